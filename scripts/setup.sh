@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what the build needs (Debian / Ubuntu packages), then configures and builds into build/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(g++ cmake ninja-build pkg-config ccache
+          qt6-base-dev libqscintilla2-qt6-dev libpugixml-dev tango-icon-theme
+          libgtest-dev libbenchmark-dev libssl-dev)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+    if [ "$(id -u)" -eq 0 ]; then
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -q
+        apt-get install -y -q --no-install-recommends "${missing[@]}"
+    else
+        echo "Missing packages. Install them with:"
+        echo "sudo apt-get install ${missing[*]}"
+        exit 1
+    fi
+fi
+
+cmake -S . -B build -G Ninja
+cmake --build build -j "$(nproc)"

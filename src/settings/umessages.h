@@ -1,0 +1,15 @@
+// The message catalogue: every text the user sees, looked up by key.
+#pragma once
+
+#include <string>
+#include <vector>
+
+void LoadMessages(const std::string& languageCode);
+[[nodiscard]] std::string Translate(const std::string& key);
+[[nodiscard]] std::string TranslateFmt(const std::string& key, const std::vector<std::string>& args);
+void LoadPropertiesFile(const std::string& fileName);
+[[nodiscard]] std::string UnescapeValue(const std::string& text);
+// The folder holding the catalogue files, with a trailing separator.
+[[nodiscard]] std::string LanguageDir();
+// Tests and tools point the catalogue at another folder (trailing separator optional).
+void SetLanguageDir(const std::string& dir);
