@@ -1,0 +1,49 @@
+// Every modal question a window asks goes through this seam. The program uses the real dialogs
+// (TRealDialogs); tests install a scripted implementation and check what was asked.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <string>
+
+class QWidget;
+
+enum class TMsgKind { Information, Warning, Error, Confirmation };
+enum class TMsgButtons { Ok, YesNo, YesNoCancel };
+enum class TMsgAnswer { Ok, Yes, No, Cancel };
+
+// A one-text box leaves Caption empty (the platform's standard caption for its kind is used);
+// a two-text box passes the situation text as Caption and the matching ".title" text as Text.
+struct TMessage {
+    TMsgKind Kind = TMsgKind::Information;
+    QString Caption;
+    QString Text;
+    TMsgButtons Buttons = TMsgButtons::Ok;
+};
+
+struct TFileDialogRequest {
+    QString Title;
+    QString Filter;      // Qt filter syntax, e.g. "KV-Lockleaf Files (*.lockleaf);;All Files (*)"
+    QString DefaultSuffix;
+    QString InitialName;
+};
+
+class TDialogSeam {
+public:
+    virtual ~TDialogSeam() = default;
+    virtual TMsgAnswer ShowMessage(QWidget* owner, const TMessage& message) = 0;
+    // The one-line input box; false when cancelled. Value holds the preset text on entry.
+    virtual bool InputText(QWidget* owner, const QString& caption, const QString& prompt, QString& value) = 0;
+    // ShowPasswordPrompt: false when cancelled (or nothing typed).
+    virtual bool PromptPassword(QWidget* owner, std::string& password) = 0;
+    // ShowSetPasswordDialog: a new password typed twice; false when cancelled.
+    virtual bool AskNewPassword(QWidget* owner, std::string& password) = 0;
+    // Empty result: cancelled.
+    virtual QString OpenFileName(QWidget* owner, const TFileDialogRequest& request) = 0;
+    virtual QString SaveFileName(QWidget* owner, const TFileDialogRequest& request) = 0;
+};
+
+// The seam every window uses; by default the real dialogs. Tests replace it (the caller keeps ownership).
+TDialogSeam& Dialogs();
+void SetDialogs(TDialogSeam* seam); // nullptr restores the real dialogs
