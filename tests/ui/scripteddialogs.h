@@ -1,0 +1,89 @@
+// A dialog seam for tests: answers come from queues filled by the test, and every question is recorded.
+// A question with no scripted answer fails the test and is answered as cancelled.
+#pragma once
+
+#include "ui/udialogseam.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+class TScriptedDialogs : public TDialogSeam {
+public:
+    std::deque<TMsgAnswer> MessageAnswers;
+    std::deque<std::pair<bool, QString>> InputAnswers;
+    std::deque<std::pair<bool, std::string>> PasswordAnswers;    // PromptPassword
+    std::deque<std::pair<bool, std::string>> NewPasswordAnswers; // AskNewPassword
+    std::deque<QString> OpenAnswers;
+    std::deque<QString> SaveAnswers;
+
+    std::vector<TMessage> Messages; // every box shown, in order
+    std::vector<QString> Asked;     // a log of every question: "message", "input", "password", ...
+
+    TScriptedDialogs() { SetDialogs(this); }
+    ~TScriptedDialogs() override { SetDialogs(nullptr); }
+
+    TMsgAnswer ShowMessage(QWidget*, const TMessage& message) override {
+        Messages.push_back(message);
+        Asked.push_back("message");
+        if (MessageAnswers.empty()) {
+            ADD_FAILURE() << "Unexpected message box: " << message.Caption.toStdString() << " / "
+                          << message.Text.toStdString();
+            return TMsgAnswer::Cancel;
+        }
+        return pop(MessageAnswers);
+    }
+    bool InputText(QWidget*, const QString&, const QString&, QString& value) override {
+        Asked.push_back("input");
+        if (InputAnswers.empty()) {
+            ADD_FAILURE() << "Unexpected input box";
+            return false;
+        }
+        auto [ok, text] = pop(InputAnswers);
+        if (ok)
+            value = text;
+        return ok;
+    }
+    bool PromptPassword(QWidget*, std::string& password) override {
+        return answerPassword(PasswordAnswers, password, "password");
+    }
+    bool AskNewPassword(QWidget*, std::string& password) override {
+        return answerPassword(NewPasswordAnswers, password, "newpassword");
+    }
+    QString OpenFileName(QWidget*, const TFileDialogRequest&) override { return answerFile(OpenAnswers, "open"); }
+    QString SaveFileName(QWidget*, const TFileDialogRequest&) override { return answerFile(SaveAnswers, "save"); }
+
+    // Every scripted answer was used.
+    [[nodiscard]] bool AllUsed() const {
+        return MessageAnswers.empty() && InputAnswers.empty() && PasswordAnswers.empty() &&
+               NewPasswordAnswers.empty() && OpenAnswers.empty() && SaveAnswers.empty();
+    }
+
+private:
+    template <class T> static T pop(std::deque<T>& q) {
+        T v = q.front();
+        q.pop_front();
+        return v;
+    }
+    bool answerPassword(std::deque<std::pair<bool, std::string>>& q, std::string& password, const char* what) {
+        Asked.push_back(what);
+        if (q.empty()) {
+            ADD_FAILURE() << "Unexpected " << what << " dialog";
+            return false;
+        }
+        auto [ok, pw] = pop(q);
+        if (ok)
+            password = pw;
+        return ok;
+    }
+    QString answerFile(std::deque<QString>& q, const char* what) {
+        Asked.push_back(what);
+        if (q.empty()) {
+            ADD_FAILURE() << "Unexpected " << what << " file dialog";
+            return {};
+        }
+        return pop(q);
+    }
+};
