@@ -1,0 +1,114 @@
+#include "ui/urealdialogs.h"
+
+#include "settings/umessages.h"
+#include "ui/uencryptpasswordform.h"
+#include "ui/upasswordpromptform.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace {
+
+QMessageBox::Icon IconFor(TMsgKind kind) {
+    switch (kind) {
+    case TMsgKind::Information:
+        return QMessageBox::Information;
+    case TMsgKind::Warning:
+        return QMessageBox::Warning;
+    case TMsgKind::Error:
+        return QMessageBox::Critical;
+    case TMsgKind::Confirmation:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons ButtonsFor(TMsgButtons buttons) {
+    switch (buttons) {
+    case TMsgButtons::Ok:
+        return QMessageBox::Ok;
+    case TMsgButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case TMsgButtons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+TMsgAnswer AnswerFor(int result) {
+    switch (result) {
+    case QMessageBox::Ok:
+        return TMsgAnswer::Ok;
+    case QMessageBox::Yes:
+        return TMsgAnswer::Yes;
+    case QMessageBox::No:
+        return TMsgAnswer::No;
+    default:
+        return TMsgAnswer::Cancel;
+    }
+}
+
+QString FileDialog(QWidget* owner, const TFileDialogRequest& request, QFileDialog::AcceptMode mode) {
+    QFileDialog dialog(owner, request.Title, request.InitialName);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!request.Filter.isEmpty())
+        dialog.setNameFilters(request.Filter.split(QStringLiteral(";;")));
+    if (!request.DefaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(request.DefaultSuffix);
+    if (!request.InitialName.isEmpty())
+        dialog.selectFile(request.InitialName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+QString StandardCaption(TMsgKind kind) {
+    switch (kind) {
+    case TMsgKind::Information:
+        return QCoreApplication::translate("TRealDialogs", "Information");
+    case TMsgKind::Warning:
+        return QCoreApplication::translate("TRealDialogs", "Warning");
+    case TMsgKind::Error:
+        return QCoreApplication::translate("TRealDialogs", "Error");
+    case TMsgKind::Confirmation:
+        return QCoreApplication::translate("TRealDialogs", "Confirmation");
+    }
+    return {};
+}
+
+TMsgAnswer TRealDialogs::ShowMessage(QWidget* owner, const TMessage& message) {
+    const QString caption = message.Caption.isEmpty() ? StandardCaption(message.Kind) : message.Caption;
+    QMessageBox box(IconFor(message.Kind), caption, message.Text, ButtonsFor(message.Buttons), owner);
+    box.setTextFormat(Qt::PlainText);
+    return AnswerFor(box.exec());
+}
+
+bool TRealDialogs::InputText(QWidget* owner, const QString& caption, const QString& prompt, QString& value) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(owner, caption, prompt, QLineEdit::Normal, value, &ok);
+    if (ok)
+        value = text;
+    return ok;
+}
+
+bool TRealDialogs::PromptPassword(QWidget* owner, std::string& password) {
+    return ShowPasswordPrompt(owner, QString::fromStdString(Translate("password.decrypt.title")),
+                              QString::fromStdString(Translate("password.decrypt.label")), password);
+}
+
+bool TRealDialogs::AskNewPassword(QWidget* owner, std::string& password) {
+    return ShowSetPasswordDialog(owner, QString::fromStdString(Translate("password.encrypt.title")), password);
+}
+
+QString TRealDialogs::OpenFileName(QWidget* owner, const TFileDialogRequest& request) {
+    return FileDialog(owner, request, QFileDialog::AcceptOpen);
+}
+
+QString TRealDialogs::SaveFileName(QWidget* owner, const TFileDialogRequest& request) {
+    return FileDialog(owner, request, QFileDialog::AcceptSave);
+}

@@ -1,0 +1,18 @@
+// The dialog seam as the user meets it: standard message boxes, the input box, file dialogs and the
+// password forms.
+#pragma once
+
+#include "ui/udialogseam.h"
+
+class TRealDialogs : public TDialogSeam {
+public:
+    TMsgAnswer ShowMessage(QWidget* owner, const TMessage& message) override;
+    bool InputText(QWidget* owner, const QString& caption, const QString& prompt, QString& value) override;
+    bool PromptPassword(QWidget* owner, std::string& password) override;
+    bool AskNewPassword(QWidget* owner, std::string& password) override;
+    QString OpenFileName(QWidget* owner, const TFileDialogRequest& request) override;
+    QString SaveFileName(QWidget* owner, const TFileDialogRequest& request) override;
+};
+
+// The caption a one-text box of this kind carries.
+[[nodiscard]] QString StandardCaption(TMsgKind kind);
