@@ -9,7 +9,9 @@
 namespace {
 long long failAfterBytes = -1;
 
-QString toQ(const std::string& s) { return QString::fromStdString(s); }
+QString toQ(const std::string& s) {
+    return QString::fromStdString(s);
+}
 } // namespace
 
 std::string ReadWholeFile(const std::string& fileName) {
@@ -22,7 +24,9 @@ std::string ReadWholeFile(const std::string& fileName) {
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-void SetWriteFailureAfterBytes(long long bytes) { failAfterBytes = bytes; }
+void SetWriteFailureAfterBytes(long long bytes) {
+    failAfterBytes = bytes;
+}
 
 void WriteFileAtomic(const std::string& fileName, const std::string& data, TFileMode mode) {
     const bool existed = QFileInfo::exists(toQ(fileName));

@@ -11,5 +11,9 @@ void LoadPropertiesFile(const std::string& fileName);
 [[nodiscard]] std::string UnescapeValue(const std::string& text);
 // The folder holding the catalogue files, with a trailing separator.
 [[nodiscard]] std::string LanguageDir();
-// Tests and tools point the catalogue at another folder (trailing separator optional).
+// The catalogue folder for an executable in executableDir: "lang/" beside it, or else, for an installed
+// program, "../share/kv-lockleaf/lang/" relative to it when that folder exists.
+[[nodiscard]] std::string LanguageDirBeside(const std::string& executableDir);
+// Tests and tools point the catalogue at another folder (trailing separator optional). The next lookup
+// loads the English texts from there.
 void SetLanguageDir(const std::string& dir);

@@ -1,0 +1,241 @@
+#include "settings/umessages.h"
+
+#include "settings/ufileio.h"
+#include "settings/utextlines.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
+
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+
+namespace {
+
+// Keys keep the spelling of their first appearance; lookups go through the case-folded form.
+struct TMessageTable {
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::unordered_map<std::string, std::size_t> indexByFoldedKey;
+
+    void clear() {
+        entries.clear();
+        indexByFoldedKey.clear();
+    }
+};
+
+struct TCatalogueState {
+    TMessageTable table;
+    std::string languageDir;
+    // Lookups work from the first moment: the first use of the catalogue loads the English texts.
+    bool loaded = false;
+};
+
+TCatalogueState& State() {
+    static TCatalogueState state;
+    return state;
+}
+
+std::string FoldKey(const std::string& key) {
+    return QString::fromStdString(key).toCaseFolded().toStdString();
+}
+
+std::string WithTrailingSlash(std::string dir) {
+    if (!dir.empty() && dir.back() != '/' && dir.back() != '\\')
+        dir += '/';
+    return dir;
+}
+
+std::string ExecutableDir() {
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath().toStdString();
+    return QFileInfo(QStringLiteral("/proc/self/exe"))
+        .canonicalFilePath()
+        .section(QLatin1Char('/'), 0, -2)
+        .toStdString();
+}
+
+void LoadCatalogueFile(const std::string& fileName) {
+    try {
+        if (QFileInfo(QString::fromStdString(fileName)).isFile())
+            LoadPropertiesFile(fileName);
+    } catch (...) {
+        // A missing or unreadable catalogue only leaves its keys untranslated.
+    }
+}
+
+void LoadLanguage(const std::string& languageCode) {
+    TCatalogueState& state = State();
+    state.loaded = true;
+    state.table.clear();
+    const std::string dir = LanguageDir();
+    LoadCatalogueFile(dir + "Messages.properties");
+    if (languageCode == "de")
+        LoadCatalogueFile(dir + "Messages_de.properties");
+}
+
+void EnsureLoaded() {
+    if (!State().loaded)
+        LoadLanguage("en");
+}
+
+void StorePair(const std::string& key, const std::string& value) {
+    TMessageTable& table = State().table;
+    const std::string folded = FoldKey(key);
+    const auto found = table.indexByFoldedKey.find(folded);
+    if (found != table.indexByFoldedKey.end()) {
+        table.entries[found->second].second = value;
+        return;
+    }
+    table.indexByFoldedKey.emplace(folded, table.entries.size());
+    table.entries.emplace_back(key, value);
+}
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Reads the up to four characters after "\u"; -1 when they are not all hexadecimal digits (or none are left).
+int ParseHexCode(const std::string& text, std::size_t start, std::size_t& length) {
+    length = std::min<std::size_t>(4, text.size() - start);
+    if (length == 0)
+        return -1;
+    int code = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        const int digit = HexDigitValue(text[start + i]);
+        if (digit < 0)
+            return -1;
+        code = code * 16 + digit;
+    }
+    return code;
+}
+
+void AppendCodeUnit(std::string& out, unsigned code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+} // namespace
+
+std::string LanguageDirBeside(const std::string& executableDir) {
+    const std::string exeDir = WithTrailingSlash(executableDir);
+    const std::string beside = exeDir + "lang/";
+    if (QFileInfo(QString::fromStdString(beside)).isDir())
+        return beside;
+    const QString installed = QString::fromStdString(exeDir + "../share/kv-lockleaf/lang/");
+    if (QFileInfo(installed).isDir())
+        return WithTrailingSlash(QDir::cleanPath(installed).toStdString());
+    return beside;
+}
+
+std::string LanguageDir() {
+    TCatalogueState& state = State();
+    if (state.languageDir.empty())
+        state.languageDir = LanguageDirBeside(ExecutableDir());
+    return state.languageDir;
+}
+
+void SetLanguageDir(const std::string& dir) {
+    TCatalogueState& state = State();
+    state.languageDir = WithTrailingSlash(dir);
+    state.table.clear();
+    state.loaded = false;
+}
+
+void LoadMessages(const std::string& languageCode) {
+    LoadLanguage(languageCode);
+}
+
+std::string Translate(const std::string& key) {
+    EnsureLoaded();
+    const TMessageTable& table = State().table;
+    const auto found = table.indexByFoldedKey.find(FoldKey(key));
+    if (found == table.indexByFoldedKey.end())
+        return "!" + key + "!";
+    return table.entries[found->second].second;
+}
+
+std::string TranslateFmt(const std::string& key, const std::vector<std::string>& args) {
+    std::string text = Translate(key);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string placeholder = "{" + std::to_string(i) + "}";
+        std::string filled;
+        std::size_t from = 0;
+        for (std::size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, from)) {
+            filled.append(text, from, at - from);
+            filled += args[i];
+            from = at + placeholder.size();
+        }
+        filled.append(text, from, std::string::npos);
+        text = std::move(filled);
+    }
+    return text;
+}
+
+void LoadPropertiesFile(const std::string& fileName) {
+    EnsureLoaded();
+    const std::string content = ReadWholeFile(fileName);
+    for (const std::string& rawLine : SplitTextLines(content)) {
+        const std::string line = TrimControls(rawLine);
+        if (line.empty() || line.front() == '#' || line.front() == '!')
+            continue;
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        StorePair(TrimControls(line.substr(0, equals)), UnescapeValue(TrimControls(line.substr(equals + 1))));
+    }
+}
+
+std::string UnescapeValue(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i++];
+            continue;
+        }
+        const char escaped = text[i + 1];
+        i += 2;
+        switch (escaped) {
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'u': {
+            std::size_t length = 0;
+            const int code = ParseHexCode(text, i, length);
+            if (code >= 0) {
+                AppendCodeUnit(out, static_cast<unsigned>(code));
+                i += length;
+            }
+            break;
+        }
+        default:
+            // Covers ":", "=" and "\" as well: the character stands for itself.
+            out += escaped;
+            break;
+        }
+    }
+    return out;
+}
