@@ -1,1 +1,26 @@
-int main() { return 0; }
+#include "cli/uclicommands.h"
+#include "settings/umessages.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+int main(int argc, char* argv[]) {
+    QCoreApplication application(argc, argv);
+    // The root entry's title shows in search paths; the command line always speaks English.
+    LoadMessages("en");
+
+    std::vector<std::string> args;
+#ifdef _WIN32
+    const QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        args.push_back(arguments[i].toStdString());
+#else
+    // File names are bytes on these systems; pass them on untouched.
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+#endif
+    return RunCli(args);
+}

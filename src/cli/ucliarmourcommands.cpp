@@ -1,0 +1,29 @@
+#include "cli/uclicommands.h"
+#include "cli/uclioptions.h"
+#include "cli/uclipassword.h"
+#include "cli/uclistreams.h"
+#include "crypto/ulockleafcrypto.h"
+
+namespace {
+const std::string passwordFileOption = "--password-file";
+
+std::optional<std::string> InputFile(const TCliOptions& options) {
+    if (options.Positionals.empty())
+        return std::nullopt;
+    return options.Positionals.front();
+}
+} // namespace
+
+void RunEncrypt(const TCliOptions& options) {
+    const std::string plaintext = ReadInput(InputFile(options));
+    TSecretText password;
+    GetNewPassword(options.Value(passwordFileOption), password);
+    WriteOutput(options.Value("-o"), EncryptMessageText(plaintext, password.Value));
+}
+
+void RunDecrypt(const TCliOptions& options) {
+    const std::string armour = ReadInput(InputFile(options));
+    TSecretText password;
+    GetPassword(options.Value(passwordFileOption), password);
+    WriteOutput(options.Value("-o"), ArmorDecrypt(armour, password.Value));
+}

@@ -1,0 +1,110 @@
+#include "cli/uclihelp.h"
+
+#include <map>
+
+#ifndef LOCKLEAF_VERSION
+#error "LOCKLEAF_VERSION must be defined by the build"
+#endif
+
+namespace {
+const char* const programName = "kv-lockleaf-cli";
+
+struct THelpText {
+    std::string Synopsis;
+    std::string Details;
+};
+
+const std::string passwordNote =
+    "  --password-file FILE   read the password from the first line of FILE instead of asking\n";
+
+const std::map<std::string, THelpText>& HelpTexts() {
+    static const std::map<std::string, THelpText> texts = {
+        {"encrypt",
+         {"encrypt [-o OUT] [FILE]",
+          "Encrypts the text of FILE (standard input when FILE is missing or \"-\") into a message armour.\n"
+          "Asks twice for the new password unless --password-file is given.\n"
+          "  -o OUT                 write the armour to OUT instead of standard output\n" +
+              passwordNote}},
+        {"decrypt",
+         {"decrypt [-o OUT] [FILE]",
+          "Decrypts a message armour or a document file (standard input when FILE is missing or \"-\")\n"
+          "and writes exactly its plain text; for a document that is its XML.\n"
+          "  -o OUT                 write the plain text to OUT instead of standard output\n" +
+              passwordNote}},
+        {"ls", {"ls DOC", "Lists the entry titles of document DOC as an indented tree.\n" + passwordNote}},
+        {"show",
+         {"show DOC PATH",
+          "Writes the text of one entry. PATH is the titles from a top-level entry down to the entry,\n"
+          "joined by \" > \", for example \"Work > Projects > Lockleaf\".\n" +
+              passwordNote}},
+        {"search",
+         {"search DOC QUERY",
+          "Searches titles and texts, ignoring case. One line per hit: the path of the entry's parents,\n"
+          "followed by \"  -  \" and an excerpt when the text matched.\n" +
+              passwordNote}},
+        {"export",
+         {"export DOC [--format json|markdown] [-o OUT]",
+          "Exports every entry of DOC in plain text.\n"
+          "  --format json          (default) {\"entries\": [{\"title\", \"content\", \"children\"}, ...]}\n"
+          "  --format markdown      a folder OUT with one .md file per entry and one sub-folder per entry\n"
+          "                         with children; numeric prefixes keep the order\n"
+          "  -o OUT                 the output file or folder (needed for markdown; JSON goes to standard\n"
+          "                         output without it)\n" +
+              passwordNote}},
+        {"import",
+         {"import IN -o DOC",
+          "Makes the document DOC from a JSON export (IN is a file) or a Markdown export (IN is a folder).\n"
+          "Asks twice for the password of DOC unless --new-password-file is given.\n"
+          "  -o DOC                 the document to write\n"
+          "  --new-password-file FILE  read the password of DOC from the first line of FILE\n"}},
+        {"passwd",
+         {"passwd DOC",
+          "Saves document DOC under a new password. The old file stays intact until the new one is complete.\n" +
+              passwordNote + "  --new-password-file FILE  read the new password from the first line of FILE\n"}},
+        {"genpass",
+         {"genpass [-l N] [--no-capitals] [--no-numbers] [--special]",
+          "Prints a random password of small letters, capitals and digits.\n"
+          "  -l N                   the length, 4 to 128 (default 16)\n"
+          "  --no-capitals          leave out capital letters\n"
+          "  --no-numbers           leave out digits\n"
+          "  --special              add special characters\n"}},
+    };
+    return texts;
+}
+
+const char* const commandOrder[] = {"encrypt", "decrypt", "ls",     "show",   "search",
+                                    "export",  "import",  "passwd", "genpass"};
+} // namespace
+
+std::string CliGeneralHelp() {
+    std::string text = std::string("Usage: ") + programName + " COMMAND [OPTIONS] [ARGUMENTS]\n\n" +
+                       "Reads and writes KV-Lockleaf documents and encrypted texts.\n\nCommands:\n";
+    for (const char* command : commandOrder)
+        text += "  " + std::string(programName) + " " + HelpTexts().at(command).Synopsis + "\n";
+    text += "\n  --help                 this text; COMMAND --help describes one command\n"
+            "  --version              the program version\n\n"
+            "Passwords are never taken on the command line: the program asks on the terminal without echo,\n"
+            "or reads them from the first line of the file named by --password-file or --new-password-file.\n"
+            "Exit codes: 0 done, 1 the operation failed, 2 wrong usage.\n";
+    return text;
+}
+
+std::string CliCommandHelp(const std::string& command) {
+    const auto it = HelpTexts().find(command);
+    if (it == HelpTexts().end())
+        return {};
+    return "Usage: " + std::string(programName) + " " + it->second.Synopsis + "\n\n" + it->second.Details;
+}
+
+std::string CliUsage(const std::string& command) {
+    const auto it = HelpTexts().find(command);
+    if (it == HelpTexts().end())
+        return "Usage: " + std::string(programName) + " COMMAND [OPTIONS] [ARGUMENTS]\nTry '" + programName +
+               " --help'.\n";
+    return "Usage: " + std::string(programName) + " " + it->second.Synopsis + "\nTry '" + programName + " " + command +
+           " --help'.\n";
+}
+
+std::string CliVersion() {
+    return std::string(programName) + " " + LOCKLEAF_VERSION + "\n";
+}

@@ -1,0 +1,111 @@
+#include "cli/uclioptions.h"
+
+#include "cli/ucliusage.h"
+
+#include <algorithm>
+
+namespace {
+const std::string passwordFile = "--password-file";
+const std::string newPasswordFile = "--new-password-file";
+
+const TCliCommandSpec* FindSpec(const std::string& name) {
+    const auto& specs = CliCommandSpecs();
+    const auto it = std::find_if(specs.begin(), specs.end(), [&](const TCliCommandSpec& s) { return s.Name == name; });
+    return it == specs.end() ? nullptr : &*it;
+}
+
+bool IsHelp(const std::string& arg) {
+    return arg == "--help" || arg == "-h";
+}
+
+// Help wins over everything else after the command, so "ls --help" works without a document.
+bool AsksForHelp(const std::vector<std::string>& args) {
+    for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i)
+        if (IsHelp(args[i]))
+            return true;
+    return false;
+}
+} // namespace
+
+std::optional<std::string> TCliOptions::Value(const std::string& option) const {
+    const auto it = Values.find(option);
+    if (it == Values.end())
+        return std::nullopt;
+    return it->second;
+}
+
+const std::vector<TCliCommandSpec>& CliCommandSpecs() {
+    static const std::vector<TCliCommandSpec> specs = {
+        {"encrypt", 0, 1, {"-o", passwordFile}, {}},
+        {"decrypt", 0, 1, {"-o", passwordFile}, {}},
+        {"ls", 1, 1, {passwordFile}, {}},
+        {"show", 2, 2, {passwordFile}, {}},
+        {"search", 2, 2, {passwordFile}, {}},
+        {"export", 1, 1, {"-o", "--format", passwordFile}, {}},
+        {"import", 1, 1, {"-o", newPasswordFile}, {}},
+        {"passwd", 1, 1, {passwordFile, newPasswordFile}, {}},
+        {"genpass", 0, 0, {"-l"}, {"--no-capitals", "--no-numbers", "--special"}},
+    };
+    return specs;
+}
+
+TCliOptions ParseCliOptions(const std::vector<std::string>& args) {
+    TCliOptions result;
+    if (args.empty())
+        throw ECliUsage("no command given");
+    if (IsHelp(args[0])) {
+        result.Request = TCliRequest::GeneralHelp;
+        return result;
+    }
+    if (args[0] == "--version") {
+        result.Request = TCliRequest::Version;
+        return result;
+    }
+    const TCliCommandSpec* spec = FindSpec(args[0]);
+    if (spec == nullptr)
+        throw ECliUsage("unknown command \"" + args[0] + "\"");
+    result.Command = spec->Name;
+    if (AsksForHelp(args)) {
+        result.Request = TCliRequest::CommandHelp;
+        return result;
+    }
+
+    bool optionsEnded = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
+            result.Positionals.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::string name = arg;
+        std::optional<std::string> inlineValue;
+        if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            inlineValue = arg.substr(eq + 1);
+        }
+        if (spec->FlagOptions.count(name) != 0 && !inlineValue) {
+            result.Flags.insert(name);
+            continue;
+        }
+        if (spec->ValueOptions.count(name) == 0)
+            throw ECliUsage("unknown option \"" + name + "\" for " + spec->Name);
+        if (result.Values.count(name) != 0)
+            throw ECliUsage("option \"" + name + "\" given twice");
+        if (inlineValue) {
+            result.Values[name] = *inlineValue;
+        } else {
+            if (i + 1 >= args.size())
+                throw ECliUsage("option \"" + name + "\" needs a value");
+            result.Values[name] = args[++i];
+        }
+    }
+    if (result.Positionals.size() < spec->MinPositionals)
+        throw ECliUsage("missing argument");
+    if (result.Positionals.size() > spec->MaxPositionals)
+        throw ECliUsage("too many arguments");
+    return result;
+}

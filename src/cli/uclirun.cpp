@@ -1,0 +1,55 @@
+#include "cli/uclicommands.h"
+#include "cli/uclihelp.h"
+#include "cli/uclioptions.h"
+#include "cli/uclistreams.h"
+#include "cli/ucliusage.h"
+
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <map>
+
+namespace {
+void PrintError(const std::string& text) {
+    std::fputs(("kv-lockleaf-cli: " + text + "\n").c_str(), stderr);
+}
+
+const std::map<std::string, std::function<void(const TCliOptions&)>>& Commands() {
+    static const std::map<std::string, std::function<void(const TCliOptions&)>> commands = {
+        {"encrypt", RunEncrypt}, {"decrypt", RunDecrypt},       {"ls", RunList},
+        {"show", RunShow},       {"search", RunSearch},         {"export", RunExport},
+        {"import", RunImport},   {"passwd", RunChangePassword}, {"genpass", RunGeneratePassword},
+    };
+    return commands;
+}
+} // namespace
+
+int RunCli(const std::vector<std::string>& args) {
+    // Known before parsing, so a usage error can show the synopsis of the command that was meant.
+    const std::string command = args.empty() ? std::string() : args.front();
+    try {
+        const TCliOptions options = ParseCliOptions(args);
+        switch (options.Request) {
+        case TCliRequest::GeneralHelp:
+            WriteStandardOutput(CliGeneralHelp());
+            return CliExitDone;
+        case TCliRequest::Version:
+            WriteStandardOutput(CliVersion());
+            return CliExitDone;
+        case TCliRequest::CommandHelp:
+            WriteStandardOutput(CliCommandHelp(command));
+            return CliExitDone;
+        case TCliRequest::RunCommand:
+            Commands().at(command)(options);
+            return CliExitDone;
+        }
+    } catch (const ECliUsage& e) {
+        PrintError(e.what());
+        std::fputs(CliUsage(command).c_str(), stderr);
+        return CliExitUsage;
+    } catch (const std::exception& e) {
+        PrintError(e.what());
+        return CliExitFailed;
+    }
+    return CliExitFailed;
+}
