@@ -1,0 +1,234 @@
+// AES-256 counter mode and GHASH with the AES-NI and PCLMULQDQ instructions.
+//
+// The functions carry their own target attribute, so the rest of the program is built for the x86-64 baseline
+// and these run only after CPUID said yes. Round keys arrive as the FIPS-197 big-endian words and are turned
+// into the byte order the instructions use. The counter keeps its last 32 bits as a host-order lane so that eight
+// blocks are produced with plain additions; the lane wraps modulo 2^32 exactly like inc32.
+//
+// GHASH works on byte-reversed blocks (the usual trick that turns GCM's reflected bit order into plain carry-less
+// products). The product of reflected operands comes out shifted right by one bit; it is shifted back and reduced
+// modulo x^128 + x^7 + x^2 + x + 1 in two folding steps. Eight blocks are hashed against H^8 ... H^1 and their
+// unreduced products summed, so there is one reduction per 128 bytes.
+#include "crypto/accel_kernels.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+
+#include <immintrin.h>
+
+#include <cstring>
+
+#define LOCKLEAF_AESNI_TARGET __attribute__((target("aes,pclmul,ssse3,sse4.1")))
+
+namespace {
+
+constexpr int kParallelBlocks = 8;
+
+LOCKLEAF_AESNI_TARGET inline __m128i WordsToBytesMask() {
+    return _mm_set_epi8(12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3);
+}
+
+// Swaps bytes 12-15 only: the counter field between big-endian and a host-order lane.
+LOCKLEAF_AESNI_TARGET inline __m128i CounterSwapMask() {
+    return _mm_set_epi8(12, 13, 14, 15, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+}
+
+LOCKLEAF_AESNI_TARGET inline __m128i ReverseBytesMask() {
+    return _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+}
+
+struct TAesNiKeys {
+    __m128i Round[15];
+};
+
+LOCKLEAF_AESNI_TARGET void LoadRoundKeys(const TAES256RoundKeys& roundKeys, TAesNiKeys& keys) {
+    const __m128i mask = WordsToBytesMask();
+    for (int r = 0; r < 15; ++r) {
+        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(roundKeys.data() + 4 * r));
+        keys.Round[r] = _mm_shuffle_epi8(words, mask);
+    }
+}
+
+LOCKLEAF_AESNI_TARGET inline __m128i EncryptOne(const TAesNiKeys& keys, __m128i block) {
+    block = _mm_xor_si128(block, keys.Round[0]);
+    for (int r = 1; r < 14; ++r) {
+        block = _mm_aesenc_si128(block, keys.Round[r]);
+    }
+    return _mm_aesenclast_si128(block, keys.Round[14]);
+}
+
+void WipeKeys(TAesNiKeys& keys) {
+    SecureWipe(&keys, sizeof(keys));
+}
+
+// The carry-less product of two 128-bit values as a 256-bit pair (low, high).
+LOCKLEAF_AESNI_TARGET inline void MultiplyUnreduced(__m128i a, __m128i b, __m128i& low, __m128i& high,
+                                                    __m128i& middle) {
+    low = _mm_xor_si128(low, _mm_clmulepi64_si128(a, b, 0x00));
+    high = _mm_xor_si128(high, _mm_clmulepi64_si128(a, b, 0x11));
+    middle = _mm_xor_si128(middle, _mm_clmulepi64_si128(a, b, 0x10));
+    middle = _mm_xor_si128(middle, _mm_clmulepi64_si128(a, b, 0x01));
+}
+
+// Folds the middle term in, undoes the one-bit offset of reflected multiplication and reduces modulo the GCM
+// polynomial.
+LOCKLEAF_AESNI_TARGET inline __m128i Reduce(__m128i low, __m128i high, __m128i middle) {
+    low = _mm_xor_si128(low, _mm_slli_si128(middle, 8));
+    high = _mm_xor_si128(high, _mm_srli_si128(middle, 8));
+
+    // Shift the 256-bit value left by one bit.
+    __m128i carryLow = _mm_srli_epi32(low, 31);
+    __m128i carryHigh = _mm_srli_epi32(high, 31);
+    low = _mm_slli_epi32(low, 1);
+    high = _mm_slli_epi32(high, 1);
+    const __m128i crossing = _mm_srli_si128(carryLow, 12);
+    carryHigh = _mm_slli_si128(carryHigh, 4);
+    carryLow = _mm_slli_si128(carryLow, 4);
+    low = _mm_or_si128(low, carryLow);
+    high = _mm_or_si128(high, _mm_or_si128(carryHigh, crossing));
+
+    // First fold: multiply the low half by x^63 + x^62 + x^57 (the reflected reduction constant).
+    __m128i fold =
+        _mm_xor_si128(_mm_xor_si128(_mm_slli_epi32(low, 31), _mm_slli_epi32(low, 30)), _mm_slli_epi32(low, 25));
+    const __m128i spill = _mm_srli_si128(fold, 4);
+    fold = _mm_slli_si128(fold, 12);
+    low = _mm_xor_si128(low, fold);
+
+    // Second fold: x^0 + x^1 + x^2 + x^7 in reflected order.
+    __m128i shifted =
+        _mm_xor_si128(_mm_xor_si128(_mm_srli_epi32(low, 1), _mm_srli_epi32(low, 2)), _mm_srli_epi32(low, 7));
+    shifted = _mm_xor_si128(shifted, spill);
+    low = _mm_xor_si128(low, shifted);
+    return _mm_xor_si128(high, low);
+}
+
+LOCKLEAF_AESNI_TARGET inline __m128i GfMultiply(__m128i a, __m128i b) {
+    __m128i low = _mm_setzero_si128();
+    __m128i high = _mm_setzero_si128();
+    __m128i middle = _mm_setzero_si128();
+    MultiplyUnreduced(a, b, low, high, middle);
+    return Reduce(low, high, middle);
+}
+
+LOCKLEAF_AESNI_TARGET inline __m128i LoadReversed(const std::uint8_t* p) {
+    return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), ReverseBytesMask());
+}
+
+} // namespace
+
+LOCKLEAF_AESNI_TARGET void AES256_EncryptBlock_AesNi(const TAES256RoundKeys& roundKeys, const std::uint8_t in[16],
+                                                     std::uint8_t out[16]) {
+    TAesNiKeys keys;
+    LoadRoundKeys(roundKeys, keys);
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), EncryptOne(keys, block));
+    WipeKeys(keys);
+}
+
+LOCKLEAF_AESNI_TARGET void GCM_CtrXor_AesNi(const TAES256RoundKeys& roundKeys, const std::uint8_t counter[16],
+                                            const std::uint8_t* in, std::uint8_t* out, std::size_t len) {
+    TAesNiKeys keys;
+    LoadRoundKeys(roundKeys, keys);
+    const __m128i swap = CounterSwapMask();
+    __m128i ctr = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(counter)), swap);
+
+    while (len >= 16 * kParallelBlocks) {
+        __m128i b[kParallelBlocks];
+        for (int i = 0; i < kParallelBlocks; ++i) {
+            const __m128i c = _mm_add_epi32(ctr, _mm_set_epi32(i, 0, 0, 0));
+            b[i] = _mm_xor_si128(_mm_shuffle_epi8(c, swap), keys.Round[0]);
+        }
+        ctr = _mm_add_epi32(ctr, _mm_set_epi32(kParallelBlocks, 0, 0, 0));
+        for (int r = 1; r < 14; ++r) {
+            const __m128i k = keys.Round[r];
+            for (int i = 0; i < kParallelBlocks; ++i) {
+                b[i] = _mm_aesenc_si128(b[i], k);
+            }
+        }
+        for (int i = 0; i < kParallelBlocks; ++i) {
+            b[i] = _mm_aesenclast_si128(b[i], keys.Round[14]);
+            const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * i), _mm_xor_si128(b[i], data));
+        }
+        in += 16 * kParallelBlocks;
+        out += 16 * kParallelBlocks;
+        len -= 16 * kParallelBlocks;
+    }
+    while (len > 0) {
+        const __m128i keystream = EncryptOne(keys, _mm_shuffle_epi8(ctr, swap));
+        ctr = _mm_add_epi32(ctr, _mm_set_epi32(1, 0, 0, 0));
+        if (len >= 16) {
+            const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_xor_si128(keystream, data));
+            in += 16;
+            out += 16;
+            len -= 16;
+        } else {
+            std::uint8_t bytes[16];
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), keystream);
+            for (std::size_t i = 0; i < len; ++i) {
+                out[i] = static_cast<std::uint8_t>(in[i] ^ bytes[i]);
+            }
+            SecureWipe(bytes, sizeof(bytes));
+            len = 0;
+        }
+    }
+    WipeKeys(keys);
+}
+
+LOCKLEAF_AESNI_TARGET void GHASH_Update_Pclmul(std::uint8_t y[16], const std::uint8_t h[16], const std::uint8_t* data,
+                                               std::size_t len) {
+    const __m128i hash = LoadReversed(h);
+    __m128i acc = LoadReversed(y);
+
+    if (len >= 16 * kParallelBlocks) {
+        // powers[i] = H^(i+1)
+        __m128i powers[kParallelBlocks];
+        powers[0] = hash;
+        for (int i = 1; i < kParallelBlocks; ++i) {
+            powers[i] = GfMultiply(powers[i - 1], hash);
+        }
+        while (len >= 16 * kParallelBlocks) {
+            __m128i low = _mm_setzero_si128();
+            __m128i high = _mm_setzero_si128();
+            __m128i middle = _mm_setzero_si128();
+            for (int i = 0; i < kParallelBlocks; ++i) {
+                __m128i block = LoadReversed(data + 16 * i);
+                if (i == 0) {
+                    block = _mm_xor_si128(block, acc);
+                }
+                MultiplyUnreduced(block, powers[kParallelBlocks - 1 - i], low, high, middle);
+            }
+            acc = Reduce(low, high, middle);
+            data += 16 * kParallelBlocks;
+            len -= 16 * kParallelBlocks;
+        }
+        SecureWipe(powers, sizeof(powers));
+    }
+    while (len > 0) {
+        std::uint8_t chunk[16] = {};
+        const std::size_t take = len < 16 ? len : 16;
+        std::memcpy(chunk, data, take);
+        acc = GfMultiply(_mm_xor_si128(acc, LoadReversed(chunk)), hash);
+        data += take;
+        len -= take;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(y), _mm_shuffle_epi8(acc, ReverseBytesMask()));
+}
+
+#else
+
+// Without x86 the dispatch never selects these; they exist so the library links everywhere.
+void AES256_EncryptBlock_AesNi(const TAES256RoundKeys& roundKeys, const std::uint8_t in[16], std::uint8_t out[16]) {
+    AES256_EncryptBlock_Bitsliced(roundKeys, in, out);
+}
+
+void GCM_CtrXor_AesNi(const TAES256RoundKeys& roundKeys, const std::uint8_t counter[16], const std::uint8_t* in,
+                      std::uint8_t* out, std::size_t len) {
+    GCM_CtrXor_Bitsliced(roundKeys, counter, in, out, len);
+}
+
+void GHASH_Update_Pclmul(std::uint8_t y[16], const std::uint8_t h[16], const std::uint8_t* data, std::size_t len) {
+    GHASH_Update_CT(y, h, data, len);
+}
+
+#endif

@@ -1,0 +1,136 @@
+// SHA-256 compression with the SHA extensions (SHA-NI), and the PBKDF2 iteration loop built on it.
+//
+// The instructions keep the eight working variables as two vectors, ABEF and CDGH; sha256rnds2 runs two rounds,
+// sha256msg1/sha256msg2 extend the message schedule four words at a time. In the PBKDF2 loop the state never
+// leaves the vector registers: the 32-byte message of each HMAC hash, its padding and its fixed length are laid
+// out directly as schedule words, with no byte conversions in between.
+#include "crypto/accel_kernels.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+
+#include <immintrin.h>
+
+#define LOCKLEAF_SHANI_TARGET __attribute__((target("sha,ssse3,sse4.1")))
+
+namespace {
+
+alignas(16) constexpr std::uint32_t kRoundConstants[64] = {
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+
+// The 64 rounds on one block whose sixteen schedule words are already in m[0..3] (four words per vector, word
+// order), starting from and returning to abef/cdgh.
+LOCKLEAF_SHANI_TARGET inline void CompressWords(__m128i& abef, __m128i& cdgh, __m128i m0, __m128i m1, __m128i m2,
+                                                __m128i m3) {
+    const __m128i abefSaved = abef;
+    const __m128i cdghSaved = cdgh;
+    __m128i m[4] = {m0, m1, m2, m3};
+#pragma GCC unroll 16
+    for (int g = 0; g < 16; ++g) {
+        if (g >= 4) {
+            __m128i w = _mm_sha256msg1_epu32(m[g & 3], m[(g + 1) & 3]);
+            w = _mm_add_epi32(w, _mm_alignr_epi8(m[(g + 3) & 3], m[(g + 2) & 3], 4));
+            m[g & 3] = _mm_sha256msg2_epu32(w, m[(g + 3) & 3]);
+        }
+        __m128i k = _mm_add_epi32(m[g & 3], _mm_load_si128(reinterpret_cast<const __m128i*>(kRoundConstants + 4 * g)));
+        cdgh = _mm_sha256rnds2_epu32(cdgh, abef, k);
+        k = _mm_shuffle_epi32(k, 0x0E);
+        abef = _mm_sha256rnds2_epu32(abef, cdgh, k);
+    }
+    abef = _mm_add_epi32(abef, abefSaved);
+    cdgh = _mm_add_epi32(cdgh, cdghSaved);
+}
+
+// state words a..h  <->  the ABEF / CDGH pair the instructions use.
+LOCKLEAF_SHANI_TARGET inline void StateToVectors(const std::uint32_t state[8], __m128i& abef, __m128i& cdgh) {
+    const __m128i dcba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state));
+    const __m128i hgfe = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4));
+    const __m128i cdab = _mm_shuffle_epi32(dcba, 0xB1);
+    const __m128i efgh = _mm_shuffle_epi32(hgfe, 0x1B);
+    abef = _mm_alignr_epi8(cdab, efgh, 8);
+    cdgh = _mm_blend_epi16(efgh, cdab, 0xF0);
+}
+
+// The inverse: words a..d and e..h, in word order.
+LOCKLEAF_SHANI_TARGET inline void VectorsToWords(__m128i abef, __m128i cdgh, __m128i& dcba, __m128i& hgfe) {
+    const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+    const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+    dcba = _mm_blend_epi16(feba, dchg, 0xF0);
+    hgfe = _mm_alignr_epi8(dchg, feba, 8);
+}
+
+} // namespace
+
+LOCKLEAF_SHANI_TARGET void SHA256_CompressBlocks_ShaNi(std::uint32_t state[8], const std::uint8_t* blocks,
+                                                       std::size_t count) {
+    const __m128i bigEndianWords = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+    __m128i abef;
+    __m128i cdgh;
+    StateToVectors(state, abef, cdgh);
+    for (; count > 0; --count, blocks += 64) {
+        const auto* p = reinterpret_cast<const __m128i*>(blocks);
+        CompressWords(abef, cdgh, _mm_shuffle_epi8(_mm_loadu_si128(p), bigEndianWords),
+                      _mm_shuffle_epi8(_mm_loadu_si128(p + 1), bigEndianWords),
+                      _mm_shuffle_epi8(_mm_loadu_si128(p + 2), bigEndianWords),
+                      _mm_shuffle_epi8(_mm_loadu_si128(p + 3), bigEndianWords));
+    }
+    __m128i dcba;
+    __m128i hgfe;
+    VectorsToWords(abef, cdgh, dcba, hgfe);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(state), dcba);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), hgfe);
+}
+
+LOCKLEAF_SHANI_TARGET void PBKDF2_Iterate_ShaNi(const std::uint32_t inner[8], const std::uint32_t outer[8],
+                                                std::uint32_t u[8], std::uint32_t t[8], std::uint32_t count) {
+    // The hashed message is the 64-byte pad block plus the 32-byte digest: 768 bits, so the second block is the
+    // digest, 0x80000000, six zero words and the length 768.
+    const __m128i padding = _mm_set_epi32(0, 0, 0, static_cast<int>(0x80000000u));
+    const __m128i length = _mm_set_epi32(768, 0, 0, 0);
+    __m128i innerAbef;
+    __m128i innerCdgh;
+    __m128i outerAbef;
+    __m128i outerCdgh;
+    StateToVectors(inner, innerAbef, innerCdgh);
+    StateToVectors(outer, outerAbef, outerCdgh);
+    __m128i u0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u));
+    __m128i u1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + 4));
+    __m128i t0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
+    __m128i t1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 4));
+    for (; count > 0; --count) {
+        __m128i abef = innerAbef;
+        __m128i cdgh = innerCdgh;
+        CompressWords(abef, cdgh, u0, u1, padding, length);
+        VectorsToWords(abef, cdgh, u0, u1);
+        abef = outerAbef;
+        cdgh = outerCdgh;
+        CompressWords(abef, cdgh, u0, u1, padding, length);
+        VectorsToWords(abef, cdgh, u0, u1);
+        t0 = _mm_xor_si128(t0, u0);
+        t1 = _mm_xor_si128(t1, u1);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(u), u0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(u + 4), u1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(t), t0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(t + 4), t1);
+}
+
+#else
+
+// Without x86 the dispatch never selects these; they exist so the library links everywhere.
+void SHA256_CompressBlocks_ShaNi(std::uint32_t state[8], const std::uint8_t* blocks, std::size_t count) {
+    SHA256_CompressBlocks_Unrolled(state, blocks, count);
+}
+
+void PBKDF2_Iterate_ShaNi(const std::uint32_t inner[8], const std::uint32_t outer[8], std::uint32_t u[8],
+                          std::uint32_t t[8], std::uint32_t count) {
+    PBKDF2_Iterate_Portable(inner, outer, u, t, count);
+}
+
+#endif
