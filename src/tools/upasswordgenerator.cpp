@@ -1,0 +1,66 @@
+#include "tools/upasswordgenerator.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+const char* const SmallLetters = "abcdefghijklmnopqrstuvwxyz";
+const char* const Capitals = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+const char* const Digits = "0123456789";
+// The section sign is the only character outside ASCII: two bytes here, one character when drawn.
+const char* const SpecialChars = "!\"\u00a7$%&/()[]{}+*#'-.,><|";
+
+std::size_t CodePointLength(unsigned char lead) {
+    if (lead >= 0xF0)
+        return 4;
+    if (lead >= 0xE0)
+        return 3;
+    if (lead >= 0xC0)
+        return 2;
+    return 1;
+}
+
+} // namespace
+
+std::vector<std::string> SplitCodePoints(const std::string& text) {
+    std::vector<std::string> result;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = CodePointLength(static_cast<unsigned char>(text[i]));
+        result.push_back(text.substr(i, n));
+        i += n;
+    }
+    return result;
+}
+
+TPasswordGenerator::TPasswordGenerator() : FSource(GenerateRandomBytes) {}
+
+TPasswordGenerator::TPasswordGenerator(TRandomByteSource source) : FSource(std::move(source)) {}
+
+std::string TPasswordGenerator::BuildAlphabet() const {
+    std::string alphabet = SmallLetters;
+    if (UseCapitals)
+        alphabet += Capitals;
+    if (UseNumbers)
+        alphabet += Digits;
+    if (UseSpecialChars)
+        alphabet += SpecialChars;
+    return alphabet;
+}
+
+std::string TPasswordGenerator::Generate(int length) const {
+    if (length < 1)
+        throw std::runtime_error("Password length must be greater than 0");
+    const std::vector<std::string> alphabet = SplitCodePoints(BuildAlphabet());
+    const std::size_t count = static_cast<std::size_t>(length);
+    TBytes random = FSource(4 * count);
+    if (random.size() < 4 * count)
+        throw std::runtime_error("Random source returned too few bytes");
+    std::string password;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t value = random[4 * i] | (random[4 * i + 1] << 8) | (random[4 * i + 2] << 16);
+        password += alphabet[value % alphabet.size()];
+    }
+    SecureWipe(random.data(), random.size());
+    return password;
+}

@@ -1,0 +1,361 @@
+#include "ui/uencryptiondialog.h"
+
+#include "crypto/ulockleafcrypto.h"
+#include "settings/ufileio.h"
+#include "settings/umessages.h"
+#include "ui/udialogseam.h"
+#include "ui/uimages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QToolBar>
+
+namespace {
+
+QString Tr(const char* key) {
+    return QString::fromStdString(Translate(key));
+}
+
+const char* const OpenFilter = "Text files (*.txt *.etf);;All Files (*)";
+const char* const SaveFilter = "Text files (*.txt);;All Files (*)";
+
+// The texts of Encrypt and Decrypt count as empty when only blanks and control characters are left.
+bool IsBlankText(const QString& text) {
+    for (QChar c : text)
+        if (c.unicode() > 32)
+            return false;
+    return true;
+}
+
+// toPlainText() would turn no-break spaces into blanks; the text must come back exactly as it was typed.
+QString TextOf(const QPlainTextEdit* editor) {
+    QString text;
+    for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next()) {
+        if (block != editor->document()->begin())
+            text += QLatin1Char('\n');
+        text += block.text();
+    }
+    return text;
+}
+
+// A chosen name keeps ".txt" in any letter case; everything else gets ".txt" appended.
+QString WithTxtExtension(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0 && name.mid(dot).toLower() == QLatin1String(".txt"))
+        return path;
+    return path + QStringLiteral(".txt");
+}
+
+class TPasswordHolder {
+public:
+    std::string Value;
+    TPasswordHolder() = default;
+    TPasswordHolder(const TPasswordHolder&) = delete;
+    TPasswordHolder& operator=(const TPasswordHolder&) = delete;
+    ~TPasswordHolder() { SecureWipe(Value.data(), Value.size()); }
+};
+
+} // namespace
+
+TEncryptionForm::TEncryptionForm(QWidget* owner) : QMainWindow(owner), FEditor(new QPlainTextEdit(this)) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    // The main window alone decides when the program ends; open text windows go with it.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &QObject::deleteLater);
+
+    FEditor->setObjectName(QStringLiteral("FEditor"));
+    QFont font(QStringLiteral("Consolas"));
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    if (!QFontInfo(font).fixedPitch())
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    FEditor->setFont(font);
+    FEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
+    FEditor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    FEditor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setCentralWidget(FEditor);
+    connect(FEditor, &QPlainTextEdit::textChanged, this, &TEncryptionForm::FEditorChange);
+
+    BuildActions();
+    BuildMenusAndToolBar();
+    ApplyTranslations();
+    UpdateTitle();
+
+    const int chrome = menuBar()->sizeHint().height();
+    setFixedSize(926, 551 + chrome);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void TEncryptionForm::BuildActions() {
+    struct TActionRow {
+        QAction** Target;
+        const char* Name;
+        int Image; // index into the program's image list; -1 for none
+        void (TEncryptionForm::*Handler)();
+    };
+    const TActionRow rows[] = {
+        {&ActionNew, "ActionNew", 0, &TEncryptionForm::ActionNewExecute},
+        {&ActionOpen, "ActionOpen", 1, &TEncryptionForm::ActionOpenExecute},
+        {&ActionSave, "ActionSave", 2, &TEncryptionForm::ActionSaveExecute},
+        {&ActionSaveAs, "ActionSaveAs", -1, &TEncryptionForm::ActionSaveAsExecute},
+        {&ActionCut, "ActionCut", 9, &TEncryptionForm::ActionCutExecute},
+        {&ActionCopy, "ActionCopy", 8, &TEncryptionForm::ActionCopyExecute},
+        {&ActionPaste, "ActionPaste", 17, &TEncryptionForm::ActionPasteExecute},
+        {&ActionEncrypt, "ActionEncrypt", 6, &TEncryptionForm::ActionEncryptExecute},
+        {&ActionDecrypt, "ActionDecrypt", 21, &TEncryptionForm::ActionDecryptExecute},
+        {&ActionExit, "ActionExit", 10, &TEncryptionForm::ActionExitExecute},
+    };
+    for (const TActionRow& row : rows) {
+        auto* action = new QAction(QString::fromLatin1(row.Name).mid(6), this);
+        action->setObjectName(QString::fromLatin1(row.Name));
+        if (row.Image >= 0)
+            action->setIcon(ToolImage(row.Image));
+        connect(action, &QAction::triggered, this, row.Handler);
+        *row.Target = action;
+    }
+}
+
+void TEncryptionForm::BuildMenusAndToolBar() {
+    MenuFile = menuBar()->addMenu(QStringLiteral("File"));
+    MenuFile->setObjectName(QStringLiteral("MenuFile"));
+    MenuFile->addActions({ActionNew, ActionOpen, ActionSave, ActionSaveAs});
+    MenuFile->addSeparator();
+    MenuFile->addAction(ActionExit);
+    MenuEdit = menuBar()->addMenu(QStringLiteral("Edit"));
+    MenuEdit->setObjectName(QStringLiteral("MenuEdit"));
+    MenuEdit->addActions({ActionCut, ActionCopy, ActionPaste});
+    MenuEncryption = menuBar()->addMenu(QStringLiteral("Encryption"));
+    MenuEncryption->setObjectName(QStringLiteral("MenuEncryption"));
+    MenuEncryption->addActions({ActionEncrypt, ActionDecrypt});
+
+    FToolBar = addToolBar(QStringLiteral("FToolBar"));
+    FToolBar->setObjectName(QStringLiteral("FToolBar"));
+    FToolBar->setMovable(false);
+    FToolBar->setFloatable(false);
+    FToolBar->setIconSize(QSize(16, 16));
+    FToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    FToolBar->setFixedHeight(42);
+    FToolBar->addActions({ActionNew, ActionOpen, ActionSave});
+    FToolBar->addSeparator();
+    FToolBar->addActions({ActionCut, ActionCopy, ActionPaste});
+    FToolBar->addSeparator();
+    FToolBar->addActions({ActionEncrypt, ActionDecrypt});
+    FToolBar->addSeparator();
+    FToolBar->addAction(ActionExit);
+}
+
+void TEncryptionForm::ApplyTranslations() {
+    struct TTextRow {
+        QAction* Action;
+        const char* Caption;
+        const char* Hint; // nullptr: no hint
+        const char* Shortcut;
+    };
+    const TTextRow rows[] = {
+        {ActionNew, "encryption.menu.file.new", "encryption.tooltip.new", "Ctrl+N"},
+        {ActionOpen, "encryption.menu.file.open", "encryption.tooltip.open", "Ctrl+O"},
+        {ActionSave, "encryption.menu.file.save", "encryption.tooltip.save", "Ctrl+S"},
+        {ActionSaveAs, "encryption.menu.file.saveas", nullptr, ""},
+        {ActionExit, "encryption.menu.file.exit", "encryption.tooltip.exit", ""},
+        {ActionCut, "encryption.menu.edit.cut", "encryption.tooltip.cut", "Ctrl+X"},
+        {ActionCopy, "encryption.menu.edit.copy", "encryption.tooltip.copy", "Ctrl+C"},
+        {ActionPaste, "encryption.menu.edit.paste", "encryption.tooltip.paste", "Ctrl+V"},
+        {ActionEncrypt, "encryption.menu.encryption.encrypt", "encryption.tooltip.encrypt", ""},
+        {ActionDecrypt, "encryption.menu.encryption.decrypt", nullptr, ""},
+    };
+    MenuFile->setTitle(Tr("encryption.menu.file"));
+    MenuEdit->setTitle(Tr("encryption.menu.edit"));
+    MenuEncryption->setTitle(Tr("encryption.menu.encryption"));
+    for (const TTextRow& row : rows) {
+        row.Action->setText(Tr(row.Caption));
+        row.Action->setToolTip(row.Hint != nullptr ? Tr(row.Hint) : row.Action->text());
+        row.Action->setStatusTip(row.Hint != nullptr ? Tr(row.Hint) : QString());
+        row.Action->setShortcut(QKeySequence(QString::fromLatin1(row.Shortcut)));
+    }
+}
+
+void TEncryptionForm::UpdateTitle() {
+    QString title = Tr("encryption.title");
+    if (!FFileName.isEmpty())
+        title += QStringLiteral(" - ") + QFileInfo(FFileName).fileName();
+    if (!FSaved)
+        title += QStringLiteral(" *");
+    setWindowTitle(title);
+}
+
+// Typing, cutting and pasting make the text differ from its file.
+void TEncryptionForm::FEditorChange() {
+    if (FFilling || !FSaved)
+        return;
+    FSaved = false;
+    UpdateTitle();
+}
+
+QString TEncryptionForm::EditorText() const {
+    return TextOf(FEditor);
+}
+
+void TEncryptionForm::SetEditorText(const QString& text) {
+    FFilling = true;
+    FEditor->setPlainText(text);
+    FFilling = false;
+}
+
+void TEncryptionForm::ShowError(const std::string& captionText) {
+    Dialogs().ShowMessage(
+        this, {TMsgKind::Error, QString::fromStdString(captionText), Tr("encryption.error.title"), TMsgButtons::Ok});
+}
+
+TMsgAnswer TEncryptionForm::QuerySaveChanges() {
+    if (EditorText().isEmpty() || FSaved)
+        return TMsgAnswer::No;
+    const TMsgAnswer answer = Dialogs().ShowMessage(this, {TMsgKind::Confirmation, Tr("encryption.save.message"),
+                                                           Tr("encryption.save.title"), TMsgButtons::YesNoCancel});
+    if (answer == TMsgAnswer::Yes)
+        // A save that did not happen must not let the caller throw the text away.
+        return SaveText(false) ? TMsgAnswer::Yes : TMsgAnswer::Cancel;
+    return answer == TMsgAnswer::No ? TMsgAnswer::No : TMsgAnswer::Cancel;
+}
+
+void TEncryptionForm::ActionNewExecute() {
+    if (QuerySaveChanges() == TMsgAnswer::Cancel)
+        return;
+    SetEditorText(QString());
+    FSaved = false;
+    FFileName.clear();
+    UpdateTitle();
+}
+
+void TEncryptionForm::ActionOpenExecute() {
+    if (QuerySaveChanges() == TMsgAnswer::Cancel)
+        return;
+    const QString path = Dialogs().OpenFileName(
+        this, {Tr("encryption.menu.file.open"), QString::fromLatin1(OpenFilter), QString(), QString()});
+    if (!path.isEmpty())
+        LoadTextFromFile(path);
+}
+
+void TEncryptionForm::ActionSaveExecute() {
+    SaveText(false);
+}
+
+void TEncryptionForm::ActionSaveAsExecute() {
+    SaveText(true);
+}
+
+bool TEncryptionForm::SaveText(bool saveAs) {
+    if (FSaved && !saveAs)
+        return SaveTextToFile(FFileName);
+    const QString chosen = Dialogs().SaveFileName(
+        this, {Tr("encryption.menu.file.saveas"), QString::fromLatin1(SaveFilter), QStringLiteral("txt"), FFileName});
+    if (chosen.isEmpty())
+        return false;
+    return SaveTextToFile(WithTxtExtension(chosen));
+}
+
+bool TEncryptionForm::SaveTextToFile(const QString& path) {
+    try {
+        WriteFileAtomic(path.toStdString(), EditorText().toStdString());
+    } catch (const std::exception& error) {
+        ShowError(TranslateFmt("encryption.error.save", {error.what()}));
+        return false;
+    }
+    FSaved = true;
+    FFileName = path;
+    UpdateTitle();
+    return true;
+}
+
+void TEncryptionForm::LoadTextFromFile(const QString& path) {
+    std::string bytes;
+    try {
+        bytes = ReadWholeFile(path.toStdString());
+    } catch (const std::exception& error) {
+        ShowError(TranslateFmt("encryption.error.load", {error.what()}));
+        return;
+    }
+    SetEditorText(QString::fromStdString(bytes));
+    FSaved = true;
+    FFileName = path;
+    UpdateTitle();
+}
+
+void TEncryptionForm::ActionEncryptExecute() {
+    const QString text = EditorText();
+    if (IsBlankText(text)) {
+        Dialogs().ShowMessage(
+            this, {TMsgKind::Warning, Tr("encryption.notext.encrypt"), Tr("encryption.notext.title"), TMsgButtons::Ok});
+        return;
+    }
+    TPasswordHolder password;
+    if (!Dialogs().AskNewPassword(this, password.Value))
+        return;
+    std::string armour;
+    try {
+        armour = EncryptMessageText(text.toStdString(), password.Value);
+    } catch (const std::exception& error) {
+        ShowError(TranslateFmt("encryption.error.encrypt", {error.what()}));
+        return;
+    }
+    SetEditorText(QString::fromStdString(armour));
+    FSaved = false;
+    UpdateTitle();
+}
+
+void TEncryptionForm::ActionDecryptExecute() {
+    const QString text = EditorText();
+    if (IsBlankText(text)) {
+        Dialogs().ShowMessage(
+            this, {TMsgKind::Warning, Tr("encryption.notext.decrypt"), Tr("encryption.notext.title"), TMsgButtons::Ok});
+        return;
+    }
+    TPasswordHolder password;
+    if (!Dialogs().PromptPassword(this, password.Value))
+        return;
+    std::string plain;
+    try {
+        plain = ArmorDecrypt(text.toStdString(), password.Value);
+    } catch (const ELockleafCrypto&) {
+        ShowError(Translate("encryption.error.wrongpassword"));
+        return;
+    } catch (const std::exception& error) {
+        ShowError(TranslateFmt("encryption.error.decrypt", {error.what()}));
+        return;
+    }
+    SetEditorText(QString::fromStdString(plain));
+    FSaved = false;
+    UpdateTitle();
+}
+
+void TEncryptionForm::ActionCutExecute() {
+    FEditor->cut();
+}
+
+void TEncryptionForm::ActionCopyExecute() {
+    FEditor->copy();
+}
+
+void TEncryptionForm::ActionPasteExecute() {
+    FEditor->paste();
+}
+
+void TEncryptionForm::ActionExitExecute() {
+    close();
+}
+
+void ShowTextEncryptionWindow() {
+    auto* window = new TEncryptionForm(nullptr);
+    window->show();
+}

@@ -1,0 +1,70 @@
+// The text encryption window: a small modeless editor that encrypts and decrypts any text with a password
+// and keeps it in plain text files. Any number can be open; each frees itself when closed.
+#pragma once
+
+#include "ui/udialogseam.h"
+
+#include <QMainWindow>
+
+class QAction;
+class QMenu;
+class QPlainTextEdit;
+class QToolBar;
+
+class TEncryptionForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TEncryptionForm(QWidget* owner = nullptr);
+
+    QToolBar* FToolBar;
+    QPlainTextEdit* FEditor;
+    QMenu* MenuFile;
+    QMenu* MenuEdit;
+    QMenu* MenuEncryption;
+    QAction* ActionNew;
+    QAction* ActionOpen;
+    QAction* ActionSave;
+    QAction* ActionSaveAs;
+    QAction* ActionCut;
+    QAction* ActionCopy;
+    QAction* ActionPaste;
+    QAction* ActionEncrypt;
+    QAction* ActionDecrypt;
+    QAction* ActionExit;
+
+    [[nodiscard]] bool Saved() const { return FSaved; }
+    [[nodiscard]] const QString& FileName() const { return FFileName; }
+
+    void ActionNewExecute();
+    void ActionOpenExecute();
+    void ActionSaveExecute();
+    void ActionSaveAsExecute();
+    void ActionCutExecute();
+    void ActionCopyExecute();
+    void ActionPasteExecute();
+    void ActionEncryptExecute();
+    void ActionDecryptExecute();
+    void ActionExitExecute();
+
+private:
+    bool FSaved = false;
+    QString FFileName;
+    bool FFilling = false; // our own replacing of the text is not an edit
+
+    void BuildActions();
+    void BuildMenusAndToolBar();
+    void ApplyTranslations();
+    void UpdateTitle();
+    void FEditorChange();
+    [[nodiscard]] QString EditorText() const;
+    void SetEditorText(const QString& text);
+    // Yes only when the text was saved, No when the user declined, Cancel when the caller must stop.
+    TMsgAnswer QuerySaveChanges();
+    bool SaveText(bool saveAs);
+    bool SaveTextToFile(const QString& path);
+    void LoadTextFromFile(const QString& path);
+    void ShowError(const std::string& captionText);
+};
+
+// Opens a new, independent text encryption window without waiting for it.
+void ShowTextEncryptionWindow();

@@ -1,0 +1,102 @@
+#include "ui/upasswordgenform.h"
+
+#include "settings/umessages.h"
+#include "ui/udialogseam.h"
+#include "ui/upasswordfields.h"
+#include "ui/usecretclipboard.h"
+#include "ui/uunexpectederror.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace {
+
+QString Tr(const char* key) {
+    return QString::fromStdString(Translate(key));
+}
+
+template <class T> T* Place(T* control, const char* name, int x, int y, int width, int height) {
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(x, y, width, height);
+    return control;
+}
+
+} // namespace
+
+TPasswordGenForm::TPasswordGenForm(QWidget* owner, TRandomByteSource source)
+    : QDialog(owner), LabelLength(Place(new QLabel(this), "LabelLength", 12, 16, 180, 18)),
+      SpinLength(Place(new QSpinBox(this), "SpinLength", 200, 12, 80, 24)),
+      CheckCapitals(Place(new QCheckBox(this), "CheckCapitals", 12, 48, 380, 20)),
+      CheckNumbers(Place(new QCheckBox(this), "CheckNumbers", 12, 72, 380, 20)),
+      CheckSpecial(Place(new QCheckBox(this), "CheckSpecial", 12, 96, 380, 20)),
+      EditResult(Place(new QLineEdit(this), "EditResult", 12, 132, 380, 24)),
+      ButtonGenerate(Place(new QPushButton(this), "ButtonGenerate", 12, 168, 160, 25)),
+      ButtonCopy(Place(new QPushButton(this), "ButtonCopy", 180, 168, 100, 25)),
+      ButtonClose(Place(new QPushButton(QStringLiteral("OK"), this), "ButtonClose", 320, 168, 75, 25)),
+      FGenerator(source ? std::make_unique<TPasswordGenerator>(std::move(source))
+                        : std::make_unique<TPasswordGenerator>()) {
+    setFixedSize(420, 260);
+    SpinLength->setRange(4, 128);
+    SpinLength->setValue(16);
+    CheckCapitals->setChecked(true);
+    CheckNumbers->setChecked(true);
+    CheckSpecial->setChecked(false);
+    EditResult->setReadOnly(true);
+    ButtonGenerate->setAutoDefault(false);
+    ButtonCopy->setAutoDefault(false);
+    ButtonClose->setDefault(true);
+    setTabOrder(SpinLength, CheckCapitals);
+    setTabOrder(CheckCapitals, CheckNumbers);
+    setTabOrder(CheckNumbers, CheckSpecial);
+    setTabOrder(CheckSpecial, EditResult);
+    setTabOrder(EditResult, ButtonGenerate);
+    setTabOrder(ButtonGenerate, ButtonCopy);
+    setTabOrder(ButtonCopy, ButtonClose);
+    LabelLength->setBuddy(SpinLength);
+
+    setWindowTitle(Tr("passwordgen.title"));
+    LabelLength->setText(Tr("passwordgen.length"));
+    CheckCapitals->setText(Tr("passwordgen.capitals"));
+    CheckNumbers->setText(Tr("passwordgen.numbers"));
+    CheckSpecial->setText(Tr("passwordgen.specialchars"));
+    ButtonGenerate->setText(Tr("passwordgen.generate"));
+    ButtonCopy->setText(Tr("passwordgen.copy"));
+
+    connect(ButtonGenerate, &QPushButton::clicked, this, &TPasswordGenForm::ButtonGenerateClick);
+    connect(ButtonCopy, &QPushButton::clicked, this, &TPasswordGenForm::ButtonCopyClick);
+    connect(ButtonClose, &QPushButton::clicked, this, &QDialog::accept);
+    SpinLength->setFocus();
+}
+
+TPasswordGenForm::~TPasswordGenForm() = default;
+
+void TPasswordGenForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    ButtonGenerateClick();
+}
+
+void TPasswordGenForm::ButtonGenerateClick() {
+    FGenerator->UseSpecialChars = CheckSpecial->isChecked();
+    FGenerator->UseNumbers = CheckNumbers->isChecked();
+    FGenerator->UseCapitals = CheckCapitals->isChecked();
+    // An exception must not leave a Qt slot; the field keeps its previous password.
+    try {
+        EditResult->setText(QString::fromStdString(FGenerator->Generate(SpinLength->value())));
+    } catch (const std::exception& error) {
+        ShowUnexpectedError(this, error);
+    }
+}
+
+void TPasswordGenForm::ButtonCopyClick() {
+    CopySecretToClipboard(EditResult->text());
+    Dialogs().ShowMessage(this, {TMsgKind::Information, QString(), Tr("passwordgen.success.copied"), TMsgButtons::Ok});
+}
+
+void ShowPasswordGenerator(QWidget* owner) {
+    TPasswordGenForm form(owner);
+    CentreOnScreen(&form, owner);
+    form.exec();
+}

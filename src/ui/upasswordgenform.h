@@ -1,0 +1,42 @@
+// The modal password generator dialog: length and character classes in, a fresh password out.
+#pragma once
+
+#include "tools/upasswordgenerator.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+class TPasswordGenForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TPasswordGenForm(QWidget* owner, TRandomByteSource source = {});
+    ~TPasswordGenForm() override;
+
+    QLabel* LabelLength;
+    QSpinBox* SpinLength;
+    QCheckBox* CheckCapitals;
+    QCheckBox* CheckNumbers;
+    QCheckBox* CheckSpecial;
+    QLineEdit* EditResult;
+    QPushButton* ButtonGenerate;
+    QPushButton* ButtonCopy;
+    QPushButton* ButtonClose;
+
+    void ButtonGenerateClick();
+    void ButtonCopyClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    std::unique_ptr<TPasswordGenerator> FGenerator;
+};
+
+void ShowPasswordGenerator(QWidget* owner);

@@ -1,0 +1,129 @@
+#include "ui/usearchform.h"
+
+#include "settings/umessages.h"
+#include "ui/upasswordfields.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+bool IsEnter(QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+bool IsBlankOrControl(QChar c) {
+    return c.unicode() <= 32;
+}
+
+QString TrimBlanksAndControls(const QString& text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && IsBlankOrControl(text[first]))
+        ++first;
+    while (last > first && IsBlankOrControl(text[last - 1]))
+        --last;
+    return text.mid(first, last - first);
+}
+
+} // namespace
+
+TSearchForm::TSearchForm(QWidget* owner)
+    : QDialog(owner), EditSearch(new QLineEdit(this)), ListResults(new QListWidget(this)),
+      ButtonClose(new QPushButton(QStringLiteral("Cancel"), this)) {
+    setWindowTitle(QStringLiteral("Search Results"));
+    EditSearch->setObjectName(QStringLiteral("EditSearch"));
+    ListResults->setObjectName(QStringLiteral("ListResults"));
+    ListResults->setSelectionMode(QAbstractItemView::SingleSelection);
+    ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
+    // Enter belongs to the edit and the list; the button answers only to clicks and Escape.
+    ButtonClose->setAutoDefault(false);
+    setTabOrder(EditSearch, ListResults);
+    setTabOrder(ListResults, ButtonClose);
+    resize(548, 389);
+    setMinimumSize(200, 150);
+
+    EditSearch->installEventFilter(this);
+    ListResults->installEventFilter(this);
+    connect(EditSearch, &QLineEdit::textChanged, this, &TSearchForm::EditSearchChange);
+    connect(ListResults, &QListWidget::itemDoubleClicked, this, &TSearchForm::ListResultsDblClick);
+    connect(ButtonClose, &QPushButton::clicked, this, &QDialog::reject);
+    EditSearch->setFocus();
+}
+
+// The edit stretches with the width, the list with both; the button keeps to the bottom right corner so the
+// growing list never covers it.
+void TSearchForm::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    const int w = width();
+    const int h = height();
+    EditSearch->setGeometry(12, 16, w - 28, 24);
+    ListResults->setGeometry(12, 44, w - 28, h - 89);
+    ButtonClose->setGeometry(w - 92, h - 37, 75, 25);
+}
+
+bool TSearchForm::eventFilter(QObject* watched, QEvent* event) {
+    if (IsEnter(event)) {
+        if (watched == EditSearch) {
+            EditSearchKeyDown();
+            return true;
+        }
+        if (watched == ListResults) {
+            ListResultsKeyDown();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TSearchForm::EditSearchChange() {
+    FResults.clear();
+    ListResults->clear();
+    const QString text = EditSearch->text();
+    FResults = Search(FDataModel->RootNode.get(), text.toStdString());
+    for (const TSearchResult& result : FResults) {
+        QString line = QString::fromStdString(result.Path);
+        if (!result.Snippet.empty())
+            line += QStringLiteral("  -  ") + QString::fromStdString(result.Snippet);
+        ListResults->addItem(line);
+    }
+    if (FResults.empty() && !TrimBlanksAndControls(text).isEmpty())
+        ListResults->addItem(QString::fromStdString(Translate("search.noresults")));
+}
+
+void TSearchForm::EditSearchKeyDown() {
+    int index = ListResults->currentRow();
+    if (index == -1 && !FResults.empty())
+        index = 0;
+    SelectResult(index);
+}
+
+void TSearchForm::ListResultsKeyDown() {
+    SelectResult(ListResults->currentRow());
+}
+
+void TSearchForm::ListResultsDblClick() {
+    SelectResult(ListResults->currentRow());
+}
+
+void TSearchForm::SelectResult(int index) {
+    if (index < 0 || index >= static_cast<int>(FResults.size()))
+        return;
+    FSelectedNode = FResults[static_cast<std::size_t>(index)].Node;
+    accept();
+}
+
+TEntryTreeNode* ShowSearchDialog(QWidget* owner, TDataModel& model) {
+    TSearchForm form(owner);
+    form.setWindowTitle(QString::fromStdString(Translate("search.results")));
+    form.FDataModel = &model;
+    CentreOnScreen(&form, owner);
+    if (form.exec() != QDialog::Accepted)
+        return nullptr;
+    return form.FSelectedNode;
+}

@@ -1,0 +1,80 @@
+#include "ui/usettingsform.h"
+
+#include "settings/umessages.h"
+#include "settings/usettings.h"
+#include "ui/udialogseam.h"
+#include "ui/upasswordfields.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+QString Tr(const char* key) {
+    return QString::fromStdString(Translate(key));
+}
+
+int IndexOfSetting(const std::string& setting) {
+    if (setting == "en")
+        return 1;
+    if (setting == "de")
+        return 2;
+    return 0;
+}
+
+std::string SettingOfIndex(int index) {
+    switch (index) {
+    case 1:
+        return "en";
+    case 2:
+        return "de";
+    default:
+        return "system";
+    }
+}
+
+} // namespace
+
+TSettingsForm::TSettingsForm(QWidget* owner)
+    : QDialog(owner), LabelLanguage(new QLabel(QStringLiteral("Language"), this)), ComboLanguage(new QComboBox(this)),
+      ButtonOK(new QPushButton(QStringLiteral("OK"), this)),
+      ButtonCancel(new QPushButton(QStringLiteral("Cancel"), this)) {
+    setFixedSize(360, 150);
+    LabelLanguage->setObjectName(QStringLiteral("LabelLanguage"));
+    LabelLanguage->setGeometry(12, 16, 124, 18);
+    LabelLanguage->setBuddy(ComboLanguage);
+    ComboLanguage->setObjectName(QStringLiteral("ComboLanguage"));
+    ComboLanguage->setGeometry(140, 12, 190, 26);
+    ComboLanguage->setEditable(false);
+    ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
+    ButtonOK->setGeometry(140, 64, 90, 25);
+    ButtonOK->setDefault(true);
+    ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
+    ButtonCancel->setGeometry(240, 64, 90, 25);
+    ButtonCancel->setAutoDefault(false);
+    setTabOrder(ComboLanguage, ButtonOK);
+    setTabOrder(ButtonOK, ButtonCancel);
+    connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    setWindowTitle(Tr("settings.title"));
+    LabelLanguage->setText(Tr("settings.language"));
+    ComboLanguage->clear();
+    ComboLanguage->addItems(
+        {Tr("settings.language.system"), Tr("settings.language.english"), Tr("settings.language.german")});
+    ComboLanguage->setFocus();
+}
+
+void ShowSettingsDialog(QWidget* owner) {
+    TSettingsForm form(owner);
+    const std::string before = GetLanguage();
+    form.ComboLanguage->setCurrentIndex(IndexOfSetting(before));
+    CentreOnScreen(&form, owner);
+    if (form.exec() != QDialog::Accepted)
+        return;
+    SetLanguage(SettingOfIndex(form.ComboLanguage->currentIndex()));
+    if (GetLanguage() != before)
+        Dialogs().ShowMessage(&form,
+                              {TMsgKind::Information, QString(), Tr("settings.restart.message"), TMsgButtons::Ok});
+}
