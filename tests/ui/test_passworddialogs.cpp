@@ -1,0 +1,199 @@
+#include "test_tools_support.h"
+
+#include "scripteddialogs.h"
+#include "ui/uencryptpasswordform.h"
+#include "ui/upasswordpromptform.h"
+#include "ui/urealdialogs.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+using TPasswordDialogs = TToolWindowTest;
+
+template <class TForm> TForm* AsForm(QWidget* modal) {
+    auto* form = qobject_cast<TForm*>(modal);
+    EXPECT_NE(form, nullptr) << "the modal window is not the expected dialog";
+    return form;
+}
+
+} // namespace
+
+TEST_F(TPasswordDialogs, PromptShowsItsTextsAndMasksTheField) {
+    std::string password = "left over";
+    WhenModal([](QWidget* modal) {
+        auto* form = AsForm<TPasswordPromptForm>(modal);
+        EXPECT_EQ(form->windowTitle(), "Enter it");
+        EXPECT_EQ(form->LabelPrompt->text(), "Your password:");
+        EXPECT_EQ(form->ButtonOK->text(), T("button.ok"));
+        EXPECT_EQ(form->ButtonCancel->text(), T("button.cancel"));
+        EXPECT_EQ(form->EditPassword->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(form->size(), QSize(360, 130));
+        EXPECT_EQ(QApplication::focusWidget(), form->EditPassword);
+        TypeText(form->EditPassword, " Secret pass ");
+        SaveWindowPicture(form, "password_prompt");
+        QTest::keyClick(form->EditPassword, Qt::Key_Return);
+    });
+    EXPECT_TRUE(ShowPasswordPrompt(nullptr, "Enter it", "Your password:", password));
+    EXPECT_EQ(password, " Secret pass "); // kept exactly, blanks included
+}
+
+TEST_F(TPasswordDialogs, PromptCancelledInEveryWay) {
+    const std::function<void(TPasswordPromptForm*)> endings[] = {
+        [](TPasswordPromptForm* form) { QTest::mouseClick(form->ButtonOK, Qt::LeftButton); }, // OK on an empty field
+        [](TPasswordPromptForm* form) {
+            TypeText(form->EditPassword, "typed");
+            QTest::keyClick(form->EditPassword, Qt::Key_Escape);
+        },
+        [](TPasswordPromptForm* form) {
+            TypeText(form->EditPassword, "typed");
+            QTest::mouseClick(form->ButtonCancel, Qt::LeftButton);
+        },
+        [](TPasswordPromptForm* form) {
+            TypeText(form->EditPassword, "typed");
+            form->close();
+        },
+    };
+    for (const auto& ending : endings) {
+        std::string password = "left over";
+        WhenModal([&ending](QWidget* modal) { ending(AsForm<TPasswordPromptForm>(modal)); });
+        EXPECT_FALSE(ShowPasswordPrompt(nullptr, "t", "p", password));
+        EXPECT_EQ(password, "");
+    }
+}
+
+TEST_F(TPasswordDialogs, SetPasswordAcceptsMatchingEntries) {
+    const std::pair<QString, std::string> cases[] = {
+        {"correct horse", "correct horse"},
+        {"   ", "   "}, // only blanks: accepted unchanged
+        {QString::fromUtf8("Grüße§"), "Grüße§"},
+    };
+    for (const auto& [typed, expected] : cases) {
+        TScriptedDialogs script;
+        std::string password;
+        WhenModal([typed = typed](QWidget* modal) {
+            auto* form = AsForm<TEncryptPasswordForm>(modal);
+            EXPECT_EQ(QApplication::focusWidget(), form->EditPassword1);
+            TypeText(form->EditPassword1, typed);
+            QTest::keyClick(form->EditPassword1, Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), form->EditPassword2);
+            TypeText(form->EditPassword2, typed);
+            QTest::keyClick(form->EditPassword2, Qt::Key_Enter);
+        });
+        EXPECT_TRUE(ShowSetPasswordDialog(nullptr, "New one", password));
+        EXPECT_EQ(password, expected);
+        EXPECT_TRUE(script.Messages.empty());
+    }
+}
+
+TEST_F(TPasswordDialogs, SetPasswordExplainsAndStaysOpen) {
+    struct Case {
+        QString First, Second;
+        const char* Message;
+    };
+    const Case cases[] = {
+        {"", "filled", "password.encrypt.empty"},          {"", "", "password.encrypt.empty"},
+        {"filled", "", "password.encrypt.nomatch"},        {"Secret", "secret", "password.encrypt.nomatch"},
+        {"secret", "secret ", "password.encrypt.nomatch"},
+    };
+    for (const Case& c : cases) {
+        TScriptedDialogs script;
+        script.MessageAnswers = {TMsgAnswer::Ok};
+        std::string password = "left over";
+        WhenModal([&c, &script](QWidget* modal) {
+            auto* form = AsForm<TEncryptPasswordForm>(modal);
+            TypeText(form->EditPassword1, c.First);
+            TypeText(form->EditPassword2, c.Second);
+            QTest::mouseClick(form->ButtonOK, Qt::LeftButton);
+            ASSERT_EQ(script.Messages.size(), 1u);
+            EXPECT_EQ(script.Messages[0].Kind, TMsgKind::Error);
+            EXPECT_EQ(script.Messages[0].Caption, "");
+            EXPECT_EQ(script.Messages[0].Text, T(c.Message));
+            EXPECT_EQ(script.Messages[0].Buttons, TMsgButtons::Ok);
+            // Still open, nothing cleared.
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_EQ(form->EditPassword1->text(), c.First);
+            EXPECT_EQ(form->EditPassword2->text(), c.Second);
+            QTest::keyClick(form->EditPassword2, Qt::Key_Escape);
+        });
+        EXPECT_FALSE(ShowSetPasswordDialog(nullptr, "t", password));
+        EXPECT_EQ(password, "");
+    }
+}
+
+TEST_F(TPasswordDialogs, SetPasswordShowsTranslatedTexts) {
+    std::string password;
+    WhenModal([](QWidget* modal) {
+        auto* form = AsForm<TEncryptPasswordForm>(modal);
+        EXPECT_EQ(form->windowTitle(), T("password.encrypt.title"));
+        EXPECT_EQ(form->LabelPrompt1->text(), T("password.encrypt.label1"));
+        EXPECT_EQ(form->LabelPrompt2->text(), T("password.encrypt.label2"));
+        EXPECT_EQ(form->ButtonOK->text(), T("button.ok"));
+        EXPECT_EQ(form->ButtonCancel->text(), T("button.cancel"));
+        EXPECT_EQ(form->EditPassword1->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(form->EditPassword2->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(form->size(), QSize(360, 170));
+        TypeText(form->EditPassword1, "abc");
+        SaveWindowPicture(form, "password_set");
+        QTest::mouseClick(form->ButtonCancel, Qt::LeftButton);
+    });
+    // Reached through the real seam, as the windows reach it.
+    EXPECT_FALSE(Dialogs().AskNewPassword(nullptr, password));
+}
+
+TEST_F(TPasswordDialogs, RealPromptThroughTheSeamUsesTheDecryptTexts) {
+    std::string password;
+    WhenModal([](QWidget* modal) {
+        auto* form = AsForm<TPasswordPromptForm>(modal);
+        EXPECT_EQ(form->windowTitle(), T("password.decrypt.title"));
+        EXPECT_EQ(form->LabelPrompt->text(), T("password.decrypt.label"));
+        TypeText(form->EditPassword, "x");
+        QTest::mouseClick(form->ButtonOK, Qt::LeftButton);
+    });
+    EXPECT_TRUE(Dialogs().PromptPassword(nullptr, password));
+    EXPECT_EQ(password, "x");
+}
+
+TEST_F(TPasswordDialogs, RealMessageBoxCaptionsAndAnswers) {
+    struct Case {
+        TMessage Message;
+        QString ExpectedTitle;
+        QMessageBox::StandardButton Press;
+        TMsgAnswer Expected;
+    };
+    const Case cases[] = {
+        {{TMsgKind::Error, "", "Broken", TMsgButtons::Ok},
+         StandardCaption(TMsgKind::Error),
+         QMessageBox::Ok,
+         TMsgAnswer::Ok},
+        {{TMsgKind::Warning, "Situation", "Body", TMsgButtons::Ok}, "Situation", QMessageBox::Ok, TMsgAnswer::Ok},
+        {{TMsgKind::Confirmation, "Save?", "Unsaved", TMsgButtons::YesNoCancel},
+         "Save?",
+         QMessageBox::No,
+         TMsgAnswer::No},
+        {{TMsgKind::Confirmation, "", "Sure?", TMsgButtons::YesNo},
+         StandardCaption(TMsgKind::Confirmation),
+         QMessageBox::Yes,
+         TMsgAnswer::Yes},
+        {{TMsgKind::Confirmation, "Save?", "Unsaved", TMsgButtons::YesNoCancel},
+         "Save?",
+         QMessageBox::Cancel,
+         TMsgAnswer::Cancel},
+    };
+    for (const Case& c : cases) {
+        WhenModal([&c](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->windowTitle(), c.ExpectedTitle);
+            EXPECT_EQ(box->text(), c.Message.Text);
+            box->button(c.Press)->click();
+        });
+        EXPECT_EQ(Dialogs().ShowMessage(nullptr, c.Message), c.Expected);
+    }
+    EXPECT_EQ(StandardCaption(TMsgKind::Information), "Information");
+    EXPECT_EQ(StandardCaption(TMsgKind::Warning), "Warning");
+}

@@ -1,0 +1,84 @@
+// Shared set-up of the tool window tests: one application object, the English catalogue from the source tree,
+// settings in a temporary folder, a way to act inside a modal dialog, and pictures of windows for review.
+#pragma once
+
+#include "settings/umessages.h"
+#include "settings/usettings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+inline QApplication& TestApp() {
+    static int argc = 1;
+    static char name[] = "lockleaf-tool-tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+// Each test gets a fresh settings folder of its own and the English texts.
+class TToolWindowTest : public ::testing::Test {
+protected:
+    std::unique_ptr<QTemporaryDir> FConfig;
+
+    void SetUp() override {
+        TestApp();
+        FConfig = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(FConfig->isValid());
+        qputenv("XDG_CONFIG_HOME", FConfig->path().toLocal8Bit());
+        qunsetenv("APPDATA");
+        qunsetenv("USERPROFILE");
+        ResetSettings();
+        SetLanguageDir(LOCKLEAF_SOURCE_DIR "/lang/");
+        LoadMessages("en");
+    }
+
+    void TearDown() override {
+        ResetSettings();
+        FConfig.reset();
+    }
+};
+
+inline QString T(const char* key) {
+    return QString::fromStdString(Translate(key));
+}
+
+// Runs action on the modal dialog as soon as it is shown (the caller then starts the dialog).
+inline void WhenModal(std::function<void(QWidget*)> action, int triesLeft = 200) {
+    QTimer::singleShot(5, [action = std::move(action), triesLeft]() mutable {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != nullptr && modal->isVisible()) {
+            modal->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
+            action(modal);
+            return;
+        }
+        if (triesLeft > 0)
+            WhenModal(std::move(action), triesLeft - 1);
+        else
+            ADD_FAILURE() << "No modal dialog appeared";
+    });
+}
+
+// Types any text, letters outside ASCII included, as key presses into the widget.
+inline void TypeText(QWidget* widget, const QString& text) {
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// Saves a picture of the window into <build>/screens for a reviewer.
+inline void SaveWindowPicture(QWidget* window, const char* name) {
+    const QString dir = QStringLiteral(LOCKLEAF_BINARY_DIR "/screens");
+    QDir().mkpath(dir);
+    window->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
