@@ -100,12 +100,28 @@ void CollectKeys(const std::string& source, const std::string& where, std::map<s
     }
 }
 
-std::map<std::string, std::string> KeysLookedUpByProgram() {
+// Tables of keys (caption and hint keys per action, say) name their keys as plain literals: every literal that
+// looks like a key of one of the catalogue's groups ("menu.", "tooltip." ...) counts, file names excepted.
+void CollectKeyLikeLiterals(const std::string& source, const std::string& where, const std::set<std::string>& groups,
+                            std::map<std::string, std::string>& keys) {
+    static const std::regex literal(R"re("([a-z][a-z0-9]*)((?:\.[a-z0-9]+)+)")re");
+    static const std::regex fileName(R"(\.(properties|ini|exe|lockleaf|txt|etf|png|svg|md|json|h|cpp)$)");
+    for (auto it = std::sregex_iterator(source.begin(), source.end(), literal); it != std::sregex_iterator(); ++it) {
+        const std::string key = (*it)[1].str() + (*it)[2].str();
+        if (groups.count((*it)[1].str()) && !std::regex_search(key, fileName))
+            keys.emplace(key, where);
+    }
+}
+
+std::map<std::string, std::string> KeysLookedUpByProgram(const std::set<std::string>& groups) {
     std::map<std::string, std::string> keys;
     for (const auto& entry : fs::recursive_directory_iterator(SourceDir / "src")) {
         const std::string ext = entry.path().extension().string();
-        if (entry.is_regular_file() && (ext == ".cpp" || ext == ".h"))
-            CollectKeys(ReadText(entry.path()), entry.path().string(), keys);
+        if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h"))
+            continue;
+        const std::string source = ReadText(entry.path());
+        CollectKeys(source, entry.path().string(), keys);
+        CollectKeyLikeLiterals(source, entry.path().string(), groups, keys);
     }
     std::istringstream listed(ReadText(SourceDir / "tests" / "settings" / "dynamic_keys.txt"));
     std::string line;
@@ -149,7 +165,10 @@ TEST_F(DeliveredCatalogueTest, TranslationsKeepThePlaceholders) {
 }
 
 TEST_F(DeliveredCatalogueTest, EveryKeyTheProgramLooksUpExists) {
-    for (const auto& [key, where] : KeysLookedUpByProgram()) {
+    std::set<std::string> groups;
+    for (const auto& [key, value] : english)
+        groups.insert(key.substr(0, key.find('.')));
+    for (const auto& [key, where] : KeysLookedUpByProgram(groups)) {
         EXPECT_TRUE(english.count(Folded(key))) << key << " (used in " << where << ") is not in Messages.properties";
         EXPECT_TRUE(german.count(Folded(key))) << key << " (used in " << where << ") is not in Messages_de.properties";
     }
