@@ -87,7 +87,6 @@ bool ReadHiddenTerminalLine(const std::string& prompt, std::string& line) {
         close(fd);
         return false;
     }
-    WriteAll(fd, prompt);
     savedTermios = current;
     ttyFd = fd;
     for (int s : guardedSignals)
@@ -96,6 +95,8 @@ bool ReadHiddenTerminalLine(const std::string& prompt, std::string& line) {
     silent.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHOE | ECHOK | ECHONL));
     silent.c_lflag |= ICANON;
     tcsetattr(fd, TCSAFLUSH, &silent);
+    // Only now show the prompt: whatever is typed after it is never echoed.
+    WriteAll(fd, prompt);
 
     line.reserve(1024);
     char ch = 0;
