@@ -15,5 +15,5 @@ void LoadPropertiesFile(const std::string& fileName);
 // program, "../share/kv-lockleaf/lang/" relative to it when that folder exists.
 [[nodiscard]] std::string LanguageDirBeside(const std::string& executableDir);
 // Tests and tools point the catalogue at another folder (trailing separator optional). The next lookup
-// loads the English texts from there.
+// loads the English texts from there. An empty dir returns to the folder beside the executable.
 void SetLanguageDir(const std::string& dir);

@@ -209,6 +209,12 @@ TEST_F(CatalogueTest, TranslateFmtOfMissingKeyKeepsMarkedKey) {
     EXPECT_EQ(TranslateFmt("dialog.error.load", {"boom"}), "!dialog.error.load!");
 }
 
+TEST(DefaultLanguageDir, LiesBesideTheRunningExecutable) {
+    SetLanguageDir("");
+    const fs::path testsDir = fs::canonical(fs::path(LOCKLEAF_BINARY_DIR) / "tests");
+    EXPECT_EQ(LanguageDir(), (testsDir / "lang").string() + "/");
+}
+
 class LanguageDirBesideTest : public testing::Test {
 protected:
     fs::path Root() const { return fs::path(folder.path().toStdString()); }
