@@ -50,6 +50,7 @@ LOCKLEAF_AESNI_TARGET void LoadRoundKeys(const TAES256RoundKeys& roundKeys, TAes
 
 LOCKLEAF_AESNI_TARGET inline __m128i EncryptOne(const TAesNiKeys& keys, __m128i block) {
     block = _mm_xor_si128(block, keys.Round[0]);
+#pragma GCC unroll 13
     for (int r = 1; r < 14; ++r) {
         block = _mm_aesenc_si128(block, keys.Round[r]);
     }
@@ -133,17 +134,21 @@ LOCKLEAF_AESNI_TARGET void GCM_CtrXor_AesNi(const TAES256RoundKeys& roundKeys, c
 
     while (len >= 16 * kParallelBlocks) {
         __m128i b[kParallelBlocks];
+#pragma GCC unroll 8
         for (int i = 0; i < kParallelBlocks; ++i) {
             const __m128i c = _mm_add_epi32(ctr, _mm_set_epi32(i, 0, 0, 0));
             b[i] = _mm_xor_si128(_mm_shuffle_epi8(c, swap), keys.Round[0]);
         }
         ctr = _mm_add_epi32(ctr, _mm_set_epi32(kParallelBlocks, 0, 0, 0));
+#pragma GCC unroll 13
         for (int r = 1; r < 14; ++r) {
             const __m128i k = keys.Round[r];
+#pragma GCC unroll 8
             for (int i = 0; i < kParallelBlocks; ++i) {
                 b[i] = _mm_aesenc_si128(b[i], k);
             }
         }
+#pragma GCC unroll 8
         for (int i = 0; i < kParallelBlocks; ++i) {
             b[i] = _mm_aesenclast_si128(b[i], keys.Round[14]);
             const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * i));
@@ -191,6 +196,7 @@ LOCKLEAF_AESNI_TARGET void GHASH_Update_Pclmul(std::uint8_t y[16], const std::ui
             __m128i low = _mm_setzero_si128();
             __m128i high = _mm_setzero_si128();
             __m128i middle = _mm_setzero_si128();
+#pragma GCC unroll 8
             for (int i = 0; i < kParallelBlocks; ++i) {
                 __m128i block = LoadReversed(data + 16 * i);
                 if (i == 0) {

@@ -46,8 +46,10 @@ inline TWide CarrylessMultiply(std::uint64_t x, std::uint64_t y) {
         yp[i] = y & kPartMasks[i];
     }
     TWide result = 0;
+#pragma GCC unroll 5
     for (int r = 0; r < 5; ++r) {
         TWide column = 0;
+#pragma GCC unroll 5
         for (int i = 0; i < 5; ++i) {
             column ^= TWide{xp[i]} * yp[(r - i + 5) % 5];
         }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <stdexcept>
@@ -42,7 +43,7 @@ struct TSHA256Context {
     std::array<std::uint32_t, 8> State{};
     std::uint64_t BitCount = 0;
     std::array<std::uint8_t, 64> Buffer{};
-    std::uint32_t BufferLen = 0;
+    std::int32_t BufferLen = 0;
 };
 using TSHA256Digest = std::array<std::uint8_t, 32>;
 
@@ -59,6 +60,8 @@ void SHA256_Transform(TSHA256Context& ctx, const std::uint8_t* block);
 [[nodiscard]] TBytes GenerateRandomBytes(std::size_t count);
 
 // ---- Payload and text armour ------------------------------------------------------------------------------
+constexpr std::uint8_t PAYLOAD_VERSION = 1;
+constexpr std::size_t ARMOR_LINE_WIDTH = 64;
 inline constexpr const char* ARMOR_MESSAGE_HEADER = "-----BEGIN ENCRYPTED MESSAGE-----";
 inline constexpr const char* ARMOR_FILE_HEADER = "-----BEGIN ENCRYPTED FILE-----";
 

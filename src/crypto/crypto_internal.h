@@ -1,0 +1,93 @@
+// Helpers shared by the engine's own files; not for use outside src/crypto (tests excepted).
+#pragma once
+
+#include "crypto/ulockleafcrypto.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// ---- Byte order ---------------------------------------------------------------------------------------------
+inline std::uint32_t LoadBigEndian32(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
+}
+
+inline void StoreBigEndian32(std::uint8_t* p, std::uint32_t v) {
+    p[0] = static_cast<std::uint8_t>(v >> 24);
+    p[1] = static_cast<std::uint8_t>(v >> 16);
+    p[2] = static_cast<std::uint8_t>(v >> 8);
+    p[3] = static_cast<std::uint8_t>(v);
+}
+
+inline void StoreBigEndian64(std::uint8_t* p, std::uint64_t v) {
+    StoreBigEndian32(p, static_cast<std::uint32_t>(v >> 32));
+    StoreBigEndian32(p + 4, static_cast<std::uint32_t>(v));
+}
+
+// ---- Wiping ---------------------------------------------------------------------------------------------------
+// Wipes a fixed-size object (array, struct of plain values) when the scope ends, also on exceptions.
+template <typename T> class TWipeOnExit {
+public:
+    explicit TWipeOnExit(T& object) : FObject(object) {}
+    TWipeOnExit(const TWipeOnExit&) = delete;
+    TWipeOnExit& operator=(const TWipeOnExit&) = delete;
+    ~TWipeOnExit() { SecureWipe(&FObject, sizeof(T)); }
+
+private:
+    T& FObject;
+};
+
+// Wipes a byte vector's current contents when the scope ends (the vector must not grow meanwhile).
+class TWipeBytesOnExit {
+public:
+    explicit TWipeBytesOnExit(TBytes& bytes) : FBytes(bytes) {}
+    TWipeBytesOnExit(const TWipeBytesOnExit&) = delete;
+    TWipeBytesOnExit& operator=(const TWipeBytesOnExit&) = delete;
+    ~TWipeBytesOnExit() { SecureWipe(FBytes.data(), FBytes.size()); }
+
+private:
+    TBytes& FBytes;
+};
+
+// ---- AES-256 --------------------------------------------------------------------------------------------------
+// The key schedule written straight into the caller's (to be wiped) storage.
+void AES256_ExpandKeyInto(const TAES256Key& key, TAES256RoundKeys& roundKeys);
+
+// ---- SHA-256 --------------------------------------------------------------------------------------------------
+// SHA256_Update for lengths beyond the 32-bit count of the classic interface.
+void SHA256_UpdateLong(TSHA256Context& ctx, const std::uint8_t* data, std::size_t count);
+
+// ---- HMAC-SHA256 with the padded key absorbed once ---------------------------------------------------------
+// The chaining values after the inner (key XOR 0x36) and outer (key XOR 0x5C) key blocks.
+struct THMACKeyState {
+    std::array<std::uint32_t, 8> Inner{};
+    std::array<std::uint32_t, 8> Outer{};
+};
+
+void HMAC_SHA256_PrepareKey(const std::uint8_t* key, std::size_t keyLen, THMACKeyState& state);
+[[nodiscard]] TSHA256Digest HMAC_SHA256_WithKeyState(const THMACKeyState& state, const std::uint8_t* msg,
+                                                     std::size_t msgLen);
+
+// PBKDF2 straight into the caller's buffer, so no copy of the key material is left behind.
+void PBKDF2_HMAC_SHA256_Into(TByteSpan password, TByteSpan salt, std::uint32_t iterations, std::uint8_t* out,
+                             std::size_t dkLen);
+
+// Number of DeriveKey calls in this process; lets tests prove that cheap refusals come before the derivation.
+[[nodiscard]] std::uint64_t DeriveKeyCallCount();
+
+// ---- GCM steps --------------------------------------------------------------------------------------------------
+[[nodiscard]] TAESBlock GCM_InitCounter(TByteSpan iv);
+void GCM_Inc32(std::uint8_t counterBlock[16]);
+void GCM_GFMultiply(const std::uint8_t x[16], const std::uint8_t y[16], std::uint8_t product[16]);
+[[nodiscard]] TAESBlock GCM_GHash(const TAESBlock& h, TByteSpan ciphertext);
+[[nodiscard]] TBytes GCM_CTRCrypt(const TAES256RoundKeys& roundKeys, const TAESBlock& initialCounter, TByteSpan input);
+
+// ---- Random bytes, Base64 ------------------------------------------------------------------------------------
+// "BCryptGenRandom failed: 0x..." for a status the system random source returned.
+[[nodiscard]] std::string RandomSourceFailureMessage(std::uint32_t status);
+
+[[nodiscard]] std::string Base64Encode(TByteSpan bytes);
+// Never fails: characters outside the alphabet (padding included) are skipped and incomplete trailing bits dropped.
+[[nodiscard]] TBytes Base64DecodeLenient(std::string_view text);

@@ -1,0 +1,64 @@
+// The encrypted payload: version byte, 16-byte salt, 12-byte nonce, AES-256-GCM ciphertext, 16-byte tag; carried
+// as Base64.
+#include "crypto/crypto_internal.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::size_t SaltLength = 16;
+constexpr std::size_t NonceLength = 12;
+constexpr std::size_t TagLength = 16;
+constexpr std::size_t HeaderLength = 1 + SaltLength + NonceLength;
+constexpr std::size_t MinimumPayloadLength = HeaderLength + TagLength;
+
+TByteSpan BytesOf(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+} // namespace
+
+std::string EncryptPayload(const std::string& password, const std::string& plaintext) {
+    const TBytes salt = GenerateRandomBytes(SaltLength);
+    const TBytes nonce = GenerateRandomBytes(NonceLength);
+    TAES256Key key = DeriveKey(password, salt);
+    TWipeOnExit wipeKey(key);
+    TBytes ciphertext;
+    TAESBlock tag;
+    AES256GCM_Encrypt(key, nonce, BytesOf(plaintext), ciphertext, tag);
+
+    TBytes payload;
+    payload.reserve(MinimumPayloadLength + ciphertext.size());
+    payload.push_back(PAYLOAD_VERSION);
+    payload.insert(payload.end(), salt.begin(), salt.end());
+    payload.insert(payload.end(), nonce.begin(), nonce.end());
+    payload.insert(payload.end(), ciphertext.begin(), ciphertext.end());
+    payload.insert(payload.end(), tag.begin(), tag.end());
+    return Base64Encode(payload);
+}
+
+std::string DecryptPayload(const std::string& password, const std::string& payloadBase64) {
+    const TBytes payload = Base64DecodeLenient(payloadBase64);
+    if (payload.size() < MinimumPayloadLength) {
+        throw ELockleafCrypto("Encrypted payload too short");
+    }
+    if (payload[0] != PAYLOAD_VERSION) {
+        throw ELockleafCrypto("Unsupported format version: " + std::to_string(payload[0]));
+    }
+    const TByteSpan bytes(payload);
+    const TByteSpan salt = bytes.subspan(1, SaltLength);
+    const TByteSpan nonce = bytes.subspan(1 + SaltLength, NonceLength);
+    const TByteSpan ciphertext = bytes.subspan(HeaderLength, payload.size() - MinimumPayloadLength);
+    TAESBlock tag;
+    std::copy(bytes.end() - TagLength, bytes.end(), tag.begin());
+
+    // The slow derivation only after the cheap checks above.
+    TAES256Key key = DeriveKey(password, salt);
+    TWipeOnExit wipeKey(key);
+    TBytes plaintext;
+    TWipeBytesOnExit wipePlaintext(plaintext);
+    if (!AES256GCM_Decrypt(key, nonce, ciphertext, tag, plaintext)) {
+        throw ELockleafCrypto("Decryption failed: wrong password or corrupted data (tag mismatch)");
+    }
+    return {plaintext.begin(), plaintext.end()};
+}

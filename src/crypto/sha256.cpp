@@ -1,0 +1,143 @@
+// SHA-256 (FIPS 180-4): the streaming context and the portable compression function.
+#include "crypto/crypto_dispatch.h"
+#include "crypto/crypto_internal.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::array<std::uint32_t, 64> K{
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+
+constexpr std::array<std::uint32_t, 8> InitialHash{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                                   0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+
+constexpr std::uint32_t Rotr(std::uint32_t x, int n) {
+    return (x >> n) | (x << (32 - n));
+}
+
+void CompressOneBlock(std::uint32_t state[8], const std::uint8_t* block) {
+    std::uint32_t w[64];
+    for (int t = 0; t < 16; ++t) {
+        w[t] = LoadBigEndian32(block + 4 * t);
+    }
+    for (int t = 16; t < 64; ++t) {
+        const std::uint32_t s0 = Rotr(w[t - 15], 7) ^ Rotr(w[t - 15], 18) ^ (w[t - 15] >> 3);
+        const std::uint32_t s1 = Rotr(w[t - 2], 17) ^ Rotr(w[t - 2], 19) ^ (w[t - 2] >> 10);
+        w[t] = s1 + w[t - 7] + s0 + w[t - 16];
+    }
+    std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+    std::uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
+    for (int t = 0; t < 64; ++t) {
+        const std::uint32_t bigSigma1 = Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25);
+        const std::uint32_t choose = (e & f) ^ (~e & g);
+        const std::uint32_t t1 = h + bigSigma1 + choose + K[static_cast<std::size_t>(t)] + w[t];
+        const std::uint32_t bigSigma0 = Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22);
+        const std::uint32_t majority = (a & b) ^ (a & c) ^ (b & c);
+        const std::uint32_t t2 = bigSigma0 + majority;
+        h = g;
+        g = f;
+        f = e;
+        e = d + t1;
+        d = c;
+        c = b;
+        b = a;
+        a = t1 + t2;
+    }
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+    state[4] += e;
+    state[5] += f;
+    state[6] += g;
+    state[7] += h;
+}
+
+} // namespace
+
+void SHA256_CompressBlocks_Portable(std::uint32_t state[8], const std::uint8_t* blocks, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        CompressOneBlock(state, blocks + 64 * i);
+    }
+}
+
+void SHA256_Init(TSHA256Context& ctx) {
+    ctx.State = InitialHash;
+    ctx.BitCount = 0;
+    ctx.Buffer.fill(0);
+    ctx.BufferLen = 0;
+}
+
+void SHA256_Transform(TSHA256Context& ctx, const std::uint8_t* block) {
+    SHA256_CompressBlocks(ctx.State.data(), block, 1);
+}
+
+// Whole blocks that arrive while the buffer is empty are compressed where they lie, in one batch; the digest is the
+// same as when every byte goes through the buffer.
+void SHA256_Update(TSHA256Context& ctx, const std::uint8_t* data, std::uint32_t count) {
+    ctx.BitCount += static_cast<std::uint64_t>(count) * 8;
+    std::size_t remaining = count;
+    while (remaining > 0) {
+        if (ctx.BufferLen == 0 && remaining >= 64) {
+            const std::size_t blocks = remaining / 64;
+            SHA256_CompressBlocks(ctx.State.data(), data, blocks);
+            data += blocks * 64;
+            remaining -= blocks * 64;
+            continue;
+        }
+        const std::size_t take = std::min<std::size_t>(64 - static_cast<std::size_t>(ctx.BufferLen), remaining);
+        std::copy_n(data, take, ctx.Buffer.begin() + ctx.BufferLen);
+        ctx.BufferLen += static_cast<std::int32_t>(take);
+        data += take;
+        remaining -= take;
+        if (ctx.BufferLen == 64) {
+            SHA256_Transform(ctx, ctx.Buffer.data());
+            ctx.BufferLen = 0;
+        }
+    }
+}
+
+void SHA256_UpdateLong(TSHA256Context& ctx, const std::uint8_t* data, std::size_t count) {
+    constexpr std::size_t Chunk = std::size_t{1} << 30;
+    while (count > 0) {
+        const std::size_t take = std::min(count, Chunk);
+        SHA256_Update(ctx, data, static_cast<std::uint32_t>(take));
+        data += take;
+        count -= take;
+    }
+}
+
+void SHA256_Final(TSHA256Context& ctx, TSHA256Digest& digest) {
+    const std::uint64_t bitCount = ctx.BitCount;
+    ctx.Buffer[static_cast<std::size_t>(ctx.BufferLen++)] = 0x80;
+    if (ctx.BufferLen > 56) {
+        std::fill(ctx.Buffer.begin() + ctx.BufferLen, ctx.Buffer.end(), std::uint8_t{0});
+        SHA256_Transform(ctx, ctx.Buffer.data());
+        ctx.BufferLen = 0;
+    }
+    std::fill(ctx.Buffer.begin() + ctx.BufferLen, ctx.Buffer.begin() + 56, std::uint8_t{0});
+    StoreBigEndian64(ctx.Buffer.data() + 56, bitCount);
+    SHA256_Transform(ctx, ctx.Buffer.data());
+    for (std::size_t i = 0; i < 8; ++i) {
+        StoreBigEndian32(digest.data() + 4 * i, ctx.State[i]);
+    }
+    // The context may have absorbed a key or password; nothing of it is needed after the digest.
+    SecureWipe(&ctx, sizeof(ctx));
+}
+
+TSHA256Digest SHA256_Digest(const std::uint8_t* data, std::uint32_t count) {
+    TSHA256Context ctx;
+    SHA256_Init(ctx);
+    SHA256_Update(ctx, data, count);
+    TSHA256Digest digest;
+    SHA256_Final(ctx, digest);
+    return digest;
+}
