@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+
+class QsciScintilla;
+
+// Drops the blanks at the end of a line the user edited once the caret has left that line, so that typing a
+// space before the next word is never undone under the user's fingers. Lines only passed through stay as they
+// are: merely moving the caret must not change the text.
+class TTrailingBlankTrimmer : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TTrailingBlankTrimmer(QsciScintilla& editor);
+
+    // Forgets the tracked line, e.g. after new text was loaded.
+    void Reset();
+
+private:
+    void CaretMoved(int line);
+    void TrimLine(int line);
+    void Track(int line);
+
+    QsciScintilla& FEditor;
+    bool FLineEdited = false;
+    bool FTrimming = false;
+};

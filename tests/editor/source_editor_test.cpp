@@ -1,0 +1,305 @@
+#include "editor/ueditorfont.h"
+#include "editor/ueditormargins.h"
+#include "editor/umarkdownlexer.h"
+#include "editor/usourceeditor.h"
+#include "editor/usynhighlightermarkdown.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QImage>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+class QtApplicationEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "editor_source_editor_test";
+        static char* argv[] = {name, nullptr};
+        FApp = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { FApp.reset(); }
+
+private:
+    std::unique_ptr<QApplication> FApp;
+};
+
+const auto* const Environment = testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+
+long Sci(const TSourceEditor& editor, unsigned int message, long wParam = 0, long lParam = 0) {
+    return editor.SendScintilla(message, static_cast<unsigned long>(wParam), lParam);
+}
+
+class SourceEditor : public testing::Test {
+protected:
+    SourceEditor() {
+        FEditor.resize(640, 360);
+        FEditor.show();
+        Settle();
+    }
+
+    // Scintilla reports caret moves and styles text around painting, as it would for a user.
+    void Settle() {
+        FEditor.repaint();
+        QApplication::processEvents();
+    }
+
+    void Type(const QString& text) {
+        QTest::keyClicks(FEditor.viewport(), text);
+        Settle();
+    }
+
+    void Key(Qt::Key key) {
+        QTest::keyClick(FEditor.viewport(), key);
+        Settle();
+    }
+
+    void MoveTo(int line, int index) {
+        FEditor.setCursorPosition(line, index);
+        Settle();
+    }
+
+    QString Line(int line) const {
+        QString text = FEditor.text(line);
+        while (text.endsWith('\n') || text.endsWith('\r'))
+            text.chop(1);
+        return text;
+    }
+
+    int StyleAt(long position) const {
+        return static_cast<int>(Sci(FEditor, QsciScintillaBase::SCI_GETSTYLEAT, position));
+    }
+
+    int Markers(int line) const { return FEditor.markersAtLine(line); }
+
+    QColor ChangeBarPixel(int line) {
+        const int x = FEditor.marginWidth(EditorMargin::Marks) + FEditor.marginWidth(EditorMargin::LineNumbers) +
+                      FEditor.marginWidth(EditorMargin::ChangeBar) / 2;
+        const long lineHeight = Sci(FEditor, QsciScintillaBase::SCI_TEXTHEIGHT, line);
+        const long y = Sci(FEditor, QsciScintillaBase::SCI_POINTYFROMPOSITION, 0,
+                           Sci(FEditor, QsciScintillaBase::SCI_POSITIONFROMLINE, line)) +
+                       lineHeight / 2;
+        return FEditor.viewport()->grab().toImage().pixelColor(x, static_cast<int>(y));
+    }
+
+    TSourceEditor FEditor;
+};
+
+constexpr int ModifiedMark = 1 << EditorMarker::Modified;
+constexpr int SavedMark = 1 << EditorMarker::Saved;
+
+TEST_F(SourceEditor, ColoursTheSampleSourceAsTheWorkedExample) {
+    const std::string sample(TSynMarkdownSyn::GetSampleSource());
+    FEditor.setText(QString::fromStdString(sample));
+    Sci(FEditor, QsciScintillaBase::SCI_COLOURISE, 0, -1);
+    const struct {
+        const char* Text;
+        TMarkdownTokenKind Kind;
+    } cases[] = {
+        {"# Header", TMarkdownTokenKind::tkHeader},
+        {"Some ", TMarkdownTokenKind::tkText},
+        {"**bold**", TMarkdownTokenKind::tkBold},
+        {" and", TMarkdownTokenKind::tkSpace},
+        {"and ", TMarkdownTokenKind::tkText},
+        {"*italic*", TMarkdownTokenKind::tkItalic},
+        {"`inline code`", TMarkdownTokenKind::tkCode},
+        {"> A blockquote", TMarkdownTokenKind::tkBlockquote},
+        {"- List", TMarkdownTokenKind::tkListMarker},
+        {"List item two", TMarkdownTokenKind::tkText},
+        {"```\r\ncode", TMarkdownTokenKind::tkCodeFence},
+        {"code fence", TMarkdownTokenKind::tkText},
+    };
+    for (const auto& c : cases) {
+        const std::size_t start = sample.find(c.Text);
+        ASSERT_NE(start, std::string::npos) << c.Text;
+        const int expected = static_cast<int>(c.Kind);
+        const std::size_t length = std::string_view(c.Text).find_first_of("\r") == std::string_view::npos
+                                       ? std::string_view(c.Text).size()
+                                       : 3;
+        for (std::size_t i = 0;
+             i < (c.Kind == TMarkdownTokenKind::tkSpace || c.Kind == TMarkdownTokenKind::tkListMarker ? std::size_t{1}
+                                                                                                      : length);
+             ++i)
+            EXPECT_EQ(StyleAt(static_cast<long>(start + i)), expected) << c.Text << " at " << i;
+    }
+    EXPECT_EQ(StyleAt(static_cast<long>(sample.rfind("```"))), static_cast<int>(TMarkdownTokenKind::tkCodeFence));
+}
+
+TEST_F(SourceEditor, StylesCarryTheAttributeColoursAndFonts) {
+    auto rgb = [](int r, int g, int b) { return static_cast<long>(r | (g << 8) | (b << 16)); };
+    const long black = rgb(0, 0, 0);
+    const long white = rgb(255, 255, 255);
+    const struct {
+        int Style;
+        long Fore;
+        long Back;
+        bool Bold;
+        bool Italic;
+    } cases[] = {
+        {0, rgb(0, 0, 128), white, true, false},
+        {1, black, white, true, false},
+        {2, black, white, false, true},
+        {3, rgb(128, 0, 0), rgb(232, 232, 232), false, false},
+        {4, rgb(128, 128, 128), rgb(232, 232, 232), false, false},
+        {5, rgb(0, 128, 0), white, false, true},
+        {6, rgb(0, 0, 128), white, true, false},
+        {7, black, white, false, false},
+        {8, black, white, false, false},
+        // the bold twins shown for a matched bracket pair keep the colours
+        {3 + TMarkdownLexer::MatchedBraceOffset, rgb(128, 0, 0), rgb(232, 232, 232), true, false},
+        {7 + TMarkdownLexer::MatchedBraceOffset, black, white, true, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Sci(FEditor, QsciScintillaBase::SCI_STYLEGETFORE, c.Style), c.Fore) << c.Style;
+        EXPECT_EQ(Sci(FEditor, QsciScintillaBase::SCI_STYLEGETBACK, c.Style), c.Back) << c.Style;
+        // QScintilla hands Qt's font weight to Scintilla negated.
+        const long weight = std::abs(Sci(FEditor, QsciScintillaBase::SCI_STYLEGETWEIGHT, c.Style));
+        EXPECT_EQ(weight >= QFont::Bold, c.Bold) << c.Style;
+        EXPECT_EQ(Sci(FEditor, QsciScintillaBase::SCI_STYLEGETITALIC, c.Style) != 0, c.Italic) << c.Style;
+    }
+}
+
+TEST_F(SourceEditor, FontIsThirteenPixelFixedPitch) {
+    const QFontInfo info(ChooseEditorFont());
+    EXPECT_EQ(info.pixelSize(), 13);
+    EXPECT_TRUE(info.fixedPitch());
+}
+
+TEST_F(SourceEditor, TrailingBlanksDropWhenTheCaretLeavesTheLine) {
+    FEditor.setText("abc\nnext\nkeep  ");
+    MoveTo(0, 3);
+    Type("  ");
+    EXPECT_EQ(Line(0), "abc  ") << "never trimmed while typing on the line";
+    Key(Qt::Key_Down);
+    EXPECT_EQ(Line(0), "abc");
+    MoveTo(2, 0);
+    MoveTo(1, 0);
+    EXPECT_EQ(Line(2), "keep  ") << "a line only passed through keeps its text";
+}
+
+TEST_F(SourceEditor, TrimFollowsTheEditedLineWhenLinesAboveChange) {
+    FEditor.setText("one\ntwo");
+    MoveTo(1, 3);
+    Type(" ");
+    FEditor.insertAt("zero\n", 0, 0);
+    MoveTo(0, 0);
+    EXPECT_EQ(Line(2), "two");
+    EXPECT_EQ(Line(0), "zero");
+}
+
+TEST_F(SourceEditor, EnterAfterBlanksLeavesNoTrailingBlanks) {
+    FEditor.setText("");
+    Type("word ");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Line(0), "word");
+}
+
+TEST_F(SourceEditor, TabKeyInsertsSpaces) {
+    FEditor.setText("");
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(FEditor.text(), QString(8, ' '));
+}
+
+TEST_F(SourceEditor, NewLineKeepsTheIndentation) {
+    FEditor.setText("");
+    Type("  item");
+    Key(Qt::Key_Return);
+    Type("x");
+    EXPECT_EQ(Line(1), "  x");
+}
+
+TEST_F(SourceEditor, TypingIsUndoneAsOneStep) {
+    FEditor.setText("");
+    Type("hello");
+    FEditor.undo();
+    EXPECT_EQ(FEditor.text(), "");
+}
+
+TEST_F(SourceEditor, NewTextCannotBeUndoneIntoThePreviousEntry) {
+    FEditor.setText("first");
+    FEditor.setText("second");
+    EXPECT_FALSE(FEditor.isUndoAvailable());
+}
+
+TEST_F(SourceEditor, ChangeBarMarksEditedLinesThenSavedLines) {
+    FEditor.setText("a\nb\nc");
+    for (int line = 0; line < 3; ++line)
+        EXPECT_EQ(Markers(line) & (ModifiedMark | SavedMark), 0) << line;
+
+    MoveTo(1, 1);
+    Type("x");
+    EXPECT_EQ(Markers(0) & ModifiedMark, 0);
+    EXPECT_NE(Markers(1) & ModifiedMark, 0);
+    EXPECT_EQ(Markers(2) & ModifiedMark, 0);
+    EXPECT_EQ(ChangeBarPixel(1), QColor(252, 233, 0));
+
+    FEditor.MarkSaved();
+    Settle();
+    EXPECT_EQ(Markers(1) & (ModifiedMark | SavedMark), SavedMark);
+    EXPECT_EQ(ChangeBarPixel(1), QColor(0, 128, 0));
+
+    Type("y");
+    EXPECT_EQ(Markers(1) & (ModifiedMark | SavedMark), ModifiedMark);
+
+    FEditor.ResetChangeBar();
+    EXPECT_EQ(Markers(1) & (ModifiedMark | SavedMark), 0);
+}
+
+TEST_F(SourceEditor, NewLinesAreMarkedChanged) {
+    FEditor.setText("a");
+    MoveTo(0, 1);
+    Key(Qt::Key_Return);
+    Type("b");
+    EXPECT_NE(Markers(0) & ModifiedMark, 0);
+    EXPECT_NE(Markers(1) & ModifiedMark, 0);
+}
+
+TEST_F(SourceEditor, MatchedBracketsTurnBoldAndKeepTheirColour) {
+    FEditor.setText("(a) [b `{x}`");
+    const int text = static_cast<int>(TMarkdownTokenKind::tkText);
+    const int code = static_cast<int>(TMarkdownTokenKind::tkCode);
+    const int bold = TMarkdownLexer::MatchedBraceOffset;
+    MoveTo(0, 0);
+    EXPECT_EQ(StyleAt(0), text + bold);
+    EXPECT_EQ(StyleAt(2), text + bold);
+    MoveTo(0, 5);
+    EXPECT_EQ(StyleAt(0), text);
+    EXPECT_EQ(StyleAt(2), text);
+    EXPECT_EQ(StyleAt(4), text) << "an unmatched bracket stays as it is";
+    MoveTo(0, 10);
+    EXPECT_EQ(StyleAt(8), code + bold);
+    EXPECT_EQ(StyleAt(10), code + bold);
+}
+
+TEST_F(SourceEditor, LineNumbersHaveRoomForTwoDigits) {
+    FEditor.setText("one line");
+    const long twoDigits = FEditor.SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH,
+                                                 static_cast<uintptr_t>(QsciScintillaBase::STYLE_LINENUMBER), "99");
+    EXPECT_GE(FEditor.marginWidth(EditorMargin::LineNumbers), twoDigits);
+    EXPECT_EQ(FEditor.marginWidth(EditorMargin::Marks), 24);
+    EXPECT_EQ(FEditor.marginWidth(EditorMargin::ChangeBar), 4);
+}
+
+// Leaves a picture of the editor beside the build for a person to look at.
+TEST_F(SourceEditor, WritesPictureOfTheSampleSource) {
+    FEditor.resize(560, 260);
+    FEditor.setText(QString::fromStdString(std::string(TSynMarkdownSyn::GetSampleSource())) +
+                    "\r\nA long line that is wider than the editor wraps onto the next screen row but stays one line "
+                    "of text (with [brackets]).");
+    MoveTo(2, 0);
+    Type("x");
+    FEditor.MarkSaved();
+    MoveTo(12, 0);
+    Type("y");
+    MoveTo(12, FEditor.lineLength(12) - 1);
+    const QString path = QStringLiteral(LOCKLEAF_BINARY_DIR "/editor-sample.png");
+    EXPECT_TRUE(FEditor.grab().save(path));
+}
+
+} // namespace
