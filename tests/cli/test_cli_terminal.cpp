@@ -40,3 +40,20 @@ TEST_F(TCliTest, ThePasswordThatOpensIsAskedOnce) {
     EXPECT_EQ(shown.find(typedPassword.toStdString()), std::string::npos) << "echoed: " << shown;
 }
 } // namespace
+
+namespace {
+TEST_F(TCliTest, PasswdAsksForTheOldPasswordOnceAndTheNewOneTwice) {
+    TDataModel model;
+    SaveWithWindowCode(model, "doc.lockleaf");
+    const std::string tree = DumpTree(*model.RootNode);
+    std::string shown;
+    const TCliRun run =
+        RunCliOnTerminal({"passwd", "doc.lockleaf"}, Dir(), {CorrectPassword, typedPassword, typedPassword}, shown);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const std::size_t old = shown.find("Password: ");
+    const std::size_t fresh = shown.find("New password: ");
+    const std::size_t repeat = shown.find("Repeat the new password: ");
+    EXPECT_TRUE(old < fresh && fresh < repeat && repeat != std::string::npos) << shown;
+    EXPECT_EQ(LoadWithWindowCode("doc.lockleaf", typedPassword.toStdString()), tree);
+}
+} // namespace
