@@ -185,7 +185,7 @@ template <typename T> inline void SwapMoveSelf(T& a, std::uint64_t mask, int shi
 // Transposes the 8x8 bit matrix in each 64-bit lane (bit 8r+c <-> bit 8c+r), then the 8x8 byte matrix across
 // the eight words. Both steps are involutions, so the same call in the other order undoes it.
 inline void TransposeBits(TPlane x[8]) {
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int i = 0; i < 8; ++i) {
         SwapMoveSelf(x[i], 0x00AA00AA00AA00AAULL, 7);
         SwapMoveSelf(x[i], 0x0000CCCC0000CCCCULL, 14);
@@ -194,7 +194,7 @@ inline void TransposeBits(TPlane x[8]) {
 }
 
 inline void TransposeBytes(TPlane x[8]) {
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int i = 0; i < 4; ++i) {
         SwapMove(x[i], x[i + 4], 0x00000000FFFFFFFFULL, 32);
     }
@@ -220,9 +220,9 @@ inline void Store64(std::uint8_t* p, std::uint64_t v) {
 
 // kBatchBlocks blocks (kBatchBytes bytes) to planes: lane l takes blocks 4l .. 4l+3.
 inline void Pack(const std::uint8_t* blocks, TPlane q[8]) {
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int i = 0; i < 8; ++i) {
-        #pragma GCC unroll 8
+#pragma GCC unroll 8
         for (int l = 0; l < kLanes; ++l) {
             q[i][l] = Load64(blocks + 64 * l + 8 * i);
         }
@@ -234,9 +234,9 @@ inline void Pack(const std::uint8_t* blocks, TPlane q[8]) {
 inline void Unpack(TPlane q[8], std::uint8_t* blocks) {
     TransposeBytes(q);
     TransposeBits(q);
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int i = 0; i < 8; ++i) {
-        #pragma GCC unroll 8
+#pragma GCC unroll 8
         for (int l = 0; l < kLanes; ++l) {
             Store64(blocks + 64 * l + 8 * i, q[i][l]);
         }
@@ -264,13 +264,13 @@ inline TPlane RotateRowsByTwo(TPlane x) {
 inline void MixColumns(TPlane q[8]) {
     TPlane next[8];
     TPlane u[8];
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int b = 0; b < 8; ++b) {
         next[b] = RotateRowsByOne(q[b]);
         u[b] = q[b] ^ next[b];
     }
     const TPlane xt[8] = {u[7], u[0] ^ u[7], u[1], u[2] ^ u[7], u[3] ^ u[7], u[4], u[5], u[6]};
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int b = 0; b < 8; ++b) {
         q[b] = xt[b] ^ next[b] ^ RotateRowsByTwo(u[b]);
     }
@@ -300,7 +300,7 @@ void PackRoundKeys(const TAES256RoundKeys& roundKeys, TBitslicedKeys& keys) {
 }
 
 inline void AddRoundKey(TPlane q[8], const TPlane key[8]) {
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int b = 0; b < 8; ++b) {
         q[b] ^= key[b];
     }
@@ -310,7 +310,7 @@ inline void EncryptPlanes(const TBitslicedKeys& keys, TPlane q[8]) {
     for (int r = 0; r < 13; ++r) {
         AddRoundKey(q, keys.Round[r]);
         SubBytesCircuit(q);
-        #pragma GCC unroll 8
+#pragma GCC unroll 8
         for (int b = 0; b < 8; ++b) {
             q[b] = ShiftRowsPlane(q[b]);
         }
@@ -318,7 +318,7 @@ inline void EncryptPlanes(const TBitslicedKeys& keys, TPlane q[8]) {
     }
     AddRoundKey(q, keys.Round[13]);
     SubBytesCircuit(q);
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int b = 0; b < 8; ++b) {
         q[b] = ShiftRowsPlane(q[b]);
     }
@@ -337,13 +337,13 @@ inline void EncryptBatch(const TBitslicedKeys& keys, std::uint8_t* blocks) {
 // SubWord for the key expansion: the four bytes of a word through the same circuit.
 std::uint32_t SubWord(std::uint32_t word) {
     std::uint32_t q[8];
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int b = 0; b < 8; ++b) {
         q[b] = (word >> b) & 0x01010101u;
     }
     SubBytesCircuit(q);
     std::uint32_t result = 0;
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int b = 0; b < 8; ++b) {
         result |= (q[b] & 0x01010101u) << b;
     }
@@ -357,7 +357,7 @@ constexpr std::uint8_t kRoundConstants[7] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20,
 
 TAES256RoundKeys AES256_ExpandKey_Bitsliced(const TAES256Key& key) {
     TAES256RoundKeys w{};
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (int i = 0; i < 8; ++i) {
         w[i] = (std::uint32_t{key[4 * i]} << 24) | (std::uint32_t{key[4 * i + 1]} << 16) |
                (std::uint32_t{key[4 * i + 2]} << 8) | key[4 * i + 3];
@@ -385,13 +385,14 @@ void AES256_EncryptBlock_Bitsliced(const TAES256RoundKeys& roundKeys, const std:
     SecureWipe(&keys, sizeof(keys));
 }
 
-void GCM_CtrXor_Bitsliced(const TAES256RoundKeys& roundKeys, const std::uint8_t counter[16], const std::uint8_t* in,
+void GCM_CtrXor_Bitsliced(const TAES256RoundKeys& roundKeys, std::uint8_t counter[16], const std::uint8_t* in,
                           std::uint8_t* out, std::size_t len) {
     TBitslicedKeys keys;
     PackRoundKeys(roundKeys, keys);
     std::uint32_t ctr = (std::uint32_t{counter[12]} << 24) | (std::uint32_t{counter[13]} << 16) |
                         (std::uint32_t{counter[14]} << 8) | counter[15];
     std::uint8_t keystream[kBatchBytes];
+    std::uint32_t used = 0;
     while (len > 0) {
         for (int blk = 0; blk < kBatchBlocks; ++blk) {
             std::uint8_t* p = keystream + 16 * blk;
@@ -404,6 +405,7 @@ void GCM_CtrXor_Bitsliced(const TAES256RoundKeys& roundKeys, const std::uint8_t 
         }
         EncryptBatch(keys, keystream);
         const std::size_t take = len < kBatchBytes ? len : kBatchBytes;
+        used += static_cast<std::uint32_t>((take + 15) / 16);
         for (std::size_t i = 0; i < take; ++i) {
             out[i] = static_cast<std::uint8_t>(in[i] ^ keystream[i]);
         }
@@ -411,6 +413,13 @@ void GCM_CtrXor_Bitsliced(const TAES256RoundKeys& roundKeys, const std::uint8_t 
         out += take;
         len -= take;
     }
+    const std::uint32_t next = (std::uint32_t{counter[12]} << 24 | std::uint32_t{counter[13]} << 16 |
+                                std::uint32_t{counter[14]} << 8 | counter[15]) +
+                               used;
+    counter[12] = static_cast<std::uint8_t>(next >> 24);
+    counter[13] = static_cast<std::uint8_t>(next >> 16);
+    counter[14] = static_cast<std::uint8_t>(next >> 8);
+    counter[15] = static_cast<std::uint8_t>(next);
     SecureWipe(keystream, sizeof(keystream));
     SecureWipe(&keys, sizeof(keys));
 }

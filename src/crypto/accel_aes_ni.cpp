@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int kParallelBlocks = 8;
+constexpr std::size_t kChunkBytes = 16 * kParallelBlocks;
 
 LOCKLEAF_AESNI_TARGET inline __m128i WordsToBytesMask() {
     return _mm_set_epi8(12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3);
@@ -61,18 +62,30 @@ void WipeKeys(TAesNiKeys& keys) {
     SecureWipe(&keys, sizeof(keys));
 }
 
-// The carry-less product of two 128-bit values as a 256-bit pair (low, high).
-LOCKLEAF_AESNI_TARGET inline void MultiplyUnreduced(__m128i a, __m128i b, __m128i& low, __m128i& high,
-                                                    __m128i& middle) {
-    low = _mm_xor_si128(low, _mm_clmulepi64_si128(a, b, 0x00));
-    high = _mm_xor_si128(high, _mm_clmulepi64_si128(a, b, 0x11));
-    middle = _mm_xor_si128(middle, _mm_clmulepi64_si128(a, b, 0x10));
-    middle = _mm_xor_si128(middle, _mm_clmulepi64_si128(a, b, 0x01));
+// H^1 .. H^8 for hashing eight blocks with one reduction, each with its Karatsuba term (high XOR low half, in
+// both halves).
+struct THashPowers {
+    __m128i Power[kParallelBlocks];
+    __m128i Karatsuba[kParallelBlocks];
+};
+
+LOCKLEAF_AESNI_TARGET inline __m128i KaratsubaTerm(__m128i a) {
+    return _mm_xor_si128(a, _mm_shuffle_epi32(a, 0x4E));
 }
 
-// Folds the middle term in, undoes the one-bit offset of reflected multiplication and reduces modulo the GCM
-// polynomial.
+// Adds the unreduced carry-less product a * b to (low, high, middle); middle collects the Karatsuba products,
+// which Reduce turns into the true middle term.
+LOCKLEAF_AESNI_TARGET inline void MultiplyAccumulate(__m128i a, __m128i b, __m128i bKaratsuba, __m128i& low,
+                                                     __m128i& high, __m128i& middle) {
+    low = _mm_xor_si128(low, _mm_clmulepi64_si128(a, b, 0x00));
+    high = _mm_xor_si128(high, _mm_clmulepi64_si128(a, b, 0x11));
+    middle = _mm_xor_si128(middle, _mm_clmulepi64_si128(KaratsubaTerm(a), bKaratsuba, 0x00));
+}
+
+// Completes the Karatsuba middle term, folds it in, undoes the one-bit offset of reflected multiplication and
+// reduces modulo the GCM polynomial.
 LOCKLEAF_AESNI_TARGET inline __m128i Reduce(__m128i low, __m128i high, __m128i middle) {
+    middle = _mm_xor_si128(middle, _mm_xor_si128(low, high));
     low = _mm_xor_si128(low, _mm_slli_si128(middle, 8));
     high = _mm_xor_si128(high, _mm_srli_si128(middle, 8));
 
@@ -106,7 +119,7 @@ LOCKLEAF_AESNI_TARGET inline __m128i GfMultiply(__m128i a, __m128i b) {
     __m128i low = _mm_setzero_si128();
     __m128i high = _mm_setzero_si128();
     __m128i middle = _mm_setzero_si128();
-    MultiplyUnreduced(a, b, low, high, middle);
+    MultiplyAccumulate(a, b, KaratsubaTerm(b), low, high, middle);
     return Reduce(low, high, middle);
 }
 
@@ -114,50 +127,74 @@ LOCKLEAF_AESNI_TARGET inline __m128i LoadReversed(const std::uint8_t* p) {
     return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), ReverseBytesMask());
 }
 
-} // namespace
-
-LOCKLEAF_AESNI_TARGET void AES256_EncryptBlock_AesNi(const TAES256RoundKeys& roundKeys, const std::uint8_t in[16],
-                                                     std::uint8_t out[16]) {
-    TAesNiKeys keys;
-    LoadRoundKeys(roundKeys, keys);
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), EncryptOne(keys, block));
-    WipeKeys(keys);
+LOCKLEAF_AESNI_TARGET void ComputeHashPowers(__m128i hash, THashPowers& powers) {
+    powers.Power[0] = hash;
+    for (int i = 1; i < kParallelBlocks; ++i) {
+        powers.Power[i] = GfMultiply(powers.Power[i - 1], hash);
+    }
+    for (int i = 0; i < kParallelBlocks; ++i) {
+        powers.Karatsuba[i] = KaratsubaTerm(powers.Power[i]);
+    }
 }
 
-LOCKLEAF_AESNI_TARGET void GCM_CtrXor_AesNi(const TAES256RoundKeys& roundKeys, const std::uint8_t counter[16],
-                                            const std::uint8_t* in, std::uint8_t* out, std::size_t len) {
-    TAesNiKeys keys;
-    LoadRoundKeys(roundKeys, keys);
-    const __m128i swap = CounterSwapMask();
-    __m128i ctr = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(counter)), swap);
-
-    while (len >= 16 * kParallelBlocks) {
-        __m128i b[kParallelBlocks];
+// acc = (acc + b0) * H^8 + b1 * H^7 + ... + b7 * H, over eight consecutive blocks at data.
+LOCKLEAF_AESNI_TARGET inline __m128i HashEight(__m128i acc, const THashPowers& powers, const std::uint8_t* data) {
+    __m128i low = _mm_setzero_si128();
+    __m128i high = _mm_setzero_si128();
+    __m128i middle = _mm_setzero_si128();
 #pragma GCC unroll 8
-        for (int i = 0; i < kParallelBlocks; ++i) {
-            const __m128i c = _mm_add_epi32(ctr, _mm_set_epi32(i, 0, 0, 0));
-            b[i] = _mm_xor_si128(_mm_shuffle_epi8(c, swap), keys.Round[0]);
+    for (int i = 0; i < kParallelBlocks; ++i) {
+        __m128i block = LoadReversed(data + 16 * i);
+        if (i == 0) {
+            block = _mm_xor_si128(block, acc);
         }
-        ctr = _mm_add_epi32(ctr, _mm_set_epi32(kParallelBlocks, 0, 0, 0));
-#pragma GCC unroll 13
-        for (int r = 1; r < 14; ++r) {
-            const __m128i k = keys.Round[r];
-#pragma GCC unroll 8
-            for (int i = 0; i < kParallelBlocks; ++i) {
-                b[i] = _mm_aesenc_si128(b[i], k);
-            }
-        }
-#pragma GCC unroll 8
-        for (int i = 0; i < kParallelBlocks; ++i) {
-            b[i] = _mm_aesenclast_si128(b[i], keys.Round[14]);
-            const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * i), _mm_xor_si128(b[i], data));
-        }
-        in += 16 * kParallelBlocks;
-        out += 16 * kParallelBlocks;
-        len -= 16 * kParallelBlocks;
+        const int power = kParallelBlocks - 1 - i;
+        MultiplyAccumulate(block, powers.Power[power], powers.Karatsuba[power], low, high, middle);
     }
+    return Reduce(low, high, middle);
+}
+
+// Whole blocks one at a time, then a short last chunk padded with zeros.
+LOCKLEAF_AESNI_TARGET inline __m128i HashRest(__m128i acc, __m128i hash, const std::uint8_t* data, std::size_t len) {
+    while (len > 0) {
+        std::uint8_t chunk[16] = {};
+        const std::size_t take = len < 16 ? len : 16;
+        std::memcpy(chunk, data, take);
+        acc = GfMultiply(_mm_xor_si128(acc, LoadReversed(chunk)), hash);
+        data += take;
+        len -= take;
+    }
+    return acc;
+}
+
+// Encrypts the eight counter blocks starting at ctr (host-order counter lane) and XORs them onto in.
+LOCKLEAF_AESNI_TARGET inline void CtrEight(const TAesNiKeys& keys, __m128i ctr, const std::uint8_t* in,
+                                           std::uint8_t* out) {
+    const __m128i swap = CounterSwapMask();
+    __m128i b[kParallelBlocks];
+#pragma GCC unroll 8
+    for (int i = 0; i < kParallelBlocks; ++i) {
+        b[i] = _mm_xor_si128(_mm_shuffle_epi8(_mm_add_epi32(ctr, _mm_set_epi32(i, 0, 0, 0)), swap), keys.Round[0]);
+    }
+#pragma GCC unroll 13
+    for (int r = 1; r < 14; ++r) {
+#pragma GCC unroll 8
+        for (int i = 0; i < kParallelBlocks; ++i) {
+            b[i] = _mm_aesenc_si128(b[i], keys.Round[r]);
+        }
+    }
+#pragma GCC unroll 8
+    for (int i = 0; i < kParallelBlocks; ++i) {
+        b[i] = _mm_aesenclast_si128(b[i], keys.Round[14]);
+        const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * i), _mm_xor_si128(b[i], data));
+    }
+}
+
+// Counter blocks one at a time for the last (fewer than eight) blocks; returns the advanced counter.
+LOCKLEAF_AESNI_TARGET __m128i CtrRest(const TAesNiKeys& keys, __m128i ctr, const std::uint8_t* in, std::uint8_t* out,
+                                      std::size_t len) {
+    const __m128i swap = CounterSwapMask();
     while (len > 0) {
         const __m128i keystream = EncryptOne(keys, _mm_shuffle_epi8(ctr, swap));
         ctr = _mm_add_epi32(ctr, _mm_set_epi32(1, 0, 0, 0));
@@ -177,6 +214,32 @@ LOCKLEAF_AESNI_TARGET void GCM_CtrXor_AesNi(const TAES256RoundKeys& roundKeys, c
             len = 0;
         }
     }
+    return ctr;
+}
+
+} // namespace
+
+LOCKLEAF_AESNI_TARGET void AES256_EncryptBlock_AesNi(const TAES256RoundKeys& roundKeys, const std::uint8_t in[16],
+                                                     std::uint8_t out[16]) {
+    TAesNiKeys keys;
+    LoadRoundKeys(roundKeys, keys);
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), EncryptOne(keys, block));
+    WipeKeys(keys);
+}
+
+LOCKLEAF_AESNI_TARGET void GCM_CtrXor_AesNi(const TAES256RoundKeys& roundKeys, std::uint8_t counter[16],
+                                            const std::uint8_t* in, std::uint8_t* out, std::size_t len) {
+    TAesNiKeys keys;
+    LoadRoundKeys(roundKeys, keys);
+    const __m128i swap = CounterSwapMask();
+    __m128i ctr = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(counter)), swap);
+    for (; len >= kChunkBytes; len -= kChunkBytes, in += kChunkBytes, out += kChunkBytes) {
+        CtrEight(keys, ctr, in, out);
+        ctr = _mm_add_epi32(ctr, _mm_set_epi32(kParallelBlocks, 0, 0, 0));
+    }
+    ctr = CtrRest(keys, ctr, in, out, len);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(counter), _mm_shuffle_epi8(ctr, swap));
     WipeKeys(keys);
 }
 
@@ -184,41 +247,50 @@ LOCKLEAF_AESNI_TARGET void GHASH_Update_Pclmul(std::uint8_t y[16], const std::ui
                                                std::size_t len) {
     const __m128i hash = LoadReversed(h);
     __m128i acc = LoadReversed(y);
-
-    if (len >= 16 * kParallelBlocks) {
-        // powers[i] = H^(i+1)
-        __m128i powers[kParallelBlocks];
-        powers[0] = hash;
-        for (int i = 1; i < kParallelBlocks; ++i) {
-            powers[i] = GfMultiply(powers[i - 1], hash);
+    if (len >= kChunkBytes) {
+        THashPowers powers;
+        ComputeHashPowers(hash, powers);
+        for (; len >= kChunkBytes; len -= kChunkBytes, data += kChunkBytes) {
+            acc = HashEight(acc, powers, data);
         }
-        while (len >= 16 * kParallelBlocks) {
-            __m128i low = _mm_setzero_si128();
-            __m128i high = _mm_setzero_si128();
-            __m128i middle = _mm_setzero_si128();
-#pragma GCC unroll 8
-            for (int i = 0; i < kParallelBlocks; ++i) {
-                __m128i block = LoadReversed(data + 16 * i);
-                if (i == 0) {
-                    block = _mm_xor_si128(block, acc);
-                }
-                MultiplyUnreduced(block, powers[kParallelBlocks - 1 - i], low, high, middle);
-            }
-            acc = Reduce(low, high, middle);
-            data += 16 * kParallelBlocks;
-            len -= 16 * kParallelBlocks;
-        }
-        SecureWipe(powers, sizeof(powers));
+        SecureWipe(&powers, sizeof(powers));
     }
-    while (len > 0) {
-        std::uint8_t chunk[16] = {};
-        const std::size_t take = len < 16 ? len : 16;
-        std::memcpy(chunk, data, take);
-        acc = GfMultiply(_mm_xor_si128(acc, LoadReversed(chunk)), hash);
-        data += take;
-        len -= take;
-    }
+    acc = HashRest(acc, hash, data, len);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(y), _mm_shuffle_epi8(acc, ReverseBytesMask()));
+}
+
+// Both passes of GCM encryption over each 128-byte chunk while it is still in the first-level cache: the
+// processor overlaps the AES rounds of one chunk with the carry-less products of the chunk before.
+LOCKLEAF_AESNI_TARGET void GCM_EncryptAndHash_AesNi(const TAES256RoundKeys& roundKeys, std::uint8_t counter[16],
+                                                    const std::uint8_t* in, std::uint8_t* out, std::size_t len,
+                                                    std::uint8_t y[16], const std::uint8_t h[16]) {
+    TAesNiKeys keys;
+    LoadRoundKeys(roundKeys, keys);
+    const __m128i swap = CounterSwapMask();
+    __m128i ctr = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(counter)), swap);
+    const __m128i hash = LoadReversed(h);
+    __m128i acc = LoadReversed(y);
+    std::uint8_t* hashed = out;
+    if (len >= kChunkBytes) {
+        THashPowers powers;
+        ComputeHashPowers(hash, powers);
+        for (; len >= kChunkBytes; len -= kChunkBytes, in += kChunkBytes, out += kChunkBytes) {
+            CtrEight(keys, ctr, in, out);
+            ctr = _mm_add_epi32(ctr, _mm_set_epi32(kParallelBlocks, 0, 0, 0));
+            if (hashed != out) {
+                acc = HashEight(acc, powers, hashed);
+                hashed += kChunkBytes;
+            }
+        }
+        acc = HashEight(acc, powers, hashed);
+        hashed += kChunkBytes;
+        SecureWipe(&powers, sizeof(powers));
+    }
+    ctr = CtrRest(keys, ctr, in, out, len);
+    acc = HashRest(acc, hash, hashed, len);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(counter), _mm_shuffle_epi8(ctr, swap));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(y), _mm_shuffle_epi8(acc, ReverseBytesMask()));
+    WipeKeys(keys);
 }
 
 #else
@@ -228,9 +300,15 @@ void AES256_EncryptBlock_AesNi(const TAES256RoundKeys& roundKeys, const std::uin
     AES256_EncryptBlock_Bitsliced(roundKeys, in, out);
 }
 
-void GCM_CtrXor_AesNi(const TAES256RoundKeys& roundKeys, const std::uint8_t counter[16], const std::uint8_t* in,
+void GCM_CtrXor_AesNi(const TAES256RoundKeys& roundKeys, std::uint8_t counter[16], const std::uint8_t* in,
                       std::uint8_t* out, std::size_t len) {
     GCM_CtrXor_Bitsliced(roundKeys, counter, in, out, len);
+}
+
+void GCM_EncryptAndHash_AesNi(const TAES256RoundKeys& roundKeys, std::uint8_t counter[16], const std::uint8_t* in,
+                              std::uint8_t* out, std::size_t len, std::uint8_t y[16], const std::uint8_t h[16]) {
+    GCM_CtrXor_Bitsliced(roundKeys, counter, in, out, len);
+    GHASH_Update_CT(y, h, out, len);
 }
 
 void GHASH_Update_Pclmul(std::uint8_t y[16], const std::uint8_t h[16], const std::uint8_t* data, std::size_t len) {

@@ -23,15 +23,19 @@ void PBKDF2_Iterate_ShaNi(const std::uint32_t inner[8], const std::uint32_t oute
 
 // ---- AES-256 and GCM with AES-NI and PCLMULQDQ (need TCpuFeatures::HasAesGcm()) ---------------------------
 void AES256_EncryptBlock_AesNi(const TAES256RoundKeys& roundKeys, const std::uint8_t in[16], std::uint8_t out[16]);
-// out = in XOR the keystream of the counter blocks counter, inc32(counter), ...; in and out may be the same.
-void GCM_CtrXor_AesNi(const TAES256RoundKeys& roundKeys, const std::uint8_t counter[16], const std::uint8_t* in,
+// out = in XOR the keystream of the counter blocks counter, inc32(counter), ...; in and out may be the same. The
+// counter is left advanced by one inc32 per block used, a final short block included.
+void GCM_CtrXor_AesNi(const TAES256RoundKeys& roundKeys, std::uint8_t counter[16], const std::uint8_t* in,
                       std::uint8_t* out, std::size_t len);
 // For each 16-byte chunk of data (the last one zero-padded): y = (y XOR chunk) * h in GF(2^128), GCM bit order.
 void GHASH_Update_Pclmul(std::uint8_t y[16], const std::uint8_t h[16], const std::uint8_t* data, std::size_t len);
+// GCM_CtrXor_AesNi followed by GHASH_Update_Pclmul over the output, in one pass.
+void GCM_EncryptAndHash_AesNi(const TAES256RoundKeys& roundKeys, std::uint8_t counter[16], const std::uint8_t* in,
+                              std::uint8_t* out, std::size_t len, std::uint8_t y[16], const std::uint8_t h[16]);
 
 // ---- Constant-time portable AES-256 and GHASH -------------------------------------------------------------
 [[nodiscard]] TAES256RoundKeys AES256_ExpandKey_Bitsliced(const TAES256Key& key);
 void AES256_EncryptBlock_Bitsliced(const TAES256RoundKeys& roundKeys, const std::uint8_t in[16], std::uint8_t out[16]);
-void GCM_CtrXor_Bitsliced(const TAES256RoundKeys& roundKeys, const std::uint8_t counter[16], const std::uint8_t* in,
+void GCM_CtrXor_Bitsliced(const TAES256RoundKeys& roundKeys, std::uint8_t counter[16], const std::uint8_t* in,
                           std::uint8_t* out, std::size_t len);
 void GHASH_Update_CT(std::uint8_t y[16], const std::uint8_t h[16], const std::uint8_t* data, std::size_t len);

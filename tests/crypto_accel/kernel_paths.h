@@ -19,8 +19,11 @@ struct TAesKernels {
     std::string Name;
     bool Available;
     void (*EncryptBlock)(const TAES256RoundKeys&, const std::uint8_t*, std::uint8_t*);
-    void (*CtrXor)(const TAES256RoundKeys&, const std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::size_t);
+    void (*CtrXor)(const TAES256RoundKeys&, std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::size_t);
     void (*GhashUpdate)(std::uint8_t*, const std::uint8_t*, const std::uint8_t*, std::size_t);
+    // Counter mode and GHASH in one pass, where the family has it.
+    void (*EncryptAndHash)(const TAES256RoundKeys&, std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::size_t,
+                           std::uint8_t*, const std::uint8_t*);
 };
 
 inline std::vector<TShaKernels> ShaKernelFamilies() {
@@ -29,6 +32,7 @@ inline std::vector<TShaKernels> ShaKernelFamilies() {
 }
 
 inline std::vector<TAesKernels> AesKernelFamilies() {
-    return {{"portable-bitsliced", true, AES256_EncryptBlock_Bitsliced, GCM_CtrXor_Bitsliced, GHASH_Update_CT},
-            {"aesni", GetCpuFeatures().HasAesGcm(), AES256_EncryptBlock_AesNi, GCM_CtrXor_AesNi, GHASH_Update_Pclmul}};
+    return {{"portable-bitsliced", true, AES256_EncryptBlock_Bitsliced, GCM_CtrXor_Bitsliced, GHASH_Update_CT, nullptr},
+            {"aesni", GetCpuFeatures().HasAesGcm(), AES256_EncryptBlock_AesNi, GCM_CtrXor_AesNi, GHASH_Update_Pclmul,
+             GCM_EncryptAndHash_AesNi}};
 }

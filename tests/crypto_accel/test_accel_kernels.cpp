@@ -67,7 +67,8 @@ TSealed OpenSslGcmEncrypt(const TAES256Key& key, const TBytes& iv, const TBytes&
 
 // The engine's GCM steps put together from one kernel family; GHASH is fed in uneven pieces (whole blocks
 // except the last) to prove the running state carries over between calls.
-TSealed GcmFromKernels(const TAesKernels& k, const TAES256Key& key, const TBytes& iv, const TBytes& plaintext) {
+TSealed GcmFromKernels(const TAesKernels& k, const TAES256Key& key, const TBytes& iv, const TBytes& plaintext,
+                       bool fused) {
     const TAES256RoundKeys roundKeys = AES256_ExpandKey_Bitsliced(key);
     std::uint8_t h[16] = {};
     k.EncryptBlock(roundKeys, h, h);
@@ -80,16 +81,19 @@ TSealed GcmFromKernels(const TAesKernels& k, const TAES256Key& key, const TBytes
 
     TSealed sealed;
     sealed.Ciphertext.resize(plaintext.size());
-    k.CtrXor(roundKeys, counter, plaintext.data(), sealed.Ciphertext.data(), plaintext.size());
-
     std::uint8_t y[16] = {};
-    std::size_t done = 0;
-    std::size_t piece = 16;
-    while (done < plaintext.size()) {
-        const std::size_t take = std::min(piece, plaintext.size() - done);
-        k.GhashUpdate(y, h, sealed.Ciphertext.data() + done, take);
-        done += take;
-        piece = piece * 3 % 400 + 16 - (piece * 3 % 400) % 16;
+    if (fused) {
+        k.EncryptAndHash(roundKeys, counter, plaintext.data(), sealed.Ciphertext.data(), plaintext.size(), y, h);
+    } else {
+        k.CtrXor(roundKeys, counter, plaintext.data(), sealed.Ciphertext.data(), plaintext.size());
+        std::size_t done = 0;
+        std::size_t piece = 16;
+        while (done < plaintext.size()) {
+            const std::size_t take = std::min(piece, plaintext.size() - done);
+            k.GhashUpdate(y, h, sealed.Ciphertext.data() + done, take);
+            done += take;
+            piece = piece * 3 % 400 + 16 - (piece * 3 % 400) % 16;
+        }
     }
     std::uint8_t lengths[16] = {};
     const std::uint64_t bits = static_cast<std::uint64_t>(plaintext.size()) * 8;
@@ -254,7 +258,15 @@ TEST(AccelAes, CounterWrapsInItsLast32BitsOnly) {
         SCOPED_TRACE(k.Name);
         TBytes zeros(16 * blocks - 5, 0);
         TBytes keystream(zeros.size());
-        k.CtrXor(AES256_ExpandKey_Bitsliced(key), start, zeros.data(), keystream.data(), zeros.size());
+        std::uint8_t counter[16];
+        std::memcpy(counter, start, 16);
+        k.CtrXor(AES256_ExpandKey_Bitsliced(key), counter, zeros.data(), keystream.data(), zeros.size());
+        // Left advanced by one per block used, the short last one included, and wrapped in 32 bits.
+        EXPECT_EQ(0, std::memcmp(counter, start, 12));
+        EXPECT_EQ(counter[12], 0);
+        EXPECT_EQ(counter[13], 0);
+        EXPECT_EQ(counter[14], 0);
+        EXPECT_EQ(counter[15], 0x0D);
         for (std::size_t i = 0; i < blocks; ++i) {
             std::uint8_t counter[16];
             std::memcpy(counter, start, 12);
@@ -285,9 +297,14 @@ TEST(AccelGcm, KernelsMatchOpenSslGcm) {
             const TBytes iv = RandomBytes(rng, 12);
             const TBytes plaintext = RandomBytes(rng, length);
             const TSealed expected = OpenSslGcmEncrypt(key, iv, plaintext);
-            const TSealed actual = GcmFromKernels(k, key, iv, plaintext);
-            ASSERT_EQ(actual.Ciphertext, expected.Ciphertext) << "length " << length;
-            ASSERT_EQ(actual.Tag, expected.Tag) << "length " << length;
+            for (const bool fused : {false, true}) {
+                if (fused && k.EncryptAndHash == nullptr) {
+                    continue;
+                }
+                const TSealed actual = GcmFromKernels(k, key, iv, plaintext, fused);
+                ASSERT_EQ(actual.Ciphertext, expected.Ciphertext) << "length " << length << " fused " << fused;
+                ASSERT_EQ(actual.Tag, expected.Tag) << "length " << length << " fused " << fused;
+            }
         }
     }
 }
