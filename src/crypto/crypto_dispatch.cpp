@@ -6,13 +6,14 @@ namespace {
 
 struct TCryptoKernels {
     void (*CompressBlocks)(std::uint32_t*, const std::uint8_t*, std::size_t);
+    void (*Pbkdf2Iterate)(const std::uint32_t*, const std::uint32_t*, std::uint32_t*, std::uint32_t*, std::uint32_t);
     void (*EncryptBlock)(const TAES256RoundKeys&, const std::uint8_t*, std::uint8_t*);
     void (*CtrXor)(const TAES256RoundKeys&, std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::size_t);
     void (*GhashUpdate)(std::uint8_t*, const std::uint8_t*, const std::uint8_t*, std::size_t);
 };
 
-constexpr TCryptoKernels PortableKernels{SHA256_CompressBlocks_Portable, AES256_EncryptBlock16_Portable,
-                                         GCM_CtrXor_Portable, GHASH_Update_Portable};
+constexpr TCryptoKernels PortableKernels{SHA256_CompressBlocks_Portable, PBKDF2_Iterate_Blockwise,
+                                         AES256_EncryptBlock16_Portable, GCM_CtrXor_Portable, GHASH_Update_Portable};
 
 TCryptoPath BestAvailablePath() {
     return TCryptoPath::Portable;
@@ -63,6 +64,11 @@ TCryptoPath ActiveCryptoPath() {
 
 void SHA256_CompressBlocks(std::uint32_t state[8], const std::uint8_t* blocks, std::size_t count) {
     ActiveKernels().CompressBlocks(state, blocks, count);
+}
+
+void PBKDF2_Iterate(const std::uint32_t inner[8], const std::uint32_t outer[8], std::uint32_t u[8], std::uint32_t t[8],
+                    std::uint32_t count) {
+    ActiveKernels().Pbkdf2Iterate(inner, outer, u, t, count);
 }
 
 void AES256_EncryptBlock16(const TAES256RoundKeys& roundKeys, const std::uint8_t in[16], std::uint8_t out[16]) {

@@ -24,6 +24,13 @@ enum class TCryptoPath { Portable };
 void SHA256_CompressBlocks(std::uint32_t state[8], const std::uint8_t* blocks, std::size_t count);
 void SHA256_CompressBlocks_Portable(std::uint32_t state[8], const std::uint8_t* blocks, std::size_t count);
 
+// PBKDF2-HMAC-SHA256 inner loop: count further iterations of u = HMAC(u), t ^= u. inner and outer are the
+// chaining values after the key block XOR 0x36 / 0x5C; u and t are digests as eight big-endian words.
+void PBKDF2_Iterate(const std::uint32_t inner[8], const std::uint32_t outer[8], std::uint32_t u[8], std::uint32_t t[8],
+                    std::uint32_t count);
+void PBKDF2_Iterate_Blockwise(const std::uint32_t inner[8], const std::uint32_t outer[8], std::uint32_t u[8],
+                              std::uint32_t t[8], std::uint32_t count);
+
 // One forward AES-256 block; in and out may be the same 16 bytes.
 void AES256_EncryptBlock16(const TAES256RoundKeys& roundKeys, const std::uint8_t in[16], std::uint8_t out[16]);
 void AES256_EncryptBlock16_Portable(const TAES256RoundKeys& roundKeys, const std::uint8_t in[16], std::uint8_t out[16]);

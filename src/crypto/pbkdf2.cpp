@@ -4,38 +4,30 @@
 
 #include <algorithm>
 
-namespace {
-
-// One 32-byte message in a single SHA-256 block: the message, the 0x80 terminator, and the length of key block
-// plus message (96 bytes) in bits. Both HMAC passes of an iteration hash exactly such a block.
-struct TIterationBlock {
-    std::array<std::uint8_t, 64> Block{};
-    std::array<std::uint32_t, 8> Chain{};
-
-    TIterationBlock() {
-        Block[32] = 0x80;
-        StoreBigEndian64(Block.data() + 56, (64 + 32) * 8);
-    }
-
-    std::uint8_t* Message() { return Block.data(); }
-
-    // Message = HMAC(key, Message).
-    void ApplyHmac(const THMACKeyState& keyState) {
-        HashBlockFrom(keyState.Inner);
-        HashBlockFrom(keyState.Outer);
-    }
-
-private:
-    void HashBlockFrom(const std::array<std::uint32_t, 8>& start) {
-        Chain = start;
-        SHA256_CompressBlocks(Chain.data(), Block.data(), 1);
-        for (std::size_t i = 0; i < Chain.size(); ++i) {
-            StoreBigEndian32(Block.data() + 4 * i, Chain[i]);
+void PBKDF2_Iterate_Blockwise(const std::uint32_t inner[8], const std::uint32_t outer[8], std::uint32_t u[8],
+                              std::uint32_t t[8], std::uint32_t count) {
+    // Both HMAC passes hash one 32-byte message behind a key block: the message, the 0x80 terminator and the
+    // length of key block plus message (96 bytes) in bits fill exactly one SHA-256 block.
+    std::array<std::uint8_t, 64> block{};
+    block[32] = 0x80;
+    StoreBigEndian64(block.data() + 56, (64 + 32) * 8);
+    std::array<std::uint32_t, 8> chain;
+    for (std::uint32_t n = 0; n < count; ++n) {
+        for (const std::uint32_t* start : {inner, outer}) {
+            for (std::size_t i = 0; i < 8; ++i) {
+                StoreBigEndian32(block.data() + 4 * i, u[i]);
+            }
+            std::copy_n(start, 8, chain.begin());
+            SHA256_CompressBlocks_Portable(chain.data(), block.data(), 1);
+            std::copy(chain.begin(), chain.end(), u);
+        }
+        for (std::size_t i = 0; i < 8; ++i) {
+            t[i] ^= u[i];
         }
     }
-};
-
-} // namespace
+    SecureWipe(block.data(), block.size());
+    SecureWipe(chain.data(), sizeof(chain));
+}
 
 void PBKDF2_HMAC_SHA256_Into(TByteSpan password, TByteSpan salt, std::uint32_t iterations, std::uint8_t* out,
                              std::size_t dkLen) {
@@ -51,24 +43,29 @@ void PBKDF2_HMAC_SHA256_Into(TByteSpan password, TByteSpan salt, std::uint32_t i
 
     TBytes saltAndIndex(salt.size() + 4);
     std::copy(salt.begin(), salt.end(), saltAndIndex.begin());
-    TIterationBlock u;
+    TSHA256Digest first;
+    TWipeOnExit wipeFirst(first);
+    std::array<std::uint32_t, 8> u;
     TWipeOnExit wipeU(u);
-    TSHA256Digest t;
+    std::array<std::uint32_t, 8> t;
     TWipeOnExit wipeT(t);
 
     std::size_t written = 0;
     for (std::size_t index = 1; index <= blockCount; ++index) {
         StoreBigEndian32(saltAndIndex.data() + salt.size(), static_cast<std::uint32_t>(index));
-        t = HMAC_SHA256_WithKeyState(keyState, saltAndIndex.data(), saltAndIndex.size());
-        std::copy(t.begin(), t.end(), u.Message());
-        for (std::uint32_t j = 2; j <= iterations; ++j) {
-            u.ApplyHmac(keyState);
-            for (std::size_t k = 0; k < t.size(); ++k) {
-                t[k] ^= u.Message()[k];
-            }
+        first = HMAC_SHA256_WithKeyState(keyState, saltAndIndex.data(), saltAndIndex.size());
+        for (std::size_t i = 0; i < 8; ++i) {
+            u[i] = LoadBigEndian32(first.data() + 4 * i);
         }
-        const std::size_t take = std::min<std::size_t>(t.size(), dkLen - written);
-        std::copy_n(t.begin(), take, out + written);
+        t = u;
+        if (iterations > 1) {
+            PBKDF2_Iterate(keyState.Inner.data(), keyState.Outer.data(), u.data(), t.data(), iterations - 1);
+        }
+        for (std::size_t i = 0; i < 8; ++i) {
+            StoreBigEndian32(first.data() + 4 * i, t[i]);
+        }
+        const std::size_t take = std::min<std::size_t>(first.size(), dkLen - written);
+        std::copy_n(first.begin(), take, out + written);
         written += take;
     }
 }
