@@ -6,6 +6,7 @@
 #include "ueditorgutter.h"
 #include "ueditoroptions.h"
 #include "umarkdownlexer.h"
+#include "usmarttabs.h"
 #include "utrailingblanks.h"
 
 TSourceEditor::TSourceEditor(QWidget* parent) : QsciScintilla(parent) {
@@ -18,6 +19,7 @@ TSourceEditor::TSourceEditor(QWidget* parent) : QsciScintilla(parent) {
     FChangeBar = new TChangeBar(*this);
     FTrimmer = new TTrailingBlankTrimmer(*this);
     new TBraceMatcher(*this, *lexer);
+    new TSmartTabs(*this);
 }
 
 void TSourceEditor::setText(const QString& text) {

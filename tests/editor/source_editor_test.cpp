@@ -206,6 +206,17 @@ TEST_F(SourceEditor, TabKeyInsertsSpaces) {
     EXPECT_EQ(FEditor.text(), QString(8, ' '));
 }
 
+TEST_F(SourceEditor, TabLinesUpWithTheWordsOfTheLineAbove) {
+    FEditor.setText("- item  text\n\n");
+    MoveTo(2, 0);
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Line(2), QString(2, ' '));
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Line(2), QString(8, ' '));
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Line(2), QString(16, ' ')) << "past the last word the next tab stop applies";
+}
+
 TEST_F(SourceEditor, NewLineKeepsTheIndentation) {
     FEditor.setText("");
     Type("  item");
