@@ -7,6 +7,7 @@
 #include "ui/uunexpectederror.h"
 
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,6 +46,8 @@ TPasswordGenForm::TPasswordGenForm(QWidget* owner, TRandomByteSource source)
     CheckNumbers->setChecked(true);
     CheckSpecial->setChecked(false);
     EditResult->setReadOnly(true);
+    // A fixed-pitch font keeps look-alikes such as l, 1 and I apart when the password is read off the screen.
+    EditResult->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     ButtonGenerate->setAutoDefault(false);
     ButtonCopy->setAutoDefault(false);
     ButtonClose->setDefault(true);

@@ -1,0 +1,172 @@
+#include "test_tools_support.h"
+
+#include "scripteddialogs.h"
+#include "tools/upasswordgenerator.h"
+#include "ui/upasswordgenform.h"
+#include "ui/usecretclipboard.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <stdexcept>
+
+namespace {
+
+using TPasswordGenWindow = TToolWindowTest;
+
+std::size_t Characters(const QString& text) {
+    return SplitCodePoints(text.toStdString()).size();
+}
+
+bool OnlyFrom(const QString& text, const QString& alphabet) {
+    for (QChar c : text)
+        if (!alphabet.contains(c))
+            return false;
+    return true;
+}
+
+const QString Small = "abcdefghijklmnopqrstuvwxyz";
+const QString SmallCapsDigits = Small + "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+} // namespace
+
+TEST_F(TPasswordGenWindow, OpensWithAFreshPasswordAndTheDefaults) {
+    QString first;
+    for (int opening = 0; opening < 2; ++opening) {
+        QString shown;
+        WhenModal([&shown, opening](QWidget* modal) {
+            auto* form = qobject_cast<TPasswordGenForm*>(modal);
+            ASSERT_NE(form, nullptr);
+            EXPECT_EQ(form->windowTitle(), T("passwordgen.title"));
+            EXPECT_EQ(form->ButtonClose->text(), "OK");
+            EXPECT_EQ(form->ButtonCopy->text(), T("passwordgen.copy"));
+            EXPECT_EQ(form->SpinLength->value(), 16);
+            EXPECT_EQ(form->SpinLength->minimum(), 4);
+            EXPECT_EQ(form->SpinLength->maximum(), 128);
+            EXPECT_TRUE(form->CheckCapitals->isChecked());
+            EXPECT_TRUE(form->CheckNumbers->isChecked());
+            EXPECT_FALSE(form->CheckSpecial->isChecked());
+            EXPECT_TRUE(form->EditResult->isReadOnly());
+            EXPECT_EQ(form->size(), QSize(420, 260));
+            shown = form->EditResult->text();
+            if (opening == 0) {
+                SaveWindowPicture(form, "password_generator");
+                // Changed settings do not survive the dialog.
+                form->SpinLength->setValue(40);
+                form->CheckSpecial->setChecked(true);
+            }
+            QTest::keyClick(form, Qt::Key_Return); // OK is the default button
+        });
+        ShowPasswordGenerator(nullptr);
+        EXPECT_EQ(Characters(shown), 16u);
+        EXPECT_TRUE(OnlyFrom(shown, SmallCapsDigits)) << shown.toStdString();
+        if (opening == 0)
+            first = shown;
+        else
+            EXPECT_NE(shown, first);
+    }
+}
+
+TEST_F(TPasswordGenWindow, GenerateFollowsLengthAndSwitches) {
+    struct Case {
+        bool Capitals, Numbers, Special;
+        int Length;
+        QString Alphabet;
+    };
+    const QString special = QString::fromUtf8("!\"§$%&/()[]{}+*#'-.,><|");
+    const Case cases[] = {
+        {false, false, false, 4, Small},
+        {true, true, false, 128, SmallCapsDigits},
+        {false, false, true, 64, Small + special},
+        {true, true, true, 100, SmallCapsDigits + special},
+    };
+    TPasswordGenForm form(nullptr);
+    for (const Case& c : cases) {
+        form.CheckCapitals->setChecked(c.Capitals);
+        form.CheckNumbers->setChecked(c.Numbers);
+        form.CheckSpecial->setChecked(c.Special);
+        form.SpinLength->setValue(c.Length);
+        QTest::mouseClick(form.ButtonGenerate, Qt::LeftButton);
+        const QString password = form.EditResult->text();
+        EXPECT_EQ(Characters(password), static_cast<std::size_t>(c.Length));
+        EXPECT_TRUE(OnlyFrom(password, c.Alphabet)) << password.toStdString();
+    }
+}
+
+TEST_F(TPasswordGenWindow, SectionSignIsOneCharacterOfTheResult) {
+    // Index 28 of the special-only alphabet (49 characters) is the section sign.
+    TPasswordGenForm form(nullptr, [](std::size_t count) {
+        TBytes bytes(count, 0);
+        for (std::size_t i = 0; i < count; i += 4)
+            bytes[i] = 28;
+        return bytes;
+    });
+    form.CheckCapitals->setChecked(false);
+    form.CheckNumbers->setChecked(false);
+    form.CheckSpecial->setChecked(true);
+    form.SpinLength->setValue(4);
+    form.ButtonGenerateClick();
+    EXPECT_EQ(form.EditResult->text(), QString::fromUtf8("§§§§"));
+}
+
+TEST_F(TPasswordGenWindow, FailingRandomSourceKeepsThePreviousPassword) {
+    bool fail = false;
+    TPasswordGenForm form(nullptr, [&fail](std::size_t count) {
+        if (fail)
+            throw std::runtime_error("random source failed");
+        TBytes bytes(count, 0);
+        for (std::size_t i = 0; i < count; i += 4)
+            bytes[i] = 1;
+        return bytes;
+    });
+    form.ButtonGenerateClick();
+    const QString before = form.EditResult->text();
+    ASSERT_EQ(before, QString(16, QLatin1Char('b')));
+    TScriptedDialogs script;
+    script.MessageAnswers = {TMsgAnswer::Ok};
+    fail = true;
+    form.ButtonGenerateClick();
+    EXPECT_EQ(form.EditResult->text(), before);
+    ASSERT_EQ(script.Messages.size(), 1u);
+    EXPECT_EQ(script.Messages[0].Kind, TMsgKind::Error);
+    EXPECT_EQ(script.Messages[0].Text, "random source failed");
+}
+
+TEST_F(TPasswordGenWindow, CopyMarksTheSecretAndReportsIt) {
+    TPasswordGenForm form(nullptr);
+    form.ButtonGenerateClick();
+    const QString password = form.EditResult->text();
+    for (const QString& expected : {password, QString()}) {
+        form.EditResult->setText(expected); // an empty field still replaces the clipboard
+        TScriptedDialogs script;
+        script.MessageAnswers = {TMsgAnswer::Ok};
+        QGuiApplication::clipboard()->setText("something else");
+        QTest::mouseClick(form.ButtonCopy, Qt::LeftButton);
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->text(), expected);
+        EXPECT_EQ(data->data("x-kde-passwordManagerHint"), QByteArray("secret"));
+        ASSERT_EQ(script.Messages.size(), 1u);
+        EXPECT_EQ(script.Messages[0].Kind, TMsgKind::Information);
+        EXPECT_EQ(script.Messages[0].Caption, "");
+        EXPECT_EQ(script.Messages[0].Text, T("passwordgen.success.copied"));
+    }
+}
+
+TEST_F(TPasswordGenWindow, CopiedSecretIsClearedOnlyIfStillThere) {
+    SetSecretClipboardLifetime(30);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    CopySecretToClipboard("first secret");
+    QTest::qWait(100);
+    EXPECT_EQ(clipboard->text(), "");
+
+    CopySecretToClipboard("second secret");
+    clipboard->setText("copied by the user afterwards");
+    QTest::qWait(100);
+    EXPECT_EQ(clipboard->text(), "copied by the user afterwards");
+    SetSecretClipboardLifetime(30000);
+}
