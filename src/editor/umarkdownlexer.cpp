@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int TextStyle = 7;
+constexpr int TextStyle = static_cast<int>(TMarkdownTokenKind::tkText);
 
 QColor ToQColor(const TSynColor& c) {
     return QColor(c.Red, c.Green, c.Blue);

@@ -14,10 +14,8 @@ constexpr int CaretLineMask = 1 << EditorMarker::CaretLine;
 TTrailingBlankTrimmer::TTrailingBlankTrimmer(QsciScintilla& editor) : QObject(&editor), FEditor(editor) {
     FEditor.markerDefine(QsciScintilla::Invisible, EditorMarker::CaretLine);
     connect(&FEditor, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int, int modificationType, const char*, int, int, int, int, int, int, int) {
-                if (!FTrimming &&
-                    (modificationType & (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT)))
-                    FLineEdited = true;
+            [this](int position, int modificationType, const char*, int, int, int, int, int, int, int) {
+                TextModified(position, modificationType);
             });
     connect(&FEditor, &QsciScintilla::cursorPositionChanged, this, [this](int line, int) { CaretMoved(line); });
     Reset();
@@ -28,6 +26,16 @@ void TTrailingBlankTrimmer::Reset() {
     int index = 0;
     FEditor.getCursorPosition(&line, &index);
     Track(line);
+}
+
+// Only edits of the tracked line count: an undo elsewhere that brings blanks back must not trim them again.
+void TTrailingBlankTrimmer::TextModified(int position, int modificationType) {
+    if (FTrimming ||
+        !(modificationType & (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT)))
+        return;
+    const int line = static_cast<int>(SciCall(FEditor, QsciScintillaBase::SCI_LINEFROMPOSITION, position));
+    if (FEditor.markersAtLine(line) & CaretLineMask)
+        FLineEdited = true;
 }
 
 void TTrailingBlankTrimmer::CaretMoved(int line) {

@@ -17,6 +17,7 @@ public:
     void Reset();
 
 private:
+    void TextModified(int position, int modificationType);
     void CaretMoved(int line);
     void TrimLine(int line);
     void Track(int line);

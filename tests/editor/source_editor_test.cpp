@@ -193,6 +193,20 @@ TEST_F(SourceEditor, TrimFollowsTheEditedLineWhenLinesAboveChange) {
     EXPECT_EQ(Line(0), "zero");
 }
 
+TEST_F(SourceEditor, UndoneTrimKeepsItsBlanks) {
+    FEditor.setText("abc\nnext  ");
+    MoveTo(0, 3);
+    Type("  ");
+    Key(Qt::Key_Down);
+    ASSERT_EQ(Line(0), "abc");
+    FEditor.undo();
+    Settle();
+    EXPECT_EQ(Line(0), "abc  ");
+    EXPECT_EQ(Line(1), "next  ") << "the undo was not an edit of the line the caret was on";
+    MoveTo(1, 0);
+    EXPECT_EQ(Line(0), "abc  ");
+}
+
 TEST_F(SourceEditor, EnterAfterBlanksLeavesNoTrailingBlanks) {
     FEditor.setText("");
     Type("word ");
@@ -286,6 +300,15 @@ TEST_F(SourceEditor, MatchedBracketsTurnBoldAndKeepTheirColour) {
     MoveTo(0, 10);
     EXPECT_EQ(StyleAt(8), code + bold);
     EXPECT_EQ(StyleAt(10), code + bold);
+}
+
+TEST_F(SourceEditor, DeletingABoldBracketLeavesNothingBold) {
+    FEditor.setText("x(a)y");
+    MoveTo(0, 1);
+    Key(Qt::Key_Delete);
+    ASSERT_EQ(FEditor.text(), "xa)y");
+    for (long position = 0; position < 4; ++position)
+        EXPECT_EQ(StyleAt(position), static_cast<int>(TMarkdownTokenKind::tkText)) << position;
 }
 
 TEST_F(SourceEditor, LineNumbersHaveRoomForTwoDigits) {
