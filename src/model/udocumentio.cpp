@@ -1,0 +1,33 @@
+#include "model/udocumentio.h"
+
+#include "crypto/ulockleafcrypto.h"
+#include "model/udatamodel.h"
+#include "settings/ufileio.h"
+
+namespace {
+// The plaintext holds every note of the document; it should not linger in freed memory.
+class TWipeOnExit {
+public:
+    explicit TWipeOnExit(std::string& text) : Text(text) {}
+    ~TWipeOnExit() { SecureWipe(Text.data(), Text.size()); }
+    TWipeOnExit(const TWipeOnExit&) = delete;
+    TWipeOnExit& operator=(const TWipeOnExit&) = delete;
+
+private:
+    std::string& Text;
+};
+} // namespace
+
+void SaveDocumentFile(const std::string& fileName, const TDataModel& model) {
+    std::string xml = BuildDocumentXml(*model.RootNode);
+    const TWipeOnExit wipeXml(xml);
+    WriteFileAtomic(fileName, EncryptFileText(xml, model.Password), TFileMode::OwnerOnly);
+}
+
+void LoadDocumentFile(const std::string& fileName, TDataModel& model) {
+    const std::string armour = ReadWholeFile(fileName);
+    std::string xml = ArmorDecrypt(armour, model.Password);
+    const TWipeOnExit wipeXml(xml);
+    // Read into a tree of its own: the model changes only when the whole file has been read.
+    model.RootNode = ParseDocumentXml(xml);
+}

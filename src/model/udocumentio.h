@@ -1,0 +1,35 @@
+// The document file: the entry tree as an XML document, encrypted into the file armour.
+#pragma once
+
+#include "model/uentrytreenode.h"
+
+#include <pugixml.hpp>
+
+#include <memory>
+#include <string>
+
+class TDataModel;
+
+// Writes the model's tree under its password. The previous file is replaced only once the new one is
+// complete; a new file is readable by its owner only.
+void SaveDocumentFile(const std::string& fileName, const TDataModel& model);
+// Reads the file under the model's password and replaces the model's tree. On any error the model keeps
+// the tree and password it had.
+void LoadDocumentFile(const std::string& fileName, TDataModel& model);
+
+// The plaintext inside the armour, built from the root entry and its subtree.
+[[nodiscard]] std::string BuildDocumentXml(const TEntryTreeNode& root);
+// A new root titled with the catalogue's root title, holding the tree read from the plaintext.
+// Throws std::runtime_error when the plaintext is not XML.
+[[nodiscard]] std::unique_ptr<TEntryTreeNode> ParseDocumentXml(const std::string& xml);
+
+// Appends the entry element of entry and its subtree to parent and returns it.
+pugi::xml_node BuildEntryElement(pugi::xml_node parent, const TEntryTreeNode& entry);
+// Rebuilds the children of parent from the entry elements directly below element.
+void ReadEntryElements(pugi::xml_node element, TEntryTreeNode* parent);
+// The value of the first child node of the first element called name anywhere below element, or empty.
+[[nodiscard]] std::string FirstElementText(pugi::xml_node element, const char* name);
+
+// A title or text as it goes between the tags: markup characters as entities, every line break as CR LF,
+// the other control characters as hexadecimal character references.
+[[nodiscard]] std::string EscapeXmlText(const std::string& text);

@@ -1,0 +1,48 @@
+#include "model/uentrytreenode.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+TEntryTreeNode::TEntryTreeNode(std::string title) : Title(std::move(title)) {}
+
+TEntryTreeNode::~TEntryTreeNode() = default;
+
+TEntryTreeNode* TEntryTreeNode::GetChild(int index) const {
+    if (index < 0 || index >= ChildCount())
+        throw std::out_of_range("TEntryTreeNode::GetChild: index " + std::to_string(index) + " out of range");
+    return Children[static_cast<std::size_t>(index)].get();
+}
+
+void TEntryTreeNode::AddChild(TEntryTreeNode* child) {
+    InsertChild(ChildCount() - (child->Parent == this), child);
+}
+
+void TEntryTreeNode::InsertChild(int index, TEntryTreeNode* child) {
+    // The index counts in the list as it is after the child has left its old place; checking it first
+    // keeps a wrong index from leaving the child detached and owned by nobody.
+    const int countAfterDetach = ChildCount() - (child->Parent == this ? 1 : 0);
+    if (index < 0 || index > countAfterDetach)
+        throw std::out_of_range("TEntryTreeNode::InsertChild: index " + std::to_string(index) + " out of range");
+    Children.reserve(Children.size() + 1);
+    if (child->Parent)
+        child->Parent->RemoveChild(child);
+    Children.emplace(Children.begin() + index, child);
+    child->Parent = this;
+}
+
+void TEntryTreeNode::RemoveChild(TEntryTreeNode* child) {
+    const auto it =
+        std::find_if(Children.begin(), Children.end(), [child](const auto& owned) { return owned.get() == child; });
+    if (it == Children.end())
+        return;
+    it->release();
+    Children.erase(it);
+    child->Parent = nullptr;
+}
+
+int TEntryTreeNode::IndexOfChild(const TEntryTreeNode* child) const {
+    for (std::size_t i = 0; i < Children.size(); ++i)
+        if (Children[i].get() == child)
+            return static_cast<int>(i);
+    return -1;
+}

@@ -1,0 +1,206 @@
+#include "model/uutf8text.h"
+
+#include <QChar>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+bool IsContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
+
+// Validity follows the UTF-8 definition: no overlong forms, no surrogates, nothing above U+10FFFF.
+std::size_t ValidSequenceLength(const unsigned char* p, std::size_t avail) {
+    const unsigned char c = p[0];
+    if (c < 0x80)
+        return 1;
+    std::size_t len = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        if (c == 0xE0)
+            lo = 0xA0;
+        else if (c == 0xED)
+            hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        if (c == 0xF0)
+            lo = 0x90;
+        else if (c == 0xF4)
+            hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (avail < len || p[1] < lo || p[1] > hi)
+        return 0;
+    for (std::size_t i = 2; i < len; ++i)
+        if (!IsContinuation(p[i]))
+            return 0;
+    return len;
+}
+
+char32_t DecodeValid(const unsigned char* p, std::size_t len) {
+    switch (len) {
+    case 2:
+        return (char32_t(p[0] & 0x1F) << 6) | (p[1] & 0x3F);
+    case 3:
+        return (char32_t(p[0] & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+    default:
+        return (char32_t(p[0] & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12) | (char32_t(p[2] & 0x3F) << 6) |
+               (p[3] & 0x3F);
+    }
+}
+
+char* EncodeUtf8(char32_t cp, char* out) {
+    if (cp < 0x80) {
+        *out++ = static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (cp >> 6));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | (cp >> 12));
+        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xF0 | (cp >> 18));
+        *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return out;
+}
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Lowers the ASCII bytes among eight at once: each byte in 'A'..'Z' gains 0x20, other bytes stay. The sums
+// run on the low seven bits only, so no carry crosses into the neighbour byte.
+std::uint64_t LowerAsciiBytes(std::uint64_t w) {
+    const std::uint64_t ascii = ~w & kHighBits;
+    const std::uint64_t low7 = w & ~kHighBits;
+    const std::uint64_t atLeastA = low7 + kOnes * (0x80 - 'A');
+    const std::uint64_t aboveZ = low7 + kOnes * (0x80 - 'Z' - 1);
+    return w | ((atLeastA & ~aboveZ & ascii) >> 2);
+}
+
+// How many bytes of the word, in text order, come before the first byte with its high bit set.
+std::size_t AsciiBytesBefore(std::uint64_t highBits) {
+    const int bits =
+        std::endian::native == std::endian::little ? std::countr_zero(highBits) : std::countl_zero(highBits);
+    return static_cast<std::size_t>(bits / 8);
+}
+
+// Qt leaves characters with a special (multi-character) lower case alone; of those, only U+0130 has a
+// simple mapping of its own, to a plain "i".
+char32_t SimpleLower(char32_t cp) {
+    return cp == 0x0130 ? U'i' : QChar::toLower(cp);
+}
+
+// Latin, Greek and Cyrillic letters take two bytes; a table keeps the common non-ASCII case cheap.
+char32_t TwoByteLower(char32_t cp) {
+    static const std::array<char16_t, 0x800> table = [] {
+        std::array<char16_t, 0x800> lowered{};
+        for (char32_t c = 0x80; c < 0x800; ++c)
+            lowered[c] = static_cast<char16_t>(SimpleLower(c));
+        return lowered;
+    }();
+    return table[cp];
+}
+
+char LowerAsciiByte(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c;
+}
+
+} // namespace
+
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + pos;
+    const std::size_t len = ValidSequenceLength(p, text.size() - pos);
+    return len == 0 ? 1 : len;
+}
+
+std::size_t Utf8Advance(std::string_view text, std::size_t pos, std::size_t count) {
+    while (count > 0 && pos < text.size()) {
+        pos += Utf8SequenceLength(text, pos);
+        --count;
+    }
+    return pos;
+}
+
+std::size_t Utf8CodePointCount(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t pos = 0; pos < text.size(); pos += Utf8SequenceLength(text, pos))
+        ++count;
+    return count;
+}
+
+std::size_t Utf8BoundaryAtOrAfter(std::string_view text, std::size_t pos) {
+    while (pos < text.size() && IsContinuation(static_cast<unsigned char>(text[pos])))
+        ++pos;
+    return pos;
+}
+
+std::size_t AppendLowerCase(std::string_view text, std::string& buffer, std::size_t used) {
+    // A lowered code point never needs more than one and a half times the bytes of the original
+    // (two bytes at most become three).
+    const std::size_t capacity = used + text.size() + text.size() / 2 + 8;
+    if (buffer.size() < capacity)
+        buffer.resize(std::max(capacity, buffer.size() * 2));
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    char* const begin = buffer.data();
+    char* out = begin + used;
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char c = in[i];
+        if (c < 0x80) {
+            if (i + 8 > n) {
+                *out++ = LowerAsciiByte(static_cast<char>(c));
+                ++i;
+                continue;
+            }
+            // All eight bytes are stored, but only the ASCII ones before the first other byte count; the
+            // rest is overwritten next. The buffer's slack leaves room for the whole word.
+            std::uint64_t w;
+            std::memcpy(&w, in + i, 8);
+            const std::uint64_t lowered = LowerAsciiBytes(w);
+            std::memcpy(out, &lowered, 8);
+            const std::uint64_t highBits = w & kHighBits;
+            const std::size_t ascii = highBits ? AsciiBytesBefore(highBits) : 8;
+            i += ascii;
+            out += ascii;
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF && i + 1 < n && IsContinuation(in[i + 1])) {
+            out = EncodeUtf8(TwoByteLower((char32_t(c & 0x1F) << 6) | (in[i + 1] & 0x3F)), out);
+            i += 2;
+            continue;
+        }
+        const std::size_t len = ValidSequenceLength(in + i, n - i);
+        if (len == 0) {
+            *out++ = static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        out = EncodeUtf8(SimpleLower(DecodeValid(in + i, len)), out);
+        i += len;
+    }
+    return static_cast<std::size_t>(out - begin);
+}
+
+std::string_view LowerCaseInto(std::string_view text, std::string& buffer) {
+    const std::size_t used = AppendLowerCase(text, buffer, 0);
+    return {buffer.data(), used};
+}
+
+std::string LowerCase(std::string_view text) {
+    std::string buffer;
+    return std::string(LowerCaseInto(text, buffer));
+}

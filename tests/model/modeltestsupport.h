@@ -1,0 +1,25 @@
+// Shared by the model tests: the catalogue from the source tree and a compact text form of a tree.
+#pragma once
+
+#include "model/uentrytreenode.h"
+#include "settings/umessages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// Titles and texts come from the delivered catalogue, never from the user's installation.
+class TCatalogueTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { SetLanguageDir(LOCKLEAF_SOURCE_DIR "/lang"); }
+};
+
+// "[title|content children...]" for every child of node, in order; the node itself is left out.
+inline std::string DumpChildren(const TEntryTreeNode& node) {
+    std::string out;
+    for (const auto& child : node.Children) {
+        out += '[' + child->Title + '|' + child->Content + DumpChildren(*child) + ']';
+        EXPECT_EQ(child->Parent, &node) << "parent link of " << child->Title;
+    }
+    return out;
+}

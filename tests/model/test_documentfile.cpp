@@ -1,0 +1,217 @@
+#include "crypto/ulockleafcrypto.h"
+#include "model/udatamodel.h"
+#include "modeltestsupport.h"
+#include "settings/ufileio.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+const std::string kTagMismatch = "Decryption failed: wrong password or corrupted data (tag mismatch)";
+
+class DocumentFile : public TCatalogueTest {
+protected:
+    QTemporaryDir Dir;
+    TDataModel Model;
+
+    void SetUp() override {
+        ASSERT_TRUE(Dir.isValid());
+        Model.Password = "correct horse";
+    }
+    void TearDown() override { SetWriteFailureAfterBytes(-1); }
+
+    std::string PathOf(const char* name) const { return Dir.filePath(name).toStdString(); }
+
+    std::string LoadedTree(const std::string& fileName, const std::string& password) {
+        TDataModel loaded;
+        loaded.Password = password;
+        loaded.LoadFromFile(fileName);
+        EXPECT_EQ(loaded.RootNode->Title, Translate("tree.rootnode"));
+        EXPECT_EQ(loaded.RootNode->Content, "");
+        EXPECT_EQ(loaded.Password, password);
+        return DumpChildren(*loaded.RootNode);
+    }
+};
+
+TEST_F(DocumentFile, FreshModelRoundTrips) {
+    const std::string file = PathOf("fresh.lockleaf");
+    Model.SaveToFile(file);
+    EXPECT_EQ(LoadedTree(file, Model.Password),
+              "[" + Translate("tree.defaultnode") + "|" + Translate("tree.defaultcontent") + "]");
+}
+
+TEST_F(DocumentFile, SavedFileIsTheArmourAroundTheXml) {
+    const std::string file = PathOf("layout.lockleaf");
+    const std::string before = DumpChildren(*Model.RootNode);
+    Model.SaveToFile(file);
+    EXPECT_EQ(DumpChildren(*Model.RootNode), before);
+    const std::string armour = ReadWholeFile(file);
+    EXPECT_EQ(armour.rfind(ARMOR_FILE_HEADER, 0), 0u);
+    const std::string xml = ArmorDecrypt(armour, Model.Password);
+    EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
+    EXPECT_NE(xml.find("<xml>"), std::string::npos);
+}
+
+TEST_F(DocumentFile, AwkwardTreeRoundTrips) {
+    Model.ClearTree();
+    std::string controls;
+    for (char c = 1; c < 0x20; ++c)
+        if (c != '\r' && c != '\n')
+            controls += c;
+    TEntryTreeNode* a = Model.AddNode(nullptr, "<&]]>\"'");
+    a->Content = "line\r\nnext\rlast\n\tTab " + controls;
+    TEntryTreeNode* b = Model.AddNode(a, "");
+    b->Content = "  \n\n  leading blanks";
+    TEntryTreeNode* c = Model.AddNode(b, "Gr\xC3\xBC\xC3\x9F"
+                                         "e \xF0\x9F\x98\x80");
+    c->Content = "";
+    Model.AddNode(nullptr, controls);
+    const std::string file = PathOf("awkward.lockleaf");
+    Model.SaveToFile(file);
+    EXPECT_EQ(LoadedTree(file, Model.Password), "[<&]]>\"'|line\nnext\nlast\n\tTab " + controls +
+                                                    "[|  \n\n  leading blanks[Gr\xC3\xBC\xC3\x9F"
+                                                    "e \xF0\x9F\x98\x80|]]][" +
+                                                    controls + "|]");
+}
+
+TEST_F(DocumentFile, DeepAndWideTreeRoundTrips) {
+    Model.ClearTree();
+    for (int i = 0; i < 4; ++i) {
+        TEntryTreeNode* level = Model.AddNode(nullptr, "top" + std::to_string(i));
+        for (int depth = 1; depth < 5; ++depth) {
+            for (int k = 0; k < 3; ++k)
+                Model.AddNode(level, std::to_string(depth) + "." + std::to_string(k))->Content = "t";
+            level = level->GetChild(1);
+        }
+    }
+    const std::string file = PathOf("deep.lockleaf");
+    Model.SaveToFile(file);
+    EXPECT_EQ(LoadedTree(file, Model.Password), DumpChildren(*Model.RootNode));
+}
+
+struct THandMadeCase {
+    const char* Name;
+    std::string Xml;
+    std::string Tree;
+};
+
+class HandMadeFiles : public DocumentFile, public ::testing::WithParamInterface<THandMadeCase> {};
+
+TEST_P(HandMadeFiles, Load) {
+    const std::string file = PathOf("hand.lockleaf");
+    WriteFileAtomic(file, EncryptFileText(GetParam().Xml, "pw"));
+    EXPECT_EQ(LoadedTree(file, "pw"), GetParam().Tree);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DocumentFile, HandMadeFiles,
+    ::testing::Values(
+        THandMadeCase{"SeveralEntriesInsideEntries",
+                      "<xml><entries><entry><title>R</title><entry><title>A</title></entry></entry>"
+                      "<entry><title>R2</title><entry><title>B</title></entry></entry></entries></xml>",
+                      "[A|]"},
+        THandMadeCase{"EntryWithoutTitle",
+                      "<xml><entries><entry><entry><content>c</content><entry><title>Deep</title>"
+                      "</entry></entry></entry></entries></xml>",
+                      "[Deep|c[Deep|]]"},
+        THandMadeCase{"CommentSplittingATitle",
+                      "<xml><entries><entry><entry><title>Fir<!-- x -->st</title></entry></entry></entries></xml>",
+                      "[Fir|]"},
+        THandMadeCase{"MissingFileinfo", "<xml><entries><entry><entry><title>A</title></entry></entry></entries></xml>",
+                      "[A|]"},
+        THandMadeCase{"EntriesWithNoEntry",
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><xml><fileinfo><appname version=\"9\">Other"
+                      "</appname></fileinfo><entries></entries></xml>",
+                      ""}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A failed open leaves the model exactly as it was: the same root object, tree and password.
+struct TFailedLoadCase {
+    const char* Name;
+    std::string FileText; // written as is; "<encrypt>" prefix: the rest encrypted under "pw"
+    std::string Message;  // empty: any message
+    bool CryptoError;
+};
+
+class FailedLoads : public DocumentFile, public ::testing::WithParamInterface<TFailedLoadCase> {};
+
+std::string DamagedArmour() {
+    std::string armour = EncryptFileText("<xml><entries><entry/></entries></xml>", "pw");
+    const std::size_t bodyStart = armour.find("-----BEGIN-----\n") + 16;
+    char& c = armour[bodyStart + 70]; // inside the ciphertext, past version, salt and nonce
+    c = (c == 'A') ? 'B' : 'A';
+    return armour;
+}
+
+TEST_P(FailedLoads, KeepTheModel) {
+    const TFailedLoadCase& c = GetParam();
+    const std::string file = PathOf("bad.lockleaf");
+    WriteFileAtomic(file, c.FileText);
+    Model.AddNode(Model.RootNode->GetChild(0), "mine");
+    Model.Password = "pw";
+    const TEntryTreeNode* root = Model.RootNode.get();
+    const std::string tree = DumpChildren(*Model.RootNode);
+    try {
+        Model.LoadFromFile(file);
+        ADD_FAILURE() << "no error";
+    } catch (const ELockleafCrypto& e) {
+        EXPECT_TRUE(c.CryptoError) << e.what();
+        if (!c.Message.empty()) {
+            EXPECT_EQ(std::string(e.what()), c.Message);
+        }
+    } catch (const std::runtime_error& e) {
+        EXPECT_FALSE(c.CryptoError) << e.what();
+    }
+    EXPECT_EQ(Model.RootNode.get(), root);
+    EXPECT_EQ(DumpChildren(*Model.RootNode), tree);
+    EXPECT_EQ(Model.Password, "pw");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DocumentFile, FailedLoads,
+    ::testing::Values(
+        TFailedLoadCase{"WrongPassword", EncryptFileText("<xml><entries/></xml>", "other"), kTagMismatch, true},
+        TFailedLoadCase{"DamagedBody", DamagedArmour(), kTagMismatch, true},
+        TFailedLoadCase{"NotXml", EncryptFileText("just some words", "pw"), "", false},
+        TFailedLoadCase{"BrokenXml", EncryptFileText("<xml><entries><entry></entries></xml>", "pw"), "", false},
+        TFailedLoadCase{"EmptyFile", "", "Missing encryption headers", true}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(DocumentFile, MissingFileKeepsTheModel) {
+    const TEntryTreeNode* root = Model.RootNode.get();
+    EXPECT_THROW(Model.LoadFromFile(PathOf("nothing-here.lockleaf")), std::runtime_error);
+    EXPECT_EQ(Model.RootNode.get(), root);
+}
+
+TEST_F(DocumentFile, SaveIntoMissingFolderLeavesNoFile) {
+    const std::string file = PathOf("missing/doc.lockleaf");
+    EXPECT_THROW(Model.SaveToFile(file), std::runtime_error);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(file)));
+    EXPECT_FALSE(QDir(Dir.filePath("missing")).exists());
+}
+
+TEST_F(DocumentFile, FailingWriteLeavesTheOldFileIntact) {
+    const std::string file = PathOf("keep.lockleaf");
+    Model.SaveToFile(file);
+    const std::string before = ReadWholeFile(file);
+    Model.AddNode(nullptr, "more");
+    SetWriteFailureAfterBytes(20);
+    EXPECT_THROW(Model.SaveToFile(file), std::runtime_error);
+    SetWriteFailureAfterBytes(-1);
+    EXPECT_EQ(ReadWholeFile(file), before);
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.lockleaf"});
+}
+
+TEST_F(DocumentFile, NewFileIsReadableByItsOwnerOnly) {
+    const std::string file = PathOf("private.lockleaf");
+    Model.SaveToFile(file);
+    EXPECT_EQ(QFile::permissions(QString::fromStdString(file)),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+}
+
+} // namespace

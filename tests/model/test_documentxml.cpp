@@ -1,0 +1,209 @@
+#include "model/udocumentio.h"
+#include "modeltestsupport.h"
+
+#include <pugixml.hpp>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+struct TEscapeCase {
+    const char* Name;
+    std::string Text;
+    std::string Escaped;
+};
+
+class EscapeCases : public ::testing::TestWithParam<TEscapeCase> {};
+
+TEST_P(EscapeCases, Escaped) {
+    EXPECT_EQ(EscapeXmlText(GetParam().Text), GetParam().Escaped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DocumentXml, EscapeCases,
+    ::testing::Values(TEscapeCase{"Markup", "a&b<c>d", "a&amp;b&lt;c&gt;d"}, TEscapeCase{"CdataEnd", "]]>", "]]&gt;"},
+                      TEscapeCase{"QuotesStay", "\"'", "\"'"}, TEscapeCase{"CrLfStays", "a\r\nb", "a\r\nb"},
+                      TEscapeCase{"LoneCr", "a\rb", "a\r\nb"}, TEscapeCase{"LoneLf", "a\nb", "a\r\nb"},
+                      TEscapeCase{"CrThenCrLf", "\r\r\n", "\r\n\r\n"}, TEscapeCase{"Tab", "\t", "&#x9;"},
+                      TEscapeCase{"LowControls", "\x01\x1F", "&#x1;&#x1F;"},
+                      TEscapeCase{"Nul", std::string(1, '\0'), "&#x0;"},
+                      TEscapeCase{"NonAsciiStays", "\xC3\xBC\xF0\x9F\x98\x80", "\xC3\xBC\xF0\x9F\x98\x80"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+using DocumentXml = TCatalogueTest;
+
+TEST_F(DocumentXml, WrittenLayout) {
+    TEntryTreeNode root("stored root");
+    auto* child = new TEntryTreeNode("Child");
+    child->Content = "text";
+    root.AddChild(child);
+    const std::string xml = BuildDocumentXml(root);
+    EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << xml;
+
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(xml.c_str()));
+    const pugi::xml_node top = document.document_element();
+    EXPECT_STREQ(top.name(), "xml");
+    EXPECT_STREQ(top.first_child().name(), "fileinfo");
+    const pugi::xml_node appname = top.child("fileinfo").child("appname");
+    EXPECT_STREQ(appname.attribute("version").value(), "1");
+    EXPECT_STREQ(appname.text().get(), "KV-Lockleaf");
+    const pugi::xml_node entries = top.child("entries");
+    EXPECT_EQ(entries.previous_sibling(), top.child("fileinfo"));
+    const pugi::xml_node rootEntry = entries.child("entry");
+    EXPECT_EQ(rootEntry.next_sibling("entry"), pugi::xml_node());
+    EXPECT_STREQ(rootEntry.child_value("title"), "stored root");
+    EXPECT_STREQ(rootEntry.child("content").attribute("type").value(), "text");
+    EXPECT_STREQ(rootEntry.child("content").first_child().value(), "");
+    const pugi::xml_node childEntry = rootEntry.child("entry");
+    EXPECT_STREQ(childEntry.first_child().name(), "title");
+    EXPECT_STREQ(childEntry.child_value("title"), "Child");
+    EXPECT_STREQ(childEntry.child_value("content"), "text");
+}
+
+// Every title and text goes out and comes back; line breaks come back as LF, all else exactly.
+struct TRoundTripCase {
+    const char* Name;
+    std::string Text;
+    std::string Back;
+};
+
+std::string AllControls() {
+    std::string text;
+    for (char c = 1; c < 0x20; ++c)
+        if (c != '\r' && c != '\n')
+            text += c;
+    return text;
+}
+
+const TRoundTripCase kRoundTrips[] = {
+    {"Markup", "a < b && c > d ]]> \"q\" 'a'", "a < b && c > d ]]> \"q\" 'a'"},
+    {"CrLf", "one\r\ntwo\r\n", "one\ntwo\n"},
+    {"LoneCr", "one\rtwo", "one\ntwo"},
+    {"Lf", "one\ntwo", "one\ntwo"},
+    {"Tab", "\tindented\t", "\tindented\t"},
+    {"EveryOtherControl", AllControls(), AllControls()},
+    {"ControlsBetweenLineBreaks", "\r\n\x01\r\n\x1F", "\n\x01\n\x1F"},
+    {"Umlauts",
+     "\xC3\x84rger \xC3\xBC"
+     "ber Stra\xC3\x9F"
+     "en",
+     "\xC3\x84rger \xC3\xBC"
+     "ber Stra\xC3\x9F"
+     "en"},
+    {"Emoji", "\xF0\x9F\x98\x80 \xF0\x9F\x8D\x95", "\xF0\x9F\x98\x80 \xF0\x9F\x8D\x95"},
+    {"Empty", "", ""},
+    {"LeadingBlanksAndBlankLines", "  \n\n  text  \n", "  \n\n  text  \n"},
+    {"OnlyWhiteSpace", "   ", "   "},
+    {"OnlyLineBreaks", "\r\n\r\n", "\n\n"},
+    {"EntitiesLiterally", "&amp; &#x41; &lt;", "&amp; &#x41; &lt;"},
+};
+
+class RoundTripCases : public TCatalogueTest, public ::testing::WithParamInterface<TRoundTripCase> {};
+
+TEST_P(RoundTripCases, TitleAndText) {
+    const TRoundTripCase& c = GetParam();
+    TEntryTreeNode root("r");
+    auto* entry = new TEntryTreeNode(c.Text);
+    entry->Content = c.Text;
+    root.AddChild(entry);
+    entry->AddChild(new TEntryTreeNode(c.Text));
+    const std::unique_ptr<TEntryTreeNode> back = ParseDocumentXml(BuildDocumentXml(root));
+    EXPECT_EQ(DumpChildren(*back), "[" + c.Back + "|" + c.Back + "[" + c.Back + "|]]");
+}
+
+INSTANTIATE_TEST_SUITE_P(DocumentXml, RoundTripCases, ::testing::ValuesIn(kRoundTrips),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Hand-written plaintexts: what the reader makes of documents it did not write itself.
+struct TReadCase {
+    const char* Name;
+    std::string Xml;
+    std::string Tree;
+};
+
+class ReadCases : public TCatalogueTest, public ::testing::WithParamInterface<TReadCase> {};
+
+TEST_P(ReadCases, Tree) {
+    const std::unique_ptr<TEntryTreeNode> root = ParseDocumentXml(GetParam().Xml);
+    EXPECT_EQ(root->Title, Translate("tree.rootnode"));
+    EXPECT_EQ(root->Content, "");
+    EXPECT_EQ(root->Parent, nullptr);
+    EXPECT_EQ(DumpChildren(*root), GetParam().Tree);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DocumentXml, ReadCases,
+    ::testing::Values(
+        TReadCase{"StoredRootTitleAndTextIgnored",
+                  "<xml><entries><entry><title>Old root</title><content>x</content>"
+                  "<entry><title>A</title><content>a</content></entry></entry></entries></xml>",
+                  "[A|a]"},
+        TReadCase{"OnlyTheFirstEntryInsideEntries",
+                  "<xml><entries><entry><title>R</title><entry><title>A</title></entry></entry>"
+                  "<entry><title>R2</title><entry><title>B</title></entry></entry></entries></xml>",
+                  "[A|]"},
+        TReadCase{"FirstEntryInDocumentOrderAnywhere",
+                  "<xml><fileinfo><entry><entry><title>F</title></entry></entry></fileinfo>"
+                  "<entries><entry><entry><title>A</title></entry></entry></entries></xml>",
+                  "[F|]"},
+        TReadCase{"EntryWithoutTitleTakesADescendantsTitle",
+                  "<xml><entries><entry><entry><content>c</content><entry><title>Deep</title>"
+                  "</entry></entry></entry></entries></xml>",
+                  "[Deep|c[Deep|]]"},
+        TReadCase{"NoTitleAndNoContentAnywhere", "<xml><entries><entry><entry/></entry></entries></xml>", "[|]"},
+        TReadCase{"CommentSplittingATitleKeepsTheFirstPart",
+                  "<xml><entries><entry><entry><title>Fir<!-- note -->st</title></entry></entry></entries></xml>",
+                  "[Fir|]"},
+        TReadCase{"FirstChildNodeMayBeAComment",
+                  "<xml><entries><entry><entry><title><!--c-->T</title></entry></entry></entries></xml>", "[c|]"},
+        TReadCase{"CdataText",
+                  "<xml><entries><entry><entry><title>T</title><content><![CDATA[a<b&c]]></content>"
+                  "</entry></entry></entries></xml>",
+                  "[T|a<b&c]"},
+        TReadCase{"MissingFileinfoAndOtherDocumentElement",
+                  "<doc><entries><entry><entry><title>A</title></entry></entry></entries></doc>", "[A|]"},
+        TReadCase{"EntriesWithoutEntry", "<xml><fileinfo/><entries/></xml>", ""},
+        TReadCase{"UnknownElementsAndTypesIgnored",
+                  "<xml><entries><entry><extra><entry><title>Hidden</title></entry></extra>"
+                  "<entry><title>A</title><content type=\"html\">a</content><?pi x?><!-- c --></entry>"
+                  "<entry><title>B</title><content>b</content></entry></entry></entries></xml>",
+                  "[A|a][B|b]"},
+        TReadCase{"WhiteSpaceBetweenElementsMeansNothing",
+                  "<?xml version=\"1.0\"?>\n<xml>\n  <entries>\n    <entry>\n      <entry>\n"
+                  "        <title>A</title>\n        <content type=\"text\">a</content>\n"
+                  "      </entry>\n    </entry>\n  </entries>\n</xml>\n",
+                  "[A|a]"},
+        TReadCase{"ReferencesDecoded",
+                  "<xml><entries><entry><entry><title>&#x1;&#9;&#x1f;&quot;&apos;&#xFC;</title>"
+                  "</entry></entry></entries></xml>",
+                  "[\x01\t\x1F\"'\xC3\xBC|]"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(DocumentXml, DeepAndWideTreeKeepsItsShape) {
+    TEntryTreeNode root("r");
+    std::function<void(TEntryTreeNode*, const std::string&, int)> grow = [&](TEntryTreeNode* parent,
+                                                                             const std::string& name, int depth) {
+        for (int i = 0; i < 3; ++i) {
+            auto* child = new TEntryTreeNode(name + std::to_string(i));
+            child->Content = "text of " + child->Title;
+            parent->AddChild(child);
+            if (depth < 4)
+                grow(child, child->Title + ".", depth + 1);
+        }
+    };
+    grow(&root, "n", 1);
+    const std::unique_ptr<TEntryTreeNode> back = ParseDocumentXml(BuildDocumentXml(root));
+    EXPECT_EQ(DumpChildren(*back), DumpChildren(root));
+    EXPECT_EQ(back->GetChild(2)->GetChild(1)->GetChild(0)->GetChild(2)->Title, "n2.1.0.2");
+}
+
+TEST_F(DocumentXml, NotXmlIsAnError) {
+    for (const std::string text : {"", "plain words", "<xml><entries>", "<xml></lmx>", "\xEF\xBB\xBF"})
+        EXPECT_THROW((void)ParseDocumentXml(text), std::runtime_error) << text;
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+#include "model/udatamodel.h"
+#include "modeltestsupport.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Repeat(const std::string& unit, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += unit;
+    return out;
+}
+
+// Ten distinct letters per block, so that a cut in the wrong place shows.
+std::string Letters(int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += static_cast<char>('a' + i % 10);
+    return out;
+}
+
+struct TSnippetCase {
+    const char* Name;
+    std::string Text;
+    std::string Lower;
+    std::string Expected;
+};
+
+class MakeSnippetCases : public ::testing::TestWithParam<TSnippetCase> {};
+
+TEST_P(MakeSnippetCases, Excerpt) {
+    const TSnippetCase& c = GetParam();
+    EXPECT_EQ(MakeSnippet(c.Text, c.Lower), c.Expected);
+}
+
+const std::string kHundred = Repeat("0123456789", 9) + "NEEDLE" + "wxyz"; // needle at position 91
+
+INSTANTIATE_TEST_SUITE_P(
+    Snippet, MakeSnippetCases,
+    ::testing::Values(
+        TSnippetCase{"NoMatch", "abc", "zz", ""}, TSnippetCase{"EmptyText", "", "a", ""},
+        TSnippetCase{"EmptyQuery", "abc", "", ""},
+        TSnippetCase{"ShortTextWhole", "Hello World", "world", "Hello World"},
+        TSnippetCase{"CrLfJoinedByOneBlank", "first line\r\nsecond line", "second", "first line second line"},
+        TSnippetCase{"LoneCrRemovedLoneLfBlank", "a\rb\nc", "b", "ab c"},
+        // Match at position 10 of a 100-character text: from the start, then 25 after the match, then "...".
+        TSnippetCase{"MatchAtTenOfHundred", Letters(9) + "XYZ" + Letters(88), "xyz",
+                     Letters(9) + "XYZ" + Letters(25) + "..."},
+        TSnippetCase{"MatchNearTheEnd", kHundred, "needle", "..." + kHundred.substr(65, 25) + "NEEDLEwxyz"},
+        // Start = Pos - 25 reaches 1 exactly at position 26; one further and the excerpt is cut.
+        TSnippetCase{"PositionTwentySixNoLeadingDots", Letters(25) + "X", "x", Letters(25) + "X"},
+        TSnippetCase{"PositionTwentySevenLeadingDots", Letters(26) + "X", "x", "..." + Letters(26).substr(1) + "X"},
+        // With the match at 1 and two characters long, End is 28: a 27-character text fits whole.
+        TSnippetCase{"EndAtTextEndNoDots", "AB" + Letters(25), "ab", "AB" + Letters(25)},
+        TSnippetCase{"OneMoreCharacterDots", "AB" + Letters(26), "ab", "AB" + Letters(25) + "..."},
+        TSnippetCase{"FirstOfSeveralMatches", "x1 x2 x3", "x2", "x1 x2 x3"},
+        TSnippetCase{"UmlautCaseFolded", "Grüße aus MÜNCHEN", "münchen", "Grüße aus MÜNCHEN"},
+        // Emoji lie outside the BMP and count once each.
+        TSnippetCase{"EmojiCountOnce", Repeat("\xF0\x9F\x98\x80", 30) + "key" + Repeat("\xF0\x9F\x8D\x95", 30), "key",
+                     "..." + Repeat("\xF0\x9F\x98\x80", 25) + "key" + Repeat("\xF0\x9F\x8D\x95", 25) + "..."},
+        // U+0130 lowers to one-byte "i": byte offsets differ between the lowered and the original text.
+        TSnippetCase{"ShorterLoweredBytes", Repeat("\xC4\xB0", 30) + "Key" + Repeat("\xC4\xB0", 30), "key",
+                     "..." + Repeat("\xC4\xB0", 25) + "Key" + Repeat("\xC4\xB0", 25) + "..."},
+        TSnippetCase{"LongerLoweredBytes", Repeat("\xC8\xBA", 30) + "Key" + Repeat("\xC8\xBA", 30), "key",
+                     "..." + Repeat("\xC8\xBA", 25) + "Key" + Repeat("\xC8\xBA", 25) + "..."},
+        TSnippetCase{"MatchOfNonAsciiQuery", Letters(30) + "\xC8\xBA" + Letters(30), "\xE2\xB1\xA5",
+                     "..." + Letters(30).substr(5) + "\xC8\xBA" + Letters(25) + "..."},
+        // A byte that starts no valid sequence stays in place and counts as one character.
+        TSnippetCase{"InvalidBytesCountOnce", Repeat("\xFF", 30) + "key", "key", "..." + Repeat("\xFF", 25) + "key"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// Root "Root"
+//   Shopping: "Milk\r\nBread and BUTTER"
+//     Übersicht: "Grüße aus MÜNCHEN"
+//       Deep: "nothing"
+//   Notes: "remember the milk" with child Butter: ""
+class SearchTree : public TCatalogueTest {
+protected:
+    TDataModel Model;
+    TEntryTreeNode* Shopping = nullptr;
+    TEntryTreeNode* Overview = nullptr;
+    TEntryTreeNode* Deep = nullptr;
+    TEntryTreeNode* Notes = nullptr;
+    TEntryTreeNode* Butter = nullptr;
+
+    void SetUp() override {
+        Model.ClearTree();
+        Shopping = Model.AddNode(nullptr, "Shopping");
+        Shopping->Content = "Milk\r\nBread and BUTTER";
+        Overview = Model.AddNode(Shopping, "\xC3\x9C"
+                                           "bersicht");
+        Overview->Content = "Gr\xC3\xBC\xC3\x9F"
+                            "e aus M\xC3\x9CNCHEN";
+        Deep = Model.AddNode(Overview, "Deep");
+        Deep->Content = "nothing";
+        Notes = Model.AddNode(nullptr, "Notes");
+        Notes->Content = "remember the milk";
+        Butter = Model.AddNode(Notes, "Butter");
+    }
+
+    std::vector<const TEntryTreeNode*> Nodes(const TSearchResultList& results) {
+        std::vector<const TEntryTreeNode*> nodes;
+        for (const auto& r : results)
+            nodes.push_back(r.Node);
+        return nodes;
+    }
+};
+
+TEST_F(SearchTree, BlankOrEmptyQueriesFindNothing) {
+    for (const std::string& query : std::vector<std::string>{"", " ", "   ", "\t\r\n ", "\x01\x1F "})
+        EXPECT_TRUE(Search(Model.RootNode.get(), query).empty()) << '"' << query << '"';
+}
+
+TEST_F(SearchTree, NoRootFindsNothing) {
+    EXPECT_TRUE(Search(nullptr, "milk").empty());
+}
+
+TEST_F(SearchTree, ResultsComeInPreOrderOneForTitleAndText) {
+    const TSearchResultList results = Search(Model.RootNode.get(), "butter");
+    EXPECT_EQ(Nodes(results), (std::vector<const TEntryTreeNode*>{Shopping, Butter}));
+    const TSearchResultList both = Search(Model.RootNode.get(), "e");
+    EXPECT_EQ(Nodes(both), (std::vector<const TEntryTreeNode*>{Shopping, Overview, Deep, Notes, Butter}));
+}
+
+TEST_F(SearchTree, TitleOnlyHitHasNoSnippet) {
+    const TSearchResultList results = Search(Model.RootNode.get(), "DEEP");
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].Node, Deep);
+    EXPECT_EQ(results[0].Snippet, "");
+}
+
+TEST_F(SearchTree, PathsListTheAncestorTitles) {
+    const TSearchResultList results = Search(Model.RootNode.get(), "n");
+    ASSERT_EQ(Nodes(results), (std::vector<const TEntryTreeNode*>{Shopping, Overview, Deep, Notes}));
+    EXPECT_EQ(results[0].Path, "Root");
+    EXPECT_EQ(results[1].Path, "Root > Shopping");
+    EXPECT_EQ(results[2].Path, "Root > Shopping > \xC3\x9C"
+                               "bersicht");
+    EXPECT_EQ(results[3].Path, "Root");
+}
+
+TEST_F(SearchTree, RootTitleHitComesFirstWithItsOwnTitleAsPath) {
+    const TSearchResultList results = Search(Model.RootNode.get(), "ROO");
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].Node, Model.RootNode.get());
+    EXPECT_EQ(results[0].Path, Translate("tree.rootnode"));
+    EXPECT_EQ(results[0].Snippet, "");
+}
+
+TEST_F(SearchTree, SnippetJoinsCrLfLines) {
+    const TSearchResultList results = Search(Model.RootNode.get(), "bread");
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].Snippet, "Milk Bread and BUTTER");
+}
+
+TEST_F(SearchTree, UmlautsMatchInEitherCase) {
+    for (const char* query : {"M\xC3\x9CNCHEN", "m\xC3\xBCnchen",
+                              "\xC3\xBC"
+                              "BERSICHT"}) {
+        const TSearchResultList results = Search(Model.RootNode.get(), query);
+        ASSERT_EQ(results.size(), 1u) << query;
+        EXPECT_EQ(results[0].Node, Overview) << query;
+    }
+    const TSearchResultList results = Search(Model.RootNode.get(), "GR\xC3\x9C\xC3\x9F");
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].Snippet, "Gr\xC3\xBC\xC3\x9F"
+                                  "e aus M\xC3\x9CNCHEN");
+}
+
+// Simple case mapping only: capital sharp s lowers to sharp s, but "SS" never matches it.
+TEST_F(SearchTree, SimpleCaseMappingOnly) {
+    EXPECT_EQ(Search(Model.RootNode.get(), "GR\xC3\x9C\xE1\xBA\x9E").size(), 1u);
+    EXPECT_TRUE(Search(Model.RootNode.get(), "gr\xC3\xBCss").empty());
+}
+
+TEST_F(SearchTree, BlanksAroundTheQueryTakePart) {
+    EXPECT_EQ(Nodes(Search(Model.RootNode.get(), " milk")), (std::vector<const TEntryTreeNode*>{Notes}));
+    EXPECT_EQ(Nodes(Search(Model.RootNode.get(), "milk")), (std::vector<const TEntryTreeNode*>{Shopping, Notes}));
+    EXPECT_TRUE(Search(Model.RootNode.get(), "milk ").empty());
+}
+
+TEST_F(SearchTree, WhiteSpaceIsNotNormalised) {
+    EXPECT_TRUE(Search(Model.RootNode.get(), "milk bread").empty());
+    EXPECT_EQ(Search(Model.RootNode.get(), "milk\r\nbread").size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,85 @@
+#include "model/uutf8text.h"
+
+#include <QChar>
+#include <QList>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace {
+
+struct TLowerCase {
+    const char* Name;
+    std::string Text;
+    std::string Lowered;
+};
+
+class LowerCaseCases : public ::testing::TestWithParam<TLowerCase> {};
+
+TEST_P(LowerCaseCases, SimpleMapping) {
+    const TLowerCase& c = GetParam();
+    EXPECT_EQ(LowerCase(c.Text), c.Lowered);
+    EXPECT_EQ(Utf8CodePointCount(LowerCase(c.Text)), Utf8CodePointCount(c.Text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Utf8, LowerCaseCases,
+    ::testing::Values(TLowerCase{"Ascii", "Hello, WORLD @[`{ 09", "hello, world @[`{ 09"},
+                      TLowerCase{"LongAscii", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdef",
+                                 "abcdefghijklmnopqrstuvwxyz0123456789abcdef"},
+                      TLowerCase{"Umlauts", "\xC3\x84\xC3\x96\xC3\x9C\xC3\x9F", "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F"},
+                      TLowerCase{"CapitalSharpS", "\xE1\xBA\x9E", "\xC3\x9F"},
+                      TLowerCase{"DottedCapitalIBecomesOneByte", "\xC4\xB0X", "ix"},
+                      TLowerCase{"TwoBytesBecomeThree", "\xC8\xBA", "\xE2\xB1\xA5"},
+                      TLowerCase{"GreekSigma", "\xCE\xA3\xCE\x9F\xCE\xA3", "\xCF\x83\xCE\xBF\xCF\x83"},
+                      TLowerCase{"DeseretOutsideBmp", "\xF0\x90\x90\x80", "\xF0\x90\x90\xA8"},
+                      TLowerCase{"EmojiUnchanged", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+                      TLowerCase{"InvalidBytesKept", "A\xFF\xC3(\xE0\x80\x80Z", "a\xFF\xC3(\xE0\x80\x80z"},
+                      TLowerCase{"TruncatedSequenceAtEnd", "AB\xE2\x82", "ab\xE2\x82"}, TLowerCase{"Empty", "", ""}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// The same mapping, one code point at a time, with no fast paths.
+std::string ReferenceLower(const std::string& text) {
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t len = Utf8SequenceLength(text, pos);
+        if (len == 1 && static_cast<unsigned char>(text[pos]) >= 0x80) {
+            out += text[pos];
+        } else {
+            const QString cp = QString::fromUtf8(text.data() + pos, static_cast<qsizetype>(len));
+            const char32_t upper = cp.toUcs4().at(0);
+            const char32_t lowered = upper == 0x0130 ? U'i' : QChar::toLower(upper);
+            out += QString::fromUcs4(&lowered, 1).toStdString();
+        }
+        pos += len;
+    }
+    return out;
+}
+
+TEST(LowerCase, FastPathAgreesWithOneCodePointAtATime) {
+    const std::string pieces[] = {
+        "A", "z", "Q", " ", "\xC3\x9C", "\xC4\xB0", "\xE1\xBA\x9E", "\xF0\x9F\x98\x80", "\xFF", "\xC8\xBA", "\n", "0"};
+    std::mt19937 random(42);
+    std::string buffer;
+    for (int round = 0; round < 200; ++round) {
+        std::string text;
+        const int length = static_cast<int>(random() % 70);
+        for (int i = 0; i < length; ++i)
+            text += pieces[random() % std::size(pieces)];
+        EXPECT_EQ(std::string(LowerCaseInto(text, buffer)), ReferenceLower(text)) << text;
+    }
+}
+
+TEST(Utf8Text, CountAndAdvanceStepWholeCodePoints) {
+    const std::string text = "a\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80\xFF"; // 1, 2, 3, 4 bytes and a stray byte
+    EXPECT_EQ(Utf8CodePointCount(text), 5u);
+    EXPECT_EQ(Utf8Advance(text, 0, 2), 3u);
+    EXPECT_EQ(Utf8Advance(text, 3, 2), 10u);
+    EXPECT_EQ(Utf8Advance(text, 0, 99), text.size());
+}
+
+} // namespace
