@@ -8,6 +8,7 @@
 
 inline constexpr int SampleEntryCount = 5000;
 inline constexpr const char* SampleQuery = "fox";
+inline constexpr const char* SamplePassword = "benchmark password";
 
 // Replaces the model's tree with the sample entries and sets its password.
 void FillSampleDocument(TDataModel& model);

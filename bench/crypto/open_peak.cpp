@@ -1,0 +1,35 @@
+// lockleaf_open_peak: the peak memory of opening the benchmark's sample document.
+//   lockleaf_open_peak --make FILE   writes the sample document (about 20 MiB, 5,000 entries) to FILE
+//   lockleaf_open_peak FILE          opens it once and prints the file size, the peak resident set and their ratio
+// Run the second form under /usr/bin/time -v for an outside measurement of the same number.
+#include "sample_document.h"
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--make") == 0) {
+        TDataModel model;
+        FillSampleDocument(model);
+        model.SaveToFile(argv[2]);
+        return 0;
+    }
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: lockleaf_open_peak [--make] FILE\n");
+        return 2;
+    }
+    TDataModel model;
+    model.Password = SamplePassword;
+    model.LoadFromFile(argv[1]);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double fileMiB = static_cast<double>(std::filesystem::file_size(argv[1])) / (1 << 20);
+    const double peakMiB = static_cast<double>(usage.ru_maxrss) / 1024;
+    std::printf("file %.1f MiB, %d top-level entries, peak resident set %.1f MiB, ratio %.2f\n", fileMiB,
+                model.RootNode->ChildCount(), peakMiB, peakMiB / fileMiB);
+    return 0;
+}
