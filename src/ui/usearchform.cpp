@@ -90,7 +90,10 @@ void TSearchForm::EditSearchChange() {
         QString line = QString::fromStdString(result.Path);
         if (!result.Snippet.empty())
             line += QStringLiteral("  -  ") + QString::fromStdString(result.Snippet);
-        ListResults->addItem(line);
+        // The line names where the entry lies, not the entry; its title and the whole line, however long,
+        // are shown when the pointer rests on it.
+        auto* item = new QListWidgetItem(line, ListResults);
+        item->setToolTip(QString::fromStdString(result.Node->Title) + QLatin1Char('\n') + line);
     }
     if (FResults.empty() && !TrimBlanksAndControls(text).isEmpty())
         ListResults->addItem(QString::fromStdString(Translate("search.noresults")));
