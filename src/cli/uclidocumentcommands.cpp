@@ -17,18 +17,6 @@ namespace {
 const std::string passwordFileOption = "--password-file";
 const std::string newPasswordFileOption = "--new-password-file";
 
-// The model keeps a copy of the password; wipe it before the model goes.
-class TModelPasswordWipe {
-public:
-    explicit TModelPasswordWipe(TDataModel& model) : FModel(model) {}
-    ~TModelPasswordWipe() { SecureWipe(FModel.Password.data(), FModel.Password.size()); }
-    TModelPasswordWipe(const TModelPasswordWipe&) = delete;
-    TModelPasswordWipe& operator=(const TModelPasswordWipe&) = delete;
-
-private:
-    TDataModel& FModel;
-};
-
 void OpenDocument(const TCliOptions& options, TDataModel& model) {
     TSecretText password;
     GetPassword(options.Value(passwordFileOption), password);
@@ -39,6 +27,7 @@ void OpenDocument(const TCliOptions& options, TDataModel& model) {
 void SaveDocument(const std::string& fileName, const std::optional<std::string>& passwordFile, TDataModel& model) {
     TSecretText password;
     GetNewPassword(passwordFile, password);
+    // A longer new password would move the string and leave the old one behind unwiped.
     SecureWipe(model.Password.data(), model.Password.size());
     model.Password = password.Value;
     model.SaveToFile(fileName);
@@ -47,14 +36,12 @@ void SaveDocument(const std::string& fileName, const std::optional<std::string>&
 
 void RunList(const TCliOptions& options) {
     TDataModel model;
-    TModelPasswordWipe wipe(model);
     OpenDocument(options, model);
     WriteStandardOutput(FormatEntryTree(*model.RootNode));
 }
 
 void RunShow(const TCliOptions& options) {
     TDataModel model;
-    TModelPasswordWipe wipe(model);
     OpenDocument(options, model);
     const std::string& path = options.Positionals.at(1);
     const TEntryTreeNode* entry = FindEntryByPath(*model.RootNode, path);
@@ -65,7 +52,6 @@ void RunShow(const TCliOptions& options) {
 
 void RunSearch(const TCliOptions& options) {
     TDataModel model;
-    TModelPasswordWipe wipe(model);
     OpenDocument(options, model);
     WriteStandardOutput(FormatSearchResults(Search(model.RootNode.get(), options.Positionals.at(1))));
 }
@@ -79,7 +65,6 @@ void RunExport(const TCliOptions& options) {
         throw ECliUsage("the Markdown export needs an output folder (-o OUT)");
 
     TDataModel model;
-    TModelPasswordWipe wipe(model);
     OpenDocument(options, model);
     if (format == "json")
         WriteOutput(out, EntriesToJson(*model.RootNode));
@@ -93,7 +78,6 @@ void RunImport(const TCliOptions& options) {
         throw ECliUsage("import needs the document to write (-o DOC)");
 
     TDataModel model;
-    TModelPasswordWipe wipe(model);
     model.ClearTree();
     const std::string& in = options.Positionals.at(0);
     if (QFileInfo(QString::fromStdString(in)).isDir())
@@ -105,7 +89,6 @@ void RunImport(const TCliOptions& options) {
 
 void RunChangePassword(const TCliOptions& options) {
     TDataModel model;
-    TModelPasswordWipe wipe(model);
     OpenDocument(options, model);
     SaveDocument(options.Positionals.at(0), options.Value(newPasswordFileOption), model);
 }
