@@ -20,6 +20,14 @@ QLabel* PlaceLabel(QLabel* label, const char* name, int y) {
     return label;
 }
 
+// A long line is set a little smaller rather than cut off at the window's edges.
+void FitToWidth(QLabel* label) {
+    QFont font = label->font();
+    while (font.pointSizeF() > 6 && QFontMetrics(font).horizontalAdvance(label->text()) > label->width() - 8)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    label->setFont(font);
+}
+
 } // namespace
 
 TFormAbout::TFormAbout(QWidget* parent)
@@ -36,6 +44,7 @@ TFormAbout::TFormAbout(QWidget* parent)
     ImageAbout->setGeometry(8, 8, 410, 266);
     ImageAbout->setPixmap(DrawAboutPicture(QSize(410, 266)));
     Label1->setText(QStringLiteral("Version 1.2.0"));
+    FitToWidth(Label2);
     // The address is shown as a link and opened by our own click handler, not by the label.
     Label3->setTextFormat(Qt::PlainText);
     QFont linkFont = Label3->font();

@@ -1,6 +1,7 @@
 #include "ui/uaboutpicture.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -101,21 +102,28 @@ void DrawLeafLock(QPainter& p, const QRectF& box) {
     p.drawPath(slot);
 }
 
+// The largest font of the family, up to maxPixels high, in which text fits the given width.
+QFont FittingFont(const QString& text, qreal width, int maxPixels, bool bold, bool italic) {
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setBold(bold);
+    font.setItalic(italic);
+    for (int pixels = maxPixels; pixels > 6; --pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetricsF(font).horizontalAdvance(text) <= width)
+            break;
+    }
+    return font;
+}
+
 void DrawName(QPainter& p, const QRectF& area) {
-    QFont title(QStringLiteral("Sans Serif"));
-    title.setPixelSize(static_cast<int>(area.height() * 0.34));
-    title.setBold(true);
-    p.setFont(title);
+    const QString name = QStringLiteral("KV-Lockleaf");
+    const QString motto = QStringLiteral("your notes, under lock and leaf");
+    p.setFont(FittingFont(name, area.width(), static_cast<int>(area.height() * 0.34), true, false));
     p.setPen(DeepGreen);
-    p.drawText(area.adjusted(0, 0, 0, -area.height() * 0.4), Qt::AlignLeft | Qt::AlignBottom,
-               QStringLiteral("KV-Lockleaf"));
-    QFont motto(QStringLiteral("Sans Serif"));
-    motto.setPixelSize(static_cast<int>(area.height() * 0.15));
-    motto.setItalic(true);
-    p.setFont(motto);
+    p.drawText(area.adjusted(0, 0, 0, -area.height() * 0.4), Qt::AlignLeft | Qt::AlignBottom, name);
+    p.setFont(FittingFont(motto, area.width(), static_cast<int>(area.height() * 0.15), false, true));
     p.setPen(Ink);
-    p.drawText(area.adjusted(2, area.height() * 0.62, 0, 0), Qt::AlignLeft | Qt::AlignTop,
-               QStringLiteral("your notes, under lock and leaf"));
+    p.drawText(area.adjusted(2, area.height() * 0.62, 0, 0), Qt::AlignLeft | Qt::AlignTop, motto);
 }
 
 } // namespace
