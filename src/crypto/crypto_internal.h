@@ -28,24 +28,24 @@ inline void StoreBigEndian64(std::uint8_t* p, std::uint64_t v) {
 
 // ---- Wiping ---------------------------------------------------------------------------------------------------
 // Wipes a fixed-size object (array, struct of plain values) when the scope ends, also on exceptions.
-template <typename T> class TWipeOnExit {
+template <typename T> class TScopedWipe {
 public:
-    explicit TWipeOnExit(T& object) : FObject(object) {}
-    TWipeOnExit(const TWipeOnExit&) = delete;
-    TWipeOnExit& operator=(const TWipeOnExit&) = delete;
-    ~TWipeOnExit() { SecureWipe(&FObject, sizeof(T)); }
+    explicit TScopedWipe(T& object) : FObject(object) {}
+    TScopedWipe(const TScopedWipe&) = delete;
+    TScopedWipe& operator=(const TScopedWipe&) = delete;
+    ~TScopedWipe() { SecureWipe(&FObject, sizeof(T)); }
 
 private:
     T& FObject;
 };
 
 // Wipes a byte vector's current contents when the scope ends (the vector must not grow meanwhile).
-class TWipeBytesOnExit {
+class TScopedBytesWipe {
 public:
-    explicit TWipeBytesOnExit(TBytes& bytes) : FBytes(bytes) {}
-    TWipeBytesOnExit(const TWipeBytesOnExit&) = delete;
-    TWipeBytesOnExit& operator=(const TWipeBytesOnExit&) = delete;
-    ~TWipeBytesOnExit() { SecureWipe(FBytes.data(), FBytes.size()); }
+    explicit TScopedBytesWipe(TBytes& bytes) : FBytes(bytes) {}
+    TScopedBytesWipe(const TScopedBytesWipe&) = delete;
+    TScopedBytesWipe& operator=(const TScopedBytesWipe&) = delete;
+    ~TScopedBytesWipe() { SecureWipe(FBytes.data(), FBytes.size()); }
 
 private:
     TBytes& FBytes;

@@ -77,7 +77,7 @@ void AES256GCM_Encrypt(const TAES256Key& key, TByteSpan iv, TByteSpan plaintext,
         throw std::runtime_error("AES256GCM_Encrypt: IV must be 12 bytes");
     }
     TGCMCallKeys keys;
-    TWipeOnExit wipeKeys(keys);
+    TScopedWipe wipeKeys(keys);
     SetUpCall(key, iv, keys);
     ciphertext = GCM_CTRCrypt(keys.RoundKeys, FirstDataCounter(keys.J0), plaintext);
     tag = ComputeTag(keys, ciphertext);
@@ -90,7 +90,7 @@ bool AES256GCM_Decrypt(const TAES256Key& key, TByteSpan iv, TByteSpan ciphertext
         throw std::runtime_error("AES256GCM_Decrypt: IV must be 12 bytes");
     }
     TGCMCallKeys keys;
-    TWipeOnExit wipeKeys(keys);
+    TScopedWipe wipeKeys(keys);
     SetUpCall(key, iv, keys);
     const TAESBlock computed = ComputeTag(keys, ciphertext);
     // Every position is examined whatever the earlier ones held, so the time does not tell where a forgery fails.

@@ -11,12 +11,12 @@ constexpr std::uint64_t KeyBlockBits = 64 * 8;
 void AbsorbKeyBlock(const std::array<std::uint8_t, 64>& keyBlock, std::uint8_t padByte,
                     std::array<std::uint32_t, 8>& chain) {
     std::array<std::uint8_t, 64> pad;
-    TWipeOnExit wipePad(pad);
+    TScopedWipe wipePad(pad);
     for (std::size_t i = 0; i < pad.size(); ++i) {
         pad[i] = static_cast<std::uint8_t>(keyBlock[i] ^ padByte);
     }
     TSHA256Context ctx;
-    TWipeOnExit wipeCtx(ctx);
+    TScopedWipe wipeCtx(ctx);
     SHA256_Init(ctx);
     SHA256_Transform(ctx, pad.data());
     chain = ctx.State;
@@ -32,7 +32,7 @@ void ResumeAfterKeyBlock(TSHA256Context& ctx, const std::array<std::uint32_t, 8>
 
 void HMAC_SHA256_PrepareKey(const std::uint8_t* key, std::size_t keyLen, THMACKeyState& state) {
     std::array<std::uint8_t, 64> keyBlock{};
-    TWipeOnExit wipeKeyBlock(keyBlock);
+    TScopedWipe wipeKeyBlock(keyBlock);
     if (keyLen > keyBlock.size()) {
         TSHA256Context ctx;
         SHA256_Init(ctx);
@@ -50,13 +50,13 @@ void HMAC_SHA256_PrepareKey(const std::uint8_t* key, std::size_t keyLen, THMACKe
 
 TSHA256Digest HMAC_SHA256_WithKeyState(const THMACKeyState& state, const std::uint8_t* msg, std::size_t msgLen) {
     TSHA256Context ctx;
-    TWipeOnExit wipeCtx(ctx);
+    TScopedWipe wipeCtx(ctx);
     ResumeAfterKeyBlock(ctx, state.Inner);
     if (msgLen > 0) {
         SHA256_UpdateLong(ctx, msg, msgLen);
     }
     TSHA256Digest innerDigest;
-    TWipeOnExit wipeInner(innerDigest);
+    TScopedWipe wipeInner(innerDigest);
     SHA256_Final(ctx, innerDigest);
     ResumeAfterKeyBlock(ctx, state.Outer);
     SHA256_Update(ctx, innerDigest.data(), static_cast<std::uint32_t>(innerDigest.size()));
@@ -67,7 +67,7 @@ TSHA256Digest HMAC_SHA256_WithKeyState(const THMACKeyState& state, const std::ui
 
 TSHA256Digest HMAC_SHA256(const std::uint8_t* key, std::size_t keyLen, const std::uint8_t* msg, std::size_t msgLen) {
     THMACKeyState state;
-    TWipeOnExit wipeState(state);
+    TScopedWipe wipeState(state);
     HMAC_SHA256_PrepareKey(key, keyLen, state);
     return HMAC_SHA256_WithKeyState(state, msg, msgLen);
 }

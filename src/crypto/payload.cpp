@@ -22,7 +22,7 @@ std::string EncryptPayload(const std::string& password, const std::string& plain
     const TBytes salt = GenerateRandomBytes(SaltLength);
     const TBytes nonce = GenerateRandomBytes(NonceLength);
     TAES256Key key = DeriveKey(password, salt);
-    TWipeOnExit wipeKey(key);
+    TScopedWipe wipeKey(key);
     TBytes ciphertext;
     TAESBlock tag;
     AES256GCM_Encrypt(key, nonce, BytesOf(plaintext), ciphertext, tag);
@@ -54,9 +54,9 @@ std::string DecryptPayload(const std::string& password, const std::string& paylo
 
     // The slow derivation only after the cheap checks above.
     TAES256Key key = DeriveKey(password, salt);
-    TWipeOnExit wipeKey(key);
+    TScopedWipe wipeKey(key);
     TBytes plaintext;
-    TWipeBytesOnExit wipePlaintext(plaintext);
+    TScopedBytesWipe wipePlaintext(plaintext);
     if (!AES256GCM_Decrypt(key, nonce, ciphertext, tag, plaintext)) {
         throw ELockleafCrypto("Decryption failed: wrong password or corrupted data (tag mismatch)");
     }

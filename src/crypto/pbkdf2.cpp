@@ -38,34 +38,34 @@ void PBKDF2_HMAC_SHA256_Into(TByteSpan password, TByteSpan salt, std::uint32_t i
     // The padded key blocks depend only on the password: absorbing them once per derivation gives the same
     // output as rebuilding them for every HMAC.
     THMACKeyState keyState;
-    TWipeOnExit wipeKeyState(keyState);
+    TScopedWipe wipeKeyState(keyState);
     HMAC_SHA256_PrepareKey(password.data(), password.size(), keyState);
 
     TBytes saltAndIndex(salt.size() + 4);
     std::copy(salt.begin(), salt.end(), saltAndIndex.begin());
-    TSHA256Digest first;
-    TWipeOnExit wipeFirst(first);
+    TSHA256Digest digest; // U1 on the way in, T on the way out
+    TScopedWipe wipeDigest(digest);
     std::array<std::uint32_t, 8> u;
-    TWipeOnExit wipeU(u);
+    TScopedWipe wipeU(u);
     std::array<std::uint32_t, 8> t;
-    TWipeOnExit wipeT(t);
+    TScopedWipe wipeT(t);
 
     std::size_t written = 0;
     for (std::size_t index = 1; index <= blockCount; ++index) {
         StoreBigEndian32(saltAndIndex.data() + salt.size(), static_cast<std::uint32_t>(index));
-        first = HMAC_SHA256_WithKeyState(keyState, saltAndIndex.data(), saltAndIndex.size());
+        digest = HMAC_SHA256_WithKeyState(keyState, saltAndIndex.data(), saltAndIndex.size());
         for (std::size_t i = 0; i < 8; ++i) {
-            u[i] = LoadBigEndian32(first.data() + 4 * i);
+            u[i] = LoadBigEndian32(digest.data() + 4 * i);
         }
         t = u;
         if (iterations > 1) {
             PBKDF2_Iterate(keyState.Inner.data(), keyState.Outer.data(), u.data(), t.data(), iterations - 1);
         }
         for (std::size_t i = 0; i < 8; ++i) {
-            StoreBigEndian32(first.data() + 4 * i, t[i]);
+            StoreBigEndian32(digest.data() + 4 * i, t[i]);
         }
-        const std::size_t take = std::min<std::size_t>(first.size(), dkLen - written);
-        std::copy_n(first.begin(), take, out + written);
+        const std::size_t take = std::min<std::size_t>(digest.size(), dkLen - written);
+        std::copy_n(digest.begin(), take, out + written);
         written += take;
     }
 }
