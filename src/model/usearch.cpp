@@ -18,11 +18,13 @@ bool IsBlankQuery(const std::string& query) {
 
 // lowered is text lowered code point by code point, hitByte the byte offset of the first match in it.
 // Positions are carried over through code point counts, which lowering keeps, never through byte offsets.
-std::string SnippetAround(std::string_view text, std::string_view lowered, std::size_t hitByte,
-                          std::size_t matchLength) {
-    const std::size_t hitIndex = Utf8CodePointCount(lowered.substr(0, hitByte));
+// validUtf8: the text up to the end of lowered is valid UTF-8, which allows counting without decoding.
+std::string SnippetAround(std::string_view text, std::string_view lowered, std::size_t hitByte, std::size_t matchLength,
+                          bool validUtf8) {
+    const std::string_view before = lowered.substr(0, hitByte);
+    const std::size_t hitIndex = validUtf8 ? Utf8CodePointCountValid(before) : Utf8CodePointCount(before);
     const std::size_t startIndex = hitIndex > kSnippetContext ? hitIndex - kSnippetContext : 0;
-    const std::size_t startByte = Utf8Advance(text, 0, startIndex);
+    const std::size_t startByte = validUtf8 ? Utf8AdvanceValid(text, 0, startIndex) : Utf8Advance(text, 0, startIndex);
     const std::size_t hitOriginal = Utf8Advance(text, startByte, hitIndex - startIndex);
     const std::size_t endByte = Utf8Advance(text, hitOriginal, matchLength + kSnippetContext);
 
@@ -52,7 +54,7 @@ public:
         const auto textHit = Find(entry->Content);
         std::string snippet;
         if (textHit)
-            snippet = SnippetAround(entry->Content, Lowered, *textHit, LowerLength);
+            snippet = SnippetAround(entry->Content, Lowered, *textHit, LowerLength, LoweredValid);
         if (titleHit || textHit)
             Results.push_back({entry, std::move(snippet), parentPath.empty() ? entry->Title : parentPath});
         const std::string childPath = parentPath.empty() ? entry->Title : parentPath + " > " + entry->Title;
@@ -69,9 +71,10 @@ private:
         std::size_t used = 0;
         std::size_t searchFrom = 0;
         std::size_t piece = kFirstPiece;
+        LoweredValid = true;
         while (done < text.size()) {
             const std::size_t next = Utf8BoundaryAtOrAfter(text, std::min(text.size(), done + piece));
-            used = AppendLowerCase(text.substr(done, next - done), Buffer, used);
+            used = AppendLowerCase(text.substr(done, next - done), Buffer, used, LoweredValid);
             done = next;
             const char* base = Buffer.data();
             const char* hit = std::search(base + searchFrom, base + used, Searcher);
@@ -93,6 +96,7 @@ private:
     TSearchResultList& Results;
     std::string Buffer;
     std::string_view Lowered;
+    bool LoweredValid = true;
 };
 
 } // namespace
@@ -115,5 +119,5 @@ std::string MakeSnippet(const std::string& text, const std::string& lower) {
     const std::size_t hit = lowered.find(lower);
     if (hit == std::string::npos)
         return std::string();
-    return SnippetAround(text, lowered, hit, Utf8CodePointCount(lower));
+    return SnippetAround(text, lowered, hit, Utf8CodePointCount(lower), false);
 }

@@ -90,6 +90,11 @@ std::uint64_t LowerAsciiBytes(std::uint64_t w) {
     return w | ((atLeastA & ~aboveZ & ascii) >> 2);
 }
 
+// The high bit of every byte of the form 10xxxxxx.
+std::uint64_t ContinuationBits(std::uint64_t w) {
+    return w & ~(w << 1) & kHighBits;
+}
+
 // How many bytes of the word, in text order, come before the first byte with its high bit set.
 std::size_t AsciiBytesBefore(std::uint64_t highBits) {
     const int bits =
@@ -114,6 +119,22 @@ char32_t TwoByteLower(char32_t cp) {
     return table[cp];
 }
 
+// The number of ASCII bytes from pos on, at most limit; whole words at a time, since most text is ASCII.
+std::size_t AsciiRun(std::string_view text, std::size_t pos, std::size_t limit) {
+    const std::size_t end = pos + std::min(limit, text.size() - pos);
+    std::size_t i = pos;
+    while (i + 8 <= end) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        if (const std::uint64_t highBits = w & kHighBits)
+            return i + AsciiBytesBefore(highBits) - pos;
+        i += 8;
+    }
+    while (i < end && static_cast<unsigned char>(text[i]) < 0x80)
+        ++i;
+    return i - pos;
+}
+
 char LowerAsciiByte(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c;
 }
@@ -128,17 +149,63 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos) {
 
 std::size_t Utf8Advance(std::string_view text, std::size_t pos, std::size_t count) {
     while (count > 0 && pos < text.size()) {
-        pos += Utf8SequenceLength(text, pos);
-        --count;
+        const std::size_t run = AsciiRun(text, pos, count);
+        pos += run;
+        count -= run;
+        if (count > 0 && pos < text.size()) {
+            pos += Utf8SequenceLength(text, pos);
+            --count;
+        }
     }
     return pos;
 }
 
 std::size_t Utf8CodePointCount(std::string_view text) {
     std::size_t count = 0;
-    for (std::size_t pos = 0; pos < text.size(); pos += Utf8SequenceLength(text, pos))
-        ++count;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t run = AsciiRun(text, pos, text.size());
+        pos += run;
+        count += run;
+        if (pos < text.size()) {
+            pos += Utf8SequenceLength(text, pos);
+            ++count;
+        }
+    }
     return count;
+}
+
+std::size_t Utf8CodePointCountValid(std::string_view text) {
+    std::size_t continuations = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        continuations += static_cast<std::size_t>(std::popcount(ContinuationBits(w)));
+    }
+    for (; i < text.size(); ++i)
+        continuations += IsContinuation(static_cast<unsigned char>(text[i]));
+    return text.size() - continuations;
+}
+
+std::size_t Utf8AdvanceValid(std::string_view text, std::size_t pos, std::size_t count) {
+    while (pos + 8 <= text.size()) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + pos, 8);
+        const auto starts = static_cast<std::size_t>(8 - std::popcount(ContinuationBits(w)));
+        if (starts > count)
+            break;
+        count -= starts;
+        pos += 8;
+    }
+    for (; pos < text.size(); ++pos) {
+        if (!IsContinuation(static_cast<unsigned char>(text[pos]))) {
+            if (count == 0)
+                break;
+            --count;
+        }
+    }
+    return pos;
 }
 
 std::size_t Utf8BoundaryAtOrAfter(std::string_view text, std::size_t pos) {
@@ -147,7 +214,7 @@ std::size_t Utf8BoundaryAtOrAfter(std::string_view text, std::size_t pos) {
     return pos;
 }
 
-std::size_t AppendLowerCase(std::string_view text, std::string& buffer, std::size_t used) {
+std::size_t AppendLowerCase(std::string_view text, std::string& buffer, std::size_t used, bool& allValid) {
     // A lowered code point never needs more than one and a half times the bytes of the original
     // (two bytes at most become three).
     const std::size_t capacity = used + text.size() + text.size() / 2 + 8;
@@ -185,6 +252,7 @@ std::size_t AppendLowerCase(std::string_view text, std::string& buffer, std::siz
         }
         const std::size_t len = ValidSequenceLength(in + i, n - i);
         if (len == 0) {
+            allValid = false;
             *out++ = static_cast<char>(c);
             ++i;
             continue;
@@ -196,7 +264,8 @@ std::size_t AppendLowerCase(std::string_view text, std::string& buffer, std::siz
 }
 
 std::string_view LowerCaseInto(std::string_view text, std::string& buffer) {
-    const std::size_t used = AppendLowerCase(text, buffer, 0);
+    bool allValid = true;
+    const std::size_t used = AppendLowerCase(text, buffer, 0, allValid);
     return {buffer.data(), used};
 }
 

@@ -1,4 +1,5 @@
 #include "model/udatamodel.h"
+#include "model/uutf8text.h"
 #include "modeltestsupport.h"
 
 #include <string>
@@ -19,6 +20,13 @@ std::string Letters(int count) {
     for (int i = 0; i < count; ++i)
         out += static_cast<char>('a' + i % 10);
     return out;
+}
+
+// Byte offset of the first code point start at or after offset.
+std::size_t Utf8Start(const std::string& text, std::size_t offset) {
+    while (offset < text.size() && (static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80)
+        ++offset;
+    return offset;
 }
 
 struct TSnippetCase {
@@ -184,6 +192,35 @@ TEST_F(SearchTree, BlanksAroundTheQueryTakePart) {
 TEST_F(SearchTree, WhiteSpaceIsNotNormalised) {
     EXPECT_TRUE(Search(Model.RootNode.get(), "milk bread").empty());
     EXPECT_EQ(Search(Model.RootNode.get(), "milk\r\nbread").size(), 1u);
+}
+
+// The search lowers long texts piece by piece; a match must be found and cut alike wherever the pieces end.
+TEST(SearchPieces, MatchesAcrossPieceEndsGiveTheSameSnippet) {
+    const std::string filler = std::string("Gr\xC3\xBC\xC3\x9F") + "e \xF0\x9F\x98\x80 x";
+    const std::string word = std::string("N\xC3\xA9") + "EDLE";
+    const std::string query = std::string("N\xC3\x89") + "edle";
+    for (int offset = 0; offset < 400; offset += 3) {
+        TEntryTreeNode root("r");
+        auto* entry = new TEntryTreeNode("t");
+        std::string text = Repeat(filler, 200);
+        text.insert(Utf8Start(text, static_cast<std::size_t>(offset)), word);
+        entry->Content = text;
+        root.AddChild(entry);
+        const TSearchResultList results = Search(&root, query);
+        ASSERT_EQ(results.size(), 1u) << offset;
+        EXPECT_EQ(results[0].Snippet, MakeSnippet(text, LowerCase(query))) << offset;
+        EXPECT_NE(results[0].Snippet.find(word), std::string::npos) << offset;
+    }
+}
+
+TEST(SearchPieces, InvalidBytesBeforeTheMatchCountOnceEach) {
+    TEntryTreeNode root("r");
+    auto* entry = new TEntryTreeNode("t");
+    entry->Content = Repeat("\xE2\x82", 20) + "key" + Letters(30);
+    root.AddChild(entry);
+    const TSearchResultList results = Search(&root, "KEY");
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].Snippet, "..." + Repeat("\x82\xE2", 12) + "\x82key" + Letters(25) + "...");
 }
 
 } // namespace

@@ -74,6 +74,21 @@ TEST(LowerCase, FastPathAgreesWithOneCodePointAtATime) {
     }
 }
 
+TEST(Utf8Text, ValidTextCountsAgreeWithTheDecoder) {
+    const std::string pieces[] = {"a", " ", "\xC3\xBC", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "Z"};
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        std::string text;
+        const int length = static_cast<int>(random() % 60);
+        for (int i = 0; i < length; ++i)
+            text += pieces[random() % std::size(pieces)];
+        const std::size_t count = Utf8CodePointCount(text);
+        EXPECT_EQ(Utf8CodePointCountValid(text), count) << text;
+        for (std::size_t step = 0; step <= count + 1; ++step)
+            EXPECT_EQ(Utf8AdvanceValid(text, 0, step), Utf8Advance(text, 0, step)) << text << " " << step;
+    }
+}
+
 TEST(Utf8Text, CountAndAdvanceStepWholeCodePoints) {
     const std::string text = "a\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80\xFF"; // 1, 2, 3, 4 bytes and a stray byte
     EXPECT_EQ(Utf8CodePointCount(text), 5u);
