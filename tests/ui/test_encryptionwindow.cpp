@@ -1,0 +1,322 @@
+#include "test_tools_support.h"
+
+#include "crypto/ulockleafcrypto.h"
+#include "scripteddialogs.h"
+#include "settings/ufileio.h"
+#include "ui/uencryptiondialog.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTemporaryDir>
+
+namespace {
+
+// Also remembers what each save dialog was asked with.
+class TRecordingDialogs : public TScriptedDialogs {
+public:
+    std::vector<TFileDialogRequest> SaveRequests;
+    QString SaveFileName(QWidget* owner, const TFileDialogRequest& request) override {
+        SaveRequests.push_back(request);
+        return TScriptedDialogs::SaveFileName(owner, request);
+    }
+};
+
+class TEncryptionWindow : public TToolWindowTest {
+protected:
+    QTemporaryDir FDir;
+    std::unique_ptr<TEncryptionForm> FForm;
+
+    void SetUp() override {
+        TToolWindowTest::SetUp();
+        FForm = std::make_unique<TEncryptionForm>();
+        // The test owns the window; closing must not free it behind the test's back.
+        FForm->setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+
+    QString PathOf(const char* name) const { return FDir.filePath(name); }
+    void Type(const QString& text) { TypeText(FForm->FEditor, text); }
+    QString Text() const { return FForm->FEditor->toPlainText(); }
+    QString Title(const QString& tail) const { return T("encryption.title") + tail; }
+
+    void WriteFile(const char* name, const std::string& bytes) const {
+        WriteFileAtomic(PathOf(name).toStdString(), bytes);
+    }
+    void OpenFile(TScriptedDialogs& script, const char* name) {
+        script.OpenAnswers.push_back(PathOf(name));
+        FForm->ActionOpenExecute();
+    }
+};
+
+} // namespace
+
+TEST_F(TEncryptionWindow, NewWindowIsUnsavedAndFixedInSize) {
+    EXPECT_EQ(FForm->windowTitle(), Title(" *"));
+    EXPECT_EQ(FForm->FEditor->toPlainText(), "");
+    EXPECT_EQ(FForm->width(), 926);
+    EXPECT_EQ(FForm->minimumSize(), FForm->maximumSize());
+    EXPECT_EQ(FForm->ActionNew->text(), T("encryption.menu.file.new"));
+    EXPECT_EQ(FForm->ActionNew->shortcut(), QKeySequence("Ctrl+N"));
+    EXPECT_EQ(FForm->ActionSaveAs->shortcut(), QKeySequence());
+    EXPECT_EQ(FForm->ActionEncrypt->statusTip(), T("encryption.tooltip.encrypt"));
+    for (QAction* action : FForm->findChildren<QAction*>())
+        EXPECT_TRUE(action->isEnabled());
+}
+
+TEST_F(TEncryptionWindow, OpenedFileIsSavedBackUnderItsOwnName) {
+    TRecordingDialogs script;
+    WriteFile("a.etf", "line one\nline two");
+    OpenFile(script, "a.etf");
+    EXPECT_EQ(Text(), "line one\nline two");
+    EXPECT_EQ(FForm->windowTitle(), Title(" - a.etf"));
+    EXPECT_TRUE(FForm->Saved());
+    FForm->ActionSaveExecute();
+    EXPECT_TRUE(script.SaveRequests.empty());
+    EXPECT_EQ(ReadWholeFile(PathOf("a.etf").toStdString()), "line one\nline two");
+    EXPECT_TRUE(script.AllUsed());
+}
+
+TEST_F(TEncryptionWindow, EncryptThenSaveAsksForANameWithTxt) {
+    TRecordingDialogs script;
+    WriteFile("a.etf", "secret note");
+    OpenFile(script, "a.etf");
+    script.NewPasswordAnswers = {{true, "pw"}};
+    FForm->ActionEncryptExecute();
+    EXPECT_TRUE(Text().startsWith(ARMOR_MESSAGE_HEADER));
+    EXPECT_EQ(FForm->windowTitle(), Title(" - a.etf *"));
+    script.SaveAnswers = {PathOf("a.etf")};
+    FForm->ActionSaveExecute();
+    ASSERT_EQ(script.SaveRequests.size(), 1u);
+    EXPECT_EQ(script.SaveRequests[0].InitialName, PathOf("a.etf"));
+    EXPECT_EQ(script.SaveRequests[0].DefaultSuffix, "txt");
+    EXPECT_EQ(QString::fromStdString(ReadWholeFile(PathOf("a.etf.txt").toStdString())), Text());
+    EXPECT_EQ(ReadWholeFile(PathOf("a.etf").toStdString()), "secret note");
+    EXPECT_EQ(FForm->windowTitle(), Title(" - a.etf.txt"));
+}
+
+TEST_F(TEncryptionWindow, SaveAddsTxtUnlessPresentInAnyCase) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"notes", "notes.txt"}, {"notes.TXT", "notes.TXT"}, {"notes.etf", "notes.etf.txt"}, {"n.o/x", "n.o/x.txt"}};
+    QDir(FDir.path()).mkpath("n.o");
+    for (const auto& [chosen, written] : cases) {
+        TScriptedDialogs script;
+        FForm->ActionNewExecute();
+        Type("text");
+        script.SaveAnswers = {PathOf(chosen)};
+        FForm->ActionSaveAsExecute();
+        EXPECT_TRUE(QFile::exists(PathOf(written))) << written;
+        EXPECT_EQ(FForm->FileName(), PathOf(written));
+    }
+}
+
+TEST_F(TEncryptionWindow, EncryptDecryptRestoresTheTextExactly) {
+    TScriptedDialogs script;
+    const QString original = QString::fromUtf8("  Grüße\tan alle \u00a0§ 😀\n\nzweite Zeile  \n");
+    FForm->FEditor->setPlainText(original);
+    script.NewPasswordAnswers = {{true, "pass word"}};
+    FForm->ActionEncryptExecute();
+    EXPECT_FALSE(FForm->Saved());
+    const QString armour = Text();
+    EXPECT_TRUE(armour.startsWith(ARMOR_MESSAGE_HEADER));
+    script.PasswordAnswers = {{true, "pass word"}};
+    FForm->ActionDecryptExecute();
+    EXPECT_FALSE(FForm->Saved());
+    // Byte for byte, no-break space included.
+    EXPECT_EQ(FForm->FEditor->document()->toRawText().replace(QChar::ParagraphSeparator, '\n'), original);
+    EXPECT_NE(FForm->FEditor->document()->toRawText().indexOf(QChar(0xA0)), -1);
+    EXPECT_TRUE(script.Messages.empty());
+}
+
+TEST_F(TEncryptionWindow, DecryptsADocumentArmourToo) {
+    TScriptedDialogs script;
+    FForm->FEditor->setPlainText(QString::fromStdString(EncryptFileText("<lockleaf/>", "pw")));
+    script.PasswordAnswers = {{true, "pw"}};
+    FForm->ActionDecryptExecute();
+    EXPECT_EQ(Text(), "<lockleaf/>");
+}
+
+TEST_F(TEncryptionWindow, BlankTextAsksForNoPassword) {
+    struct Case {
+        void (TEncryptionForm::*Command)();
+        const char* Caption;
+    };
+    for (const Case c : {Case{&TEncryptionForm::ActionEncryptExecute, "encryption.notext.encrypt"},
+                         Case{&TEncryptionForm::ActionDecryptExecute, "encryption.notext.decrypt"}}) {
+        TScriptedDialogs script;
+        script.MessageAnswers = {TMsgAnswer::Ok};
+        FForm->FEditor->setPlainText(" \n\t\n  ");
+        (FForm.get()->*c.Command)();
+        ASSERT_EQ(script.Messages.size(), 1u);
+        EXPECT_EQ(script.Messages[0].Kind, TMsgKind::Warning);
+        EXPECT_EQ(script.Messages[0].Caption, T(c.Caption));
+        EXPECT_EQ(script.Messages[0].Text, T("encryption.notext.title"));
+        EXPECT_EQ(script.Asked, std::vector<QString>{"message"});
+    }
+}
+
+TEST_F(TEncryptionWindow, FailedDecryptionKeepsTheText) {
+    TScriptedDialogs script;
+    FForm->FEditor->setPlainText(QString::fromStdString(EncryptMessageText("hidden", "right")));
+    const QString armour = Text();
+    const std::pair<QString, std::string> cases[] = {{armour, "wrong"}, {"just some text", "any"}};
+    for (const auto& [text, password] : cases) {
+        FForm->FEditor->setPlainText(text);
+        script.PasswordAnswers = {{true, password}};
+        script.MessageAnswers = {TMsgAnswer::Ok};
+        script.Messages.clear();
+        FForm->ActionDecryptExecute();
+        EXPECT_EQ(Text(), text);
+        ASSERT_EQ(script.Messages.size(), 1u);
+        EXPECT_EQ(script.Messages[0].Kind, TMsgKind::Error);
+        EXPECT_EQ(script.Messages[0].Caption, T("encryption.error.wrongpassword"));
+        EXPECT_EQ(script.Messages[0].Text, T("encryption.error.title"));
+    }
+    // A cancelled password dialog changes nothing and says nothing.
+    script.PasswordAnswers = {{false, ""}};
+    script.Messages.clear();
+    FForm->ActionDecryptExecute();
+    EXPECT_TRUE(script.Messages.empty());
+}
+
+TEST_F(TEncryptionWindow, NewAsksOnlyAboutUnsavedText) {
+    struct Case {
+        bool Saved;
+        std::deque<TMsgAnswer> Answers;
+        bool Cleared;
+    };
+    const Case cases[] = {
+        {false, {TMsgAnswer::Cancel}, false},
+        {false, {TMsgAnswer::No}, true},
+        {true, {}, true}, // saved text goes without a question
+    };
+    for (const Case& c : cases) {
+        TScriptedDialogs script;
+        FForm = std::make_unique<TEncryptionForm>();
+        FForm->setAttribute(Qt::WA_DeleteOnClose, false);
+        Type("some text");
+        if (c.Saved) {
+            script.SaveAnswers = {PathOf("saved.txt")};
+            FForm->ActionSaveExecute();
+        }
+        script.MessageAnswers = c.Answers;
+        FForm->ActionNewExecute();
+        EXPECT_EQ(Text().isEmpty(), c.Cleared);
+        EXPECT_TRUE(script.AllUsed());
+        if (!c.Answers.empty()) {
+            ASSERT_EQ(script.Messages.size(), 1u);
+            EXPECT_EQ(script.Messages[0].Kind, TMsgKind::Confirmation);
+            EXPECT_EQ(script.Messages[0].Caption, T("encryption.save.message"));
+            EXPECT_EQ(script.Messages[0].Text, T("encryption.save.title"));
+            EXPECT_EQ(script.Messages[0].Buttons, TMsgButtons::YesNoCancel);
+        }
+        if (c.Cleared) {
+            EXPECT_EQ(FForm->windowTitle(), Title(" *"));
+            EXPECT_EQ(FForm->FileName(), "");
+        }
+    }
+    // An empty editor is cleared without a question.
+    TScriptedDialogs script;
+    FForm->ActionNewExecute();
+    FForm->ActionNewExecute();
+    EXPECT_TRUE(script.Messages.empty());
+}
+
+TEST_F(TEncryptionWindow, YesThenNoSaveStopsNewAndOpen) {
+    TScriptedDialogs script;
+    Type("keep me");
+    // Yes, then the save dialog is cancelled: New keeps the text.
+    script.MessageAnswers = {TMsgAnswer::Yes};
+    script.SaveAnswers = {QString()};
+    FForm->ActionNewExecute();
+    EXPECT_EQ(Text(), "keep me");
+    // Yes, then the write fails: Open does not even ask for a file.
+    script.MessageAnswers = {TMsgAnswer::Yes, TMsgAnswer::Ok};
+    script.SaveAnswers = {PathOf("missing/folder/x.txt")};
+    FForm->ActionOpenExecute();
+    EXPECT_EQ(Text(), "keep me");
+    EXPECT_EQ(script.Asked.back(), "message"); // the save error, no open dialog after it
+    EXPECT_TRUE(script.AllUsed());
+    // Yes and a successful save: New goes on.
+    script.MessageAnswers = {TMsgAnswer::Yes};
+    script.SaveAnswers = {PathOf("kept.txt")};
+    FForm->ActionNewExecute();
+    EXPECT_EQ(Text(), "");
+    EXPECT_EQ(ReadWholeFile(PathOf("kept.txt").toStdString()), "keep me");
+}
+
+TEST_F(TEncryptionWindow, FileErrorsLeaveTheStateAlone) {
+    TScriptedDialogs script;
+    WriteFile("a.txt", "content");
+    OpenFile(script, "a.txt");
+    Type("!");
+    // Saving into a missing folder.
+    script.SaveAnswers = {PathOf("missing/b.txt")};
+    script.MessageAnswers = {TMsgAnswer::Ok};
+    FForm->ActionSaveAsExecute();
+    ASSERT_EQ(script.Messages.size(), 1u);
+    EXPECT_EQ(script.Messages[0].Kind, TMsgKind::Error);
+    EXPECT_TRUE(script.Messages[0].Caption.startsWith(
+        QString::fromStdString(TranslateFmt("encryption.error.save", {""})).left(10)));
+    EXPECT_EQ(script.Messages[0].Text, T("encryption.error.title"));
+    EXPECT_EQ(FForm->FileName(), PathOf("a.txt"));
+    EXPECT_FALSE(FForm->Saved());
+    EXPECT_FALSE(QDir(PathOf("missing")).exists());
+    // Opening a file that is not there.
+    script.MessageAnswers = {TMsgAnswer::No, TMsgAnswer::Ok};
+    OpenFile(script, "nothing-here.txt");
+    EXPECT_EQ(script.Messages.back().Text, T("encryption.error.title"));
+    EXPECT_EQ(Text(), "!content"); // typed at the caret, which an open puts at the start
+    EXPECT_EQ(FForm->FileName(), PathOf("a.txt"));
+}
+
+TEST_F(TEncryptionWindow, TypingCuttingAndPastingMakeTheTextUnsaved) {
+    TScriptedDialogs script;
+    WriteFile("a.txt", "abc");
+    const std::function<void(TEncryptionForm*)> edits[] = {
+        [](TEncryptionForm* form) { TypeText(form->FEditor, "x"); },
+        [](TEncryptionForm* form) {
+            form->FEditor->selectAll();
+            form->ActionCutExecute();
+        },
+        [](TEncryptionForm* form) {
+            QGuiApplication::clipboard()->setText("pasted");
+            form->ActionPasteExecute();
+        },
+    };
+    for (const auto& edit : edits) {
+        OpenFile(script, "a.txt");
+        ASSERT_TRUE(FForm->Saved());
+        edit(FForm.get());
+        EXPECT_FALSE(FForm->Saved());
+        EXPECT_EQ(FForm->windowTitle(), Title(" - a.txt *"));
+        // Back to the file's text for the next case, without a question.
+        script.MessageAnswers = {TMsgAnswer::No};
+    }
+}
+
+TEST_F(TEncryptionWindow, WindowsAreIndependentAndFreeThemselves) {
+    ShowTextEncryptionWindow();
+    ShowTextEncryptionWindow();
+    QList<QPointer<TEncryptionForm>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<TEncryptionForm*>(w); form != nullptr && form != FForm.get())
+            windows << form;
+    ASSERT_EQ(windows.size(), 2);
+    EXPECT_TRUE(windows[0]->isVisible());
+    EXPECT_TRUE(windows[1]->isVisible());
+    EXPECT_FALSE(windows[0]->testAttribute(Qt::WA_QuitOnClose));
+    TypeText(windows[1]->FEditor, "second");
+    windows[1]->resize(windows[1]->size());
+    SaveWindowPicture(windows[1], "text_encryption");
+    windows[0]->ActionExitExecute(); // closes without asking, although nothing was saved
+    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(windows[0].isNull());
+    ASSERT_FALSE(windows[1].isNull());
+    EXPECT_EQ(windows[1]->FEditor->toPlainText(), "second");
+    windows[1]->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(windows[1].isNull());
+}
