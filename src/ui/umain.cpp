@@ -1,0 +1,74 @@
+#include "ui/umain.h"
+
+#include "editor/usourceeditor.h"
+#include "model/udatamodel.h"
+#include "settings/ulanguage.h"
+#include "settings/umessages.h"
+#include "settings/usettings.h"
+#include "ui/umain_treewidget.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+const QString ProductName = QStringLiteral("KV-Lockleaf");
+
+} // namespace
+
+TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindow(parent) {
+    setWindowTitle(ProductName);
+    CreateClientArea();
+    CreateActions();
+    CreateMenus();
+    CreateToolBar();
+    CreateTreePopupMenu();
+
+    resize(1100, 850);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    LoadMessages(ResolveLanguage(GetLanguage()));
+    FModel = std::make_unique<TDataModel>();
+    ApplyTranslations();
+    BuildRecentMenu();
+    RebuildTree();
+    SelectFirstEntry(false);
+    UpdateTitle();
+
+    if (!arguments.isEmpty() && !arguments.constFirst().isEmpty() && QFileInfo(arguments.constFirst()).isFile())
+        OpenDocument(arguments.constFirst());
+}
+
+TMainForm::~TMainForm() {
+    // The tree items and the editor refer to entries of the model: let them go
+    // before the model does.
+    FCurrentNode = nullptr;
+    FTreeView->clear();
+    FModel.reset();
+}
+
+void TMainForm::UpdateTitle() {
+    const QString name = FFileName.isEmpty() ? QString::fromStdString(Translate("window.title.untitled"))
+                                             : QFileInfo(FFileName).fileName();
+    QString caption = name + QStringLiteral(" - ") + ProductName;
+    if (FModified)
+        caption += QStringLiteral(" *");
+    setWindowTitle(caption);
+}
+
+void TMainForm::MarkModified() {
+    if (FModified)
+        return;
+    FModified = true;
+    UpdateTitle();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}

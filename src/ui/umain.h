@@ -1,0 +1,174 @@
+// The main window: the open document with its entry tree and the editor for the
+// selected entry, the menus, the toolbar and every command.
+#pragma once
+
+#include "ui/udialogseam.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <string>
+
+class QAction;
+class QDialog;
+class QMenu;
+class QSplitter;
+class QToolBar;
+class QTreeWidgetItem;
+class TDataModel;
+class TEntryTreeNode;
+class TEntryTreeWidget;
+class TSourceEditor;
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // arguments: the command line after the program name; a first argument naming
+    // an existing file is opened after asking for its password.
+    explicit TMainForm(const QStringList& arguments = {}, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // The about box created at start-up; the About command shows this same window
+    // every time.
+    void SetAboutBox(QDialog* aboutBox) { FAboutBox = aboutBox; }
+
+    [[nodiscard]] TDataModel& Model() const { return *FModel; }
+    [[nodiscard]] TEntryTreeNode* CurrentNode() const { return FCurrentNode; }
+    [[nodiscard]] const QString& FileName() const { return FFileName; }
+    [[nodiscard]] bool IsModified() const { return FModified; }
+
+    // Controls, named as in the form layout.
+    QToolBar* FToolBar = nullptr;
+    TEntryTreeWidget* FTreeView = nullptr;
+    QSplitter* FSplitter = nullptr;
+    TSourceEditor* FEditor = nullptr;
+    QMenu* MenuFile = nullptr;
+    QMenu* MenuFileRecent = nullptr;
+    QMenu* MenuEdit = nullptr;
+    QMenu* MenuNode = nullptr;
+    QMenu* MenuTools = nullptr;
+    QMenu* MenuHelp = nullptr;
+    QMenu* TreePopupMenu = nullptr;
+
+    QAction* ActionNew = nullptr;
+    QAction* ActionOpen = nullptr;
+    QAction* ActionSave = nullptr;
+    QAction* ActionSaveAs = nullptr;
+    QAction* ActionExit = nullptr;
+    QAction* ActionCut = nullptr;
+    QAction* ActionCopy = nullptr;
+    QAction* ActionPaste = nullptr;
+    QAction* ActionAddSibling = nullptr;
+    QAction* ActionNewSibling = nullptr;
+    QAction* ActionAddChild = nullptr;
+    QAction* ActionRename = nullptr;
+    QAction* ActionDelete = nullptr;
+    QAction* ActionMoveUp = nullptr;
+    QAction* ActionMoveDown = nullptr;
+    QAction* ActionPasswordGen = nullptr;
+    QAction* ActionSearch = nullptr;
+    QAction* ActionSettings = nullptr;
+    QAction* ActionSetPassword = nullptr;
+    QAction* ActionTextEncryption = nullptr;
+    QAction* ActionAbout = nullptr;
+    QAction* ActionCheckUpdates = nullptr;
+
+    // Selects the entry's item, shows the entry in the editor and, when
+    // focusEditor is set and the window is visible, moves the keyboard focus to
+    // the editor.
+    void SelectEntry(TEntryTreeNode* entry, bool focusEditor);
+    // Opens a document file after asking for its password; on any failure the
+    // open document stays as it was.
+    void OpenDocument(const QString& path);
+
+    // Drag and drop on the tree view; target is the item under the mouse (null:
+    // empty space).
+    [[nodiscard]] bool TreeDragOver(QObject* source, QTreeWidgetItem* target) const;
+    void TreeDragDrop(QTreeWidgetItem* target);
+
+    // Whether the window may close now; writes a modified, stored document
+    // silently.
+    [[nodiscard]] bool FormCloseQuery();
+
+public slots:
+    void ActionNewExecute();
+    void ActionOpenExecute();
+    void ActionSaveExecute();
+    void ActionSaveAsExecute();
+    void ActionSetPasswordExecute();
+    void ActionExitExecute();
+    void ActionCutExecute();
+    void ActionCopyExecute();
+    void ActionPasteExecute();
+    void ActionAddSiblingExecute();
+    void ActionNewSiblingExecute();
+    void ActionAddChildExecute();
+    void ActionRenameExecute();
+    void ActionDeleteExecute();
+    void ActionMoveUpExecute();
+    void ActionMoveDownExecute();
+    void ActionSearchExecute();
+    void ActionSettingsExecute();
+    void ActionTextEncryptionExecute();
+    void ActionPasswordGenExecute();
+    void ActionAboutExecute();
+    void ActionCheckUpdatesExecute();
+    void ClearRecentClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Construction (umain_layout.cpp).
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateTreePopupMenu();
+    void CreateClientArea();
+    void ApplyTranslations();
+
+    // Title and modified mark.
+    void UpdateTitle();
+    void MarkModified();
+
+    // Tree view and editor in step (umain_treeview.cpp).
+    void RebuildTree();
+    void AddTreeItems(QTreeWidgetItem* parentItem, TEntryTreeNode* entry);
+    void UpdateTreeImages(QTreeWidgetItem* item);
+    [[nodiscard]] QTreeWidgetItem* FindTreeItem(const TEntryTreeNode* entry) const;
+    void SelectFirstEntry(bool focusEditor);
+    void ShowEntryInEditor(TEntryTreeNode* entry);
+    void TreeSelectionChanged();
+    void TreeExpanded(QTreeWidgetItem* item);
+    void TreeCollapsed(QTreeWidgetItem* item);
+    void EditorChange();
+    void ShowTreePopupMenu(const QPoint& pos);
+
+    // Node commands (umain_nodecommands.cpp).
+    [[nodiscard]] QString AskEntryTitle(const QString& caption, const QString& prompt, const QString& preset);
+    [[nodiscard]] QString AskNewEntryTitle();
+    void FinishWith(TEntryTreeNode* entry);
+
+    // Document commands (umain_documentcommands.cpp).
+    [[nodiscard]] TMsgAnswer QuerySaveChanges();
+    [[nodiscard]] bool SaveDocument(const QString& path);
+    void ShowDocument(std::unique_ptr<TDataModel> model, const QString& fileName);
+    [[nodiscard]] TFileDialogRequest DocumentFileRequest() const;
+    void SetPassword(const std::string& password);
+
+    // Recent files (umain_recentfiles.cpp).
+    void BuildRecentMenu();
+    void RecentFileClick(QAction* item);
+
+    std::unique_ptr<TDataModel> FModel;
+    QString FFileName;
+    bool FModified = false;
+    TEntryTreeNode* FCurrentNode = nullptr; // not owned
+    bool FLoadingEditor = false;
+    QDialog* FAboutBox = nullptr; // not owned
+};
+
+// Whether ancestor lies on the way from entry's parent up to the root entry.
+[[nodiscard]] bool IsInSubtree(const TEntryTreeNode* ancestor, const TEntryTreeNode* entry);

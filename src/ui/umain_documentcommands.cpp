@@ -1,0 +1,199 @@
+// The commands on the document as a whole: New, Open, Save, Save As, Set
+// Password, Exit and the close query.
+#include "ui/umain.h"
+
+#include "crypto/ulockleafcrypto.h"
+#include "editor/usourceeditor.h"
+#include "model/udatamodel.h"
+#include "settings/umessages.h"
+#include "settings/usettings.h"
+#include "ui/umain_treewidget.h"
+
+#include <exception>
+
+namespace {
+
+QString Text(const char* key) {
+    return QString::fromStdString(Translate(key));
+}
+
+QString ErrorText(const char* key, const std::exception& error) {
+    return QString::fromStdString(TranslateFmt(key, {error.what()}));
+}
+
+// A password typed into a dialog, wiped when it goes out of scope.
+class TTypedPassword {
+public:
+    TTypedPassword() = default;
+    ~TTypedPassword() { SecureWipe(Text.data(), Text.size()); }
+    TTypedPassword(const TTypedPassword&) = delete;
+    TTypedPassword& operator=(const TTypedPassword&) = delete;
+
+    std::string Text;
+};
+
+#ifdef Q_OS_WIN
+const QString DocumentFilter = QStringLiteral("KV-Lockleaf Files (*.lockleaf);;All Files (*.*)");
+#else
+const QString DocumentFilter = QStringLiteral("KV-Lockleaf Files (*.lockleaf);;All Files (*)");
+#endif
+
+} // namespace
+
+TFileDialogRequest TMainForm::DocumentFileRequest() const {
+    TFileDialogRequest request;
+    request.Filter = DocumentFilter;
+    request.DefaultSuffix = QStringLiteral("lockleaf");
+    return request;
+}
+
+void TMainForm::SetPassword(const std::string& password) {
+    // Wiped first: assigning a longer text may move it and leave the old buffer
+    // behind unwiped.
+    SecureWipe(FModel->Password.data(), FModel->Password.size());
+    FModel->Password = password;
+}
+
+TMsgAnswer TMainForm::QuerySaveChanges() {
+    if (!FModified)
+        return TMsgAnswer::No;
+    const TMsgAnswer answer = Dialogs().ShowMessage(this, {TMsgKind::Confirmation, Text("dialog.save.message"),
+                                                           Text("dialog.save.title"), TMsgButtons::YesNoCancel});
+    if (answer == TMsgAnswer::Yes) {
+        ActionSaveExecute();
+        // When the changes the user chose to keep were not written, the asking
+        // command must not throw them away.
+        return FModified ? TMsgAnswer::Cancel : TMsgAnswer::Yes;
+    }
+    return answer == TMsgAnswer::No ? TMsgAnswer::No : TMsgAnswer::Cancel;
+}
+
+void TMainForm::ShowDocument(std::unique_ptr<TDataModel> model, const QString& fileName) {
+    // The old model is freed only after the tree view and the editor have let go
+    // of its entries.
+    const std::unique_ptr<TDataModel> previous = std::exchange(FModel, std::move(model));
+    FCurrentNode = nullptr;
+    FTreeView->clear();
+    FFileName = fileName;
+    FModified = false;
+    RebuildTree();
+    SelectFirstEntry(true);
+    UpdateTitle();
+}
+
+void TMainForm::ActionNewExecute() {
+    if (QuerySaveChanges() == TMsgAnswer::Cancel)
+        return;
+    ShowDocument(std::make_unique<TDataModel>(), QString());
+}
+
+void TMainForm::ActionOpenExecute() {
+    if (QuerySaveChanges() == TMsgAnswer::Cancel)
+        return;
+    const QString path = Dialogs().OpenFileName(this, DocumentFileRequest());
+    if (path.isEmpty())
+        return;
+    OpenDocument(path);
+}
+
+void TMainForm::OpenDocument(const QString& path) {
+    TTypedPassword password;
+    if (!Dialogs().PromptPassword(this, password.Text))
+        return;
+    // Read into a model of its own: a failed open leaves the open document
+    // exactly as it was.
+    auto loaded = std::make_unique<TDataModel>();
+    loaded->Password = password.Text;
+    try {
+        loaded->LoadFromFile(path.toStdString());
+    } catch (const std::exception& error) {
+        Dialogs().ShowMessage(this, {TMsgKind::Error, {}, ErrorText("dialog.error.load", error), TMsgButtons::Ok});
+        return;
+    }
+    ShowDocument(std::move(loaded), path);
+    try {
+        AddRecentFile(path.toStdString());
+        BuildRecentMenu();
+    } catch (const std::exception& error) {
+        Dialogs().ShowMessage(this, {TMsgKind::Error, {}, ErrorText("dialog.error.load", error), TMsgButtons::Ok});
+    }
+}
+
+void TMainForm::ActionSaveExecute() {
+    if (FFileName.isEmpty()) {
+        ActionSaveAsExecute();
+        return;
+    }
+    if (FModel->Password.empty()) {
+        TTypedPassword password;
+        if (!Dialogs().AskNewPassword(this, password.Text))
+            return;
+        SetPassword(password.Text);
+    }
+    (void)SaveDocument(FFileName);
+}
+
+void TMainForm::ActionSaveAsExecute() {
+    const QString path = Dialogs().SaveFileName(this, DocumentFileRequest());
+    if (path.isEmpty())
+        return;
+    TTypedPassword password;
+    if (!Dialogs().AskNewPassword(this, password.Text))
+        return;
+    SetPassword(password.Text);
+    (void)SaveDocument(path);
+}
+
+bool TMainForm::SaveDocument(const QString& path) {
+    try {
+        FModel->SaveToFile(path.toStdString());
+        FFileName = path;
+        FModified = false;
+        FEditor->MarkSaved();
+        UpdateTitle();
+        AddRecentFile(FFileName.toStdString());
+        BuildRecentMenu();
+        return true;
+    } catch (const std::exception& error) {
+        Dialogs().ShowMessage(this, {TMsgKind::Error, {}, ErrorText("dialog.error.save", error), TMsgButtons::Ok});
+        return false;
+    }
+}
+
+void TMainForm::ActionSetPasswordExecute() {
+    TTypedPassword password;
+    if (!Dialogs().AskNewPassword(this, password.Text))
+        return;
+    SetPassword(password.Text);
+    MarkModified();
+    if (FFileName.isEmpty()) {
+        const QString path = Dialogs().SaveFileName(this, DocumentFileRequest());
+        if (path.isEmpty())
+            return;
+        FFileName = path;
+    }
+    if (SaveDocument(FFileName))
+        Dialogs().ShowMessage(this, {TMsgKind::Information, Text("dialog.success.password"),
+                                     Text("dialog.success.title"), TMsgButtons::Ok});
+}
+
+void TMainForm::ActionExitExecute() {
+    close();
+}
+
+bool TMainForm::FormCloseQuery() {
+    if (FModified && !FFileName.isEmpty() && !FModel->Password.empty()) {
+        try {
+            FModel->SaveToFile(FFileName.toStdString());
+            FModified = false;
+            return true;
+        } catch (const std::exception& error) {
+            Dialogs().ShowMessage(this, {TMsgKind::Error, ErrorText("dialog.error.autosave", error),
+                                         Text("dialog.error.title"), TMsgButtons::Ok});
+            return Dialogs().ShowMessage(this, {TMsgKind::Warning, Text("dialog.confirmexit.message"),
+                                                Text("dialog.confirmexit.title"), TMsgButtons::YesNo}) ==
+                   TMsgAnswer::Yes;
+        }
+    }
+    return QuerySaveChanges() != TMsgAnswer::Cancel;
+}

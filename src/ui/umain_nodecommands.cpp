@@ -1,0 +1,159 @@
+// The node commands, drag and drop, the clipboard commands and the selection of
+// a search hit.
+#include "ui/umain.h"
+
+#include "editor/usourceeditor.h"
+#include "model/udatamodel.h"
+#include "settings/umessages.h"
+#include "ui/umain_treewidget.h"
+#include "ui/usearchform.h"
+
+namespace {
+
+QString Text(const char* key) {
+    return QString::fromStdString(Translate(key));
+}
+
+} // namespace
+
+bool IsInSubtree(const TEntryTreeNode* ancestor, const TEntryTreeNode* entry) {
+    for (const TEntryTreeNode* node = entry->Parent; node != nullptr; node = node->Parent)
+        if (node == ancestor)
+            return true;
+    return false;
+}
+
+QString TMainForm::AskEntryTitle(const QString& caption, const QString& prompt, const QString& preset) {
+    QString title = preset;
+    if (!Dialogs().InputText(this, caption, prompt, title))
+        title = preset;
+    return title;
+}
+
+QString TMainForm::AskNewEntryTitle() {
+    return AskEntryTitle(Text("nodetitle.new.title"), Text("nodetitle.label"), QString());
+}
+
+void TMainForm::FinishWith(TEntryTreeNode* entry) {
+    MarkModified();
+    RebuildTree();
+    SelectEntry(entry, true);
+}
+
+void TMainForm::ActionAddSiblingExecute() {
+    const QString title = AskNewEntryTitle();
+    if (title.isEmpty())
+        return;
+    FinishWith(FModel->AddNode(nullptr, title.toStdString()));
+}
+
+void TMainForm::ActionNewSiblingExecute() {
+    if (FCurrentNode == nullptr) {
+        Dialogs().ShowMessage(this, {TMsgKind::Warning, {}, Text("dialog.noselection.message"), TMsgButtons::Ok});
+        return;
+    }
+    const QString title = AskNewEntryTitle();
+    if (title.isEmpty())
+        return;
+    // A top-level entry's parent is the root entry: the new entry becomes the
+    // last top-level entry.
+    FinishWith(FModel->AddNode(FCurrentNode->Parent, title.toStdString()));
+}
+
+void TMainForm::ActionAddChildExecute() {
+    if (FCurrentNode == nullptr) {
+        ActionAddSiblingExecute();
+        return;
+    }
+    const QString title = AskNewEntryTitle();
+    if (title.isEmpty())
+        return;
+    FinishWith(FModel->AddNode(FCurrentNode, title.toStdString()));
+}
+
+void TMainForm::ActionRenameExecute() {
+    if (FCurrentNode == nullptr)
+        return;
+    const QString title = AskEntryTitle(Text("nodetitle.edit.title"), Text("nodetitle.label"),
+                                        QString::fromStdString(FCurrentNode->Title));
+    if (title.isEmpty())
+        return;
+    FModel->RenameNode(FCurrentNode, title.toStdString());
+    MarkModified();
+    RebuildTree();
+}
+
+void TMainForm::ActionDeleteExecute() {
+    if (FCurrentNode == nullptr)
+        return;
+    const TMsgAnswer answer = Dialogs().ShowMessage(
+        this, {TMsgKind::Confirmation, {}, Text("dialog.deletenode.message"), TMsgButtons::YesNo});
+    if (answer != TMsgAnswer::Yes)
+        return;
+    TEntryTreeNode* doomed = FCurrentNode;
+    // The items and the editor must let go of the entry before it is freed.
+    FCurrentNode = nullptr;
+    FTreeView->clear();
+    FModel->DeleteNode(doomed);
+    MarkModified();
+    RebuildTree();
+    ShowEntryInEditor(nullptr);
+}
+
+void TMainForm::ActionMoveUpExecute() {
+    TEntryTreeNode* entry = FCurrentNode;
+    if (entry == nullptr || entry->Parent == nullptr)
+        return;
+    TEntryTreeNode* parent = entry->Parent;
+    const int index = parent->IndexOfChild(entry);
+    if (index <= 0)
+        return;
+    parent->RemoveChild(entry);
+    parent->InsertChild(index - 1, entry);
+    FinishWith(entry);
+}
+
+void TMainForm::ActionMoveDownExecute() {
+    TEntryTreeNode* entry = FCurrentNode;
+    if (entry == nullptr || entry->Parent == nullptr)
+        return;
+    TEntryTreeNode* parent = entry->Parent;
+    const int index = parent->IndexOfChild(entry);
+    if (index < 0 || index >= parent->ChildCount() - 1)
+        return;
+    parent->RemoveChild(entry);
+    parent->InsertChild(index + 1, entry);
+    FinishWith(entry);
+}
+
+bool TMainForm::TreeDragOver(QObject* source, QTreeWidgetItem* target) const {
+    return source == FTreeView && target != nullptr;
+}
+
+void TMainForm::TreeDragDrop(QTreeWidgetItem* target) {
+    if (target == nullptr)
+        return;
+    TEntryTreeNode* dragged = FCurrentNode;
+    TEntryTreeNode* newParent = EntryOf(target);
+    if (dragged == nullptr || newParent == nullptr || dragged == newParent || IsInSubtree(dragged, newParent))
+        return;
+    newParent->AddChild(dragged);
+    FinishWith(dragged);
+}
+
+void TMainForm::ActionCutExecute() {
+    FEditor->cut();
+}
+
+void TMainForm::ActionCopyExecute() {
+    FEditor->copy();
+}
+
+void TMainForm::ActionPasteExecute() {
+    FEditor->paste();
+}
+
+void TMainForm::ActionSearchExecute() {
+    if (TEntryTreeNode* entry = ShowSearchDialog(this, *FModel))
+        SelectEntry(entry, true);
+}

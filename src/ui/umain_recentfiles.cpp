@@ -1,0 +1,70 @@
+// The recent-files submenu of the File menu.
+#include "ui/umain.h"
+
+#include "settings/umessages.h"
+#include "settings/usettings.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+
+namespace {
+
+QString Text(const char* key) {
+    return QString::fromStdString(Translate(key));
+}
+
+// The file-name part, with "&" doubled so that the menu shows it literally
+// instead of as an accelerator.
+QString RecentCaption(const QString& path) {
+    QString caption = QFileInfo(path).fileName();
+    caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return caption;
+}
+
+} // namespace
+
+void TMainForm::BuildRecentMenu() {
+    // Items are freed later: the menu is rebuilt from inside a click on one of
+    // them.
+    for (QAction* item : MenuFileRecent->actions()) {
+        MenuFileRecent->removeAction(item);
+        item->deleteLater();
+    }
+    const std::vector<std::string> recent = GetRecentFiles();
+    if (recent.empty()) {
+        MenuFileRecent->addAction(Text("menu.file.recent.empty"))->setEnabled(false);
+        return;
+    }
+    for (const std::string& file : recent) {
+        const QString path = QString::fromStdString(file);
+        QAction* item = MenuFileRecent->addAction(RecentCaption(path));
+        // The hint holds the full path, and it is what a click opens.
+        item->setToolTip(path);
+        item->setStatusTip(path);
+        connect(item, &QAction::triggered, this, [this, item] { RecentFileClick(item); });
+    }
+    MenuFileRecent->addSeparator();
+    connect(MenuFileRecent->addAction(Text("menu.file.recent.clear")), &QAction::triggered, this,
+            &TMainForm::ClearRecentClick);
+}
+
+void TMainForm::RecentFileClick(QAction* item) {
+    const QString path = item->statusTip();
+    if (!QFileInfo(path).isFile()) {
+        const std::string name = QFileInfo(path).fileName().toStdString();
+        Dialogs().ShowMessage(this, {TMsgKind::Error,
+                                     QString::fromStdString(TranslateFmt("menu.file.recent.notfound", {name})),
+                                     Text("dialog.error.title"), TMsgButtons::Ok});
+        BuildRecentMenu();
+        return;
+    }
+    if (QuerySaveChanges() == TMsgAnswer::Cancel)
+        return;
+    OpenDocument(path);
+}
+
+void TMainForm::ClearRecentClick() {
+    ClearRecentFiles();
+    BuildRecentMenu();
+}

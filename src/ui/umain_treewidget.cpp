@@ -1,0 +1,81 @@
+#include "ui/umain_treewidget.h"
+
+#include "ui/uimages.h"
+
+#include <QDragLeaveEvent>
+#include <QDropEvent>
+#include <QMouseEvent>
+
+namespace {
+
+constexpr int EntryRole = Qt::UserRole;
+constexpr int ImageIndexRole = Qt::UserRole + 1;
+
+} // namespace
+
+TEntryTreeWidget::TEntryTreeWidget(QWidget* parent) : QTreeWidget(parent) {
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    // Renaming is the Rename command; an in-place edit would never reach the data model.
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::InternalMove);
+    // A drop always makes the dragged entry the last child of the item under the mouse, so an indicator
+    // between items would promise something else.
+    setDropIndicatorShown(false);
+}
+
+void TEntryTreeWidget::mousePressEvent(QMouseEvent* event) {
+    // A right click opens the context menu without selecting: its commands act on the selected entry.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QTreeWidget::mousePressEvent(event);
+}
+
+void TEntryTreeWidget::dragMoveEvent(QDragMoveEvent* event) {
+    QTreeWidget::dragMoveEvent(event); // keeps the view's scrolling near its edges
+    QTreeWidgetItem* target = itemAt(event->position().toPoint());
+    if (OnDragOver && OnDragOver(event->source(), target)) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TEntryTreeWidget::dropEvent(QDropEvent* event) {
+    QDragLeaveEvent leave;
+    QTreeWidget::dragLeaveEvent(&leave); // ends the drag state and the scrolling of the view
+    QTreeWidgetItem* target = itemAt(event->position().toPoint());
+    // The main window rebuilds the view after a move; the widget itself must not remove the dragged item.
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+    if (OnDragDrop)
+        OnDragDrop(target);
+}
+
+TEntryTreeNode* EntryOf(const QTreeWidgetItem* item) {
+    if (item == nullptr)
+        return nullptr;
+    return static_cast<TEntryTreeNode*>(item->data(0, EntryRole).value<void*>());
+}
+
+void SetEntryOf(QTreeWidgetItem* item, TEntryTreeNode* entry) {
+    item->setData(0, EntryRole, QVariant::fromValue(static_cast<void*>(entry)));
+}
+
+int ImageIndexOf(const QTreeWidgetItem* item) {
+    if (item == nullptr)
+        return -1;
+    const QVariant value = item->data(0, ImageIndexRole);
+    return value.isValid() ? value.toInt() : -1;
+}
+
+void SetImageIndexOf(QTreeWidgetItem* item, int imageIndex) {
+    item->setData(0, ImageIndexRole, imageIndex);
+    item->setIcon(0, ToolImage(imageIndex));
+}

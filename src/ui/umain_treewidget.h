@@ -1,0 +1,33 @@
+// The main window's tree view: a QTreeWidget whose items stand for entries of the data model, and whose
+// drag and drop is decided by the main window instead of the widget moving items by itself.
+#pragma once
+
+#include <QTreeWidget>
+
+#include <functional>
+
+class TEntryTreeNode;
+
+class TEntryTreeWidget : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit TEntryTreeWidget(QWidget* parent = nullptr);
+
+    // Whether a drag from source may be dropped on target (target null: empty space).
+    std::function<bool(QObject* source, QTreeWidgetItem* target)> OnDragOver;
+    // A drop on target (null: empty space).
+    std::function<void(QTreeWidgetItem* target)> OnDragDrop;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+};
+
+// The entry an item stands for (not owned), or null.
+[[nodiscard]] TEntryTreeNode* EntryOf(const QTreeWidgetItem* item);
+void SetEntryOf(QTreeWidgetItem* item, TEntryTreeNode* entry);
+
+// The image index an item shows (11 collapsed with children, 12 expanded, 13 without children), or -1.
+[[nodiscard]] int ImageIndexOf(const QTreeWidgetItem* item);
+void SetImageIndexOf(QTreeWidgetItem* item, int imageIndex);

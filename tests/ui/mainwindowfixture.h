@@ -1,0 +1,78 @@
+// Shared set-up of the main-window tests: an application object, the catalogue from the source tree, the
+// settings in a temporary folder, scripted dialogs and helpers that drive the real window.
+#pragma once
+
+#include "scripteddialogs.h"
+
+#include "model/udatamodel.h"
+#include "settings/umessages.h"
+#include "settings/usettings.h"
+#include "ui/umain.h"
+#include "ui/umain_treewidget.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+inline QString Text(const char* key) {
+    return QString::fromStdString(Translate(key));
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        EnsureApplication();
+        SetLanguageDir(LOCKLEAF_SOURCE_DIR "/lang/");
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(ConfigDir.isValid());
+        ASSERT_TRUE(WorkDir.isValid());
+        setenv("XDG_CONFIG_HOME", ConfigDir.path().toLocal8Bit().constData(), 1);
+        unsetenv("APPDATA");
+        unsetenv("USERPROFILE");
+        ResetSettings();
+        SetLanguage("en");
+    }
+
+    void TearDown() override {
+        Window.reset();
+        EXPECT_TRUE(Script.AllUsed()) << "a scripted answer was not asked for";
+        ResetSettings();
+    }
+
+    TMainForm& Open(const QStringList& arguments = {}) {
+        Window = std::make_unique<TMainForm>(arguments);
+        return *Window;
+    }
+
+    // The path of a file in the test's own folder.
+    [[nodiscard]] QString PathOf(const QString& name) const { return WorkDir.filePath(name); }
+
+    // Adds an entry through a node command answering its title box.
+    TEntryTreeNode* AddWith(QAction* action, const QString& title) {
+        Script.InputAnswers.push_back({true, title});
+        action->trigger();
+        return Window->CurrentNode();
+    }
+
+    [[nodiscard]] QTreeWidgetItem* ItemOf(const TEntryTreeNode* entry) const {
+        QTreeWidgetItemIterator it(Window->FTreeView);
+        for (; *it != nullptr; ++it)
+            if (EntryOf(*it) == entry)
+                return *it;
+        return nullptr;
+    }
+
+    [[nodiscard]] TEntryTreeNode* Root() const { return Window->Model().RootNode.get(); }
+
+    QTemporaryDir ConfigDir;
+    QTemporaryDir WorkDir;
+    TScriptedDialogs Script;
+    std::unique_ptr<TMainForm> Window;
+};

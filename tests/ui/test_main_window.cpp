@@ -1,0 +1,552 @@
+// The main window's start-up, layout, tree–editor synchronisation and node commands, driven on the real window
+// with scripted dialogs.
+#include "mainwindowfixture.h"
+
+#include "editor/usourceeditor.h"
+#include "ui/uimages.h"
+
+#include <QClipboard>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSplitter>
+#include <QTest>
+#include <QToolBar>
+#include <QToolTip>
+
+namespace {
+
+QStringList ObjectNames(const QList<QAction*>& actions) {
+    QStringList names;
+    for (const QAction* action : actions)
+        names << (action->isSeparator() ? QStringLiteral("|") : action->objectName());
+    return names;
+}
+
+QString Untitled() {
+    return Text("window.title.untitled") + QStringLiteral(" - KV-Lockleaf");
+}
+
+} // namespace
+
+// ---- start-up and layout ----------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, StartsWithTheDefaultEntrySelectedAndUnmodified) {
+    TMainForm& w = Open();
+    ASSERT_EQ(w.FTreeView->topLevelItemCount(), 1);
+    QTreeWidgetItem* item = w.FTreeView->topLevelItem(0);
+    EXPECT_EQ(item->text(0), Text("tree.defaultnode"));
+    EXPECT_TRUE(item->isSelected());
+    EXPECT_EQ(ImageIndexOf(item), ImgLeaf);
+    ASSERT_EQ(Root()->ChildCount(), 1);
+    EXPECT_EQ(w.CurrentNode(), Root()->GetChild(0));
+    EXPECT_EQ(w.FEditor->text().toStdString(), Root()->GetChild(0)->Content);
+    EXPECT_FALSE(w.FEditor->text().isEmpty());
+    EXPECT_TRUE(w.FEditor->isEnabled());
+    EXPECT_FALSE(w.IsModified());
+    EXPECT_EQ(w.windowTitle(), Untitled());
+    EXPECT_TRUE(w.FileName().isEmpty());
+    EXPECT_EQ(w.size(), QSize(1100, 850));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_EQ(w.FSplitter->sizes().constFirst(), 320);
+}
+
+TEST_F(MainWindowTest, StartUpDoesNotMoveTheFocusToTheEditor) {
+    TMainForm& w = Open();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_FALSE(w.FEditor->hasFocus());
+}
+
+TEST_F(MainWindowTest, ArgumentNamingNoFileIsIgnoredWithoutQuestions) {
+    TMainForm& w = Open({PathOf(QStringLiteral("missing.lockleaf"))});
+    EXPECT_TRUE(Script.Asked.empty());
+    EXPECT_TRUE(w.FileName().isEmpty());
+    EXPECT_EQ(w.FTreeView->topLevelItemCount(), 1);
+}
+
+TEST_F(MainWindowTest, ToolbarMenusAndPopupHoldTheCommandsInOrder) {
+    TMainForm& w = Open();
+    EXPECT_EQ(ObjectNames(w.FToolBar->actions()), QStringList({"ActionNew",
+                                                               "ActionOpen",
+                                                               "ActionSave",
+                                                               "|",
+                                                               "ActionAddSibling",
+                                                               "ActionNewSibling",
+                                                               "ActionAddChild",
+                                                               "ActionDelete",
+                                                               "|",
+                                                               "ActionMoveUp",
+                                                               "ActionMoveDown",
+                                                               "|",
+                                                               "ActionSearch",
+                                                               "|",
+                                                               "ActionTextEncryption",
+                                                               "|",
+                                                               "ActionCut",
+                                                               "ActionCopy",
+                                                               "ActionPaste",
+                                                               "|",
+                                                               "ActionAbout"}));
+    EXPECT_EQ(ObjectNames(w.menuBar()->actions()), QStringList({"", "", "", "", ""}));
+    EXPECT_EQ(w.menuBar()->actions().at(0)->menu(), w.MenuFile);
+    EXPECT_EQ(w.menuBar()->actions().at(4)->menu(), w.MenuHelp);
+    EXPECT_EQ(ObjectNames(w.MenuFile->actions()),
+              QStringList({"ActionNew", "ActionOpen", "ActionSave", "ActionSaveAs", "|", "", "|", "ActionExit"}));
+    EXPECT_EQ(w.MenuFile->actions().at(5)->menu(), w.MenuFileRecent);
+    EXPECT_EQ(ObjectNames(w.MenuEdit->actions()), QStringList({"ActionCut", "ActionCopy", "ActionPaste"}));
+    EXPECT_EQ(ObjectNames(w.MenuNode->actions()),
+              QStringList({"ActionAddSibling", "ActionNewSibling", "ActionAddChild", "ActionRename", "ActionDelete",
+                           "ActionMoveUp", "ActionMoveDown"}));
+    EXPECT_EQ(ObjectNames(w.MenuTools->actions()),
+              QStringList({"ActionSetPassword", "|", "ActionPasswordGen", "ActionSearch", "ActionSettings",
+                           "ActionTextEncryption"}));
+    EXPECT_EQ(ObjectNames(w.MenuHelp->actions()), QStringList({"ActionCheckUpdates", "|", "ActionAbout"}));
+    EXPECT_EQ(ObjectNames(w.TreePopupMenu->actions()),
+              QStringList({"ActionAddSibling", "ActionNewSibling", "ActionAddChild", "|", "ActionRename",
+                           "ActionDelete", "|", "ActionMoveUp", "ActionMoveDown"}));
+}
+
+TEST_F(MainWindowTest, CatalogueTextsAndShortcutsAreApplied) {
+    TMainForm& w = Open();
+    EXPECT_EQ(w.MenuFile->title(), Text("menu.file"));
+    EXPECT_EQ(w.MenuHelp->title(), Text("menu.help"));
+    EXPECT_EQ(w.MenuFileRecent->title(), Text("menu.file.recent"));
+    EXPECT_EQ(w.ActionNew->text(), Text("menu.file.new"));
+    EXPECT_EQ(w.ActionNew->toolTip(), Text("tooltip.new"));
+    EXPECT_EQ(w.ActionSetPassword->statusTip(), Text("menu.encryption.setpassword"));
+    // The product name stands for {0} in both texts of About.
+    EXPECT_EQ(w.ActionAbout->text().toStdString(), TranslateFmt("menu.help.about", {"KV-Lockleaf"}));
+    EXPECT_TRUE(w.ActionAbout->text().contains(QStringLiteral("KV-Lockleaf")));
+    EXPECT_TRUE(w.ActionAbout->toolTip().contains(QStringLiteral("KV-Lockleaf")));
+    EXPECT_TRUE(w.ActionSearch->statusTip().isEmpty());
+
+    const std::pair<QAction*, const char*> shortcuts[] = {
+        {w.ActionNew, "Ctrl+N"},          {w.ActionOpen, "Ctrl+O"},    {w.ActionSave, "Ctrl+S"},
+        {w.ActionSaveAs, "Ctrl+Shift+S"}, {w.ActionMoveUp, "Ctrl+Up"}, {w.ActionMoveDown, "Ctrl+Down"},
+        {w.ActionCut, "Ctrl+X"},          {w.ActionCopy, "Ctrl+C"},    {w.ActionPaste, "Ctrl+V"},
+        {w.ActionSearch, "Ctrl+F"},       {w.ActionExit, ""},          {w.ActionRename, ""}};
+    for (const auto& [action, keys] : shortcuts)
+        EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(keys))) << action->objectName().toStdString();
+}
+
+TEST_F(MainWindowTest, ToolbarButtonsWithoutHintShowNoTooltip) {
+    TMainForm& w = Open();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const auto tooltipOf = [&](QAction* action) {
+        QToolTip::hideText();
+        QWidget* button = w.FToolBar->widgetForAction(action);
+        QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), button->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(button, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    // Search first: a tooltip, once shown, stays visible for a moment after hiding it.
+    EXPECT_EQ(tooltipOf(w.ActionSearch), QString());
+    EXPECT_EQ(tooltipOf(w.ActionNew), Text("tooltip.new"));
+    QToolTip::hideText();
+}
+
+TEST_F(MainWindowTest, EveryImageOfTheListIsCompiledIn) {
+    for (int index = 0; index < ImageCount; ++index) {
+        const QIcon icon = ToolImage(index);
+        EXPECT_FALSE(icon.pixmap(16, 16).isNull()) << index;
+        EXPECT_EQ(icon.pixmap(32, 32).size(), QSize(32, 32)) << index;
+    }
+    EXPECT_TRUE(ToolImage(ImageCount).isNull());
+}
+
+// ---- title and modified mark ------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, TypingMarksModifiedOnceAndStoresTheTextAtOnce) {
+    TMainForm& w = Open();
+    TEntryTreeNode* welcome = w.CurrentNode();
+    welcome->Content = "x";
+    w.SelectEntry(welcome, false);
+    EXPECT_FALSE(w.IsModified()) << "showing an entry is no edit";
+    EXPECT_EQ(w.windowTitle(), Untitled());
+
+    w.FEditor->setCursorPosition(0, 1);
+    QTest::keyClicks(w.FEditor, QStringLiteral("ab"));
+    EXPECT_TRUE(w.IsModified());
+    EXPECT_EQ(welcome->Content, "xab");
+    EXPECT_EQ(w.windowTitle(), Untitled() + QStringLiteral(" *"));
+    QTest::keyClicks(w.FEditor, QStringLiteral("c"));
+    EXPECT_EQ(w.windowTitle(), Untitled() + QStringLiteral(" *"));
+}
+
+TEST_F(MainWindowTest, SelectingAnotherEntryShowsItsTextAndTypedTextStays) {
+    TMainForm& w = Open();
+    TEntryTreeNode* first = w.CurrentNode();
+    TEntryTreeNode* second = AddWith(w.ActionAddSibling, QStringLiteral("Second"));
+    second->Content = "second text";
+    first->Content = "first text";
+    w.SelectEntry(first, false);
+    EXPECT_EQ(w.FEditor->text(), QStringLiteral("first text"));
+
+    // Typing into the first entry goes into the model; selecting away and back shows it.
+    w.FEditor->setCursorPosition(0, 0);
+    QTest::keyClicks(w.FEditor, QStringLiteral(">"));
+    EXPECT_EQ(first->Content, ">first text");
+    w.FTreeView->setCurrentItem(ItemOf(second));
+    EXPECT_EQ(w.CurrentNode(), second);
+    EXPECT_EQ(w.FEditor->text(), QStringLiteral("second text"));
+    w.FTreeView->setCurrentItem(ItemOf(first));
+    EXPECT_EQ(w.FEditor->text(), QStringLiteral(">first text"));
+    EXPECT_EQ(second->Content, "second text");
+}
+
+// ---- node commands ----------------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, AddSiblingAppendsTopLevelAndSelectsIt) {
+    TMainForm& w = Open();
+    TEntryTreeNode* welcome = w.CurrentNode();
+    TEntryTreeNode* child = AddWith(w.ActionAddChild, QStringLiteral("Child"));
+    ASSERT_EQ(child->Parent, welcome);
+    // Whatever is selected, Add Sibling appends at the top level.
+    TEntryTreeNode* added = AddWith(w.ActionAddSibling, QStringLiteral("Added"));
+    EXPECT_EQ(added->Parent, Root());
+    EXPECT_EQ(Root()->IndexOfChild(added), 1);
+    EXPECT_EQ(added->Title, "Added");
+    EXPECT_TRUE(added->Content.empty());
+    EXPECT_TRUE(ItemOf(added)->isSelected());
+    EXPECT_TRUE(w.FEditor->isEnabled());
+    EXPECT_TRUE(w.FEditor->text().isEmpty());
+    EXPECT_TRUE(w.IsModified());
+}
+
+TEST_F(MainWindowTest, NewSiblingAppendsToTheParentsEndNotAfterTheCurrentEntry) {
+    TMainForm& w = Open();
+    TEntryTreeNode* a = w.CurrentNode();
+    AddWith(w.ActionAddSibling, QStringLiteral("B"));
+    w.SelectEntry(a, false);
+    TEntryTreeNode* c = AddWith(w.ActionNewSibling, QStringLiteral("C"));
+    EXPECT_EQ(Root()->IndexOfChild(c), 2);
+
+    w.SelectEntry(a, false);
+    TEntryTreeNode* a1 = AddWith(w.ActionAddChild, QStringLiteral("A1"));
+    w.SelectEntry(a, false);
+    AddWith(w.ActionAddChild, QStringLiteral("A2"));
+    w.SelectEntry(a1, false);
+    TEntryTreeNode* a3 = AddWith(w.ActionNewSibling, QStringLiteral("A3"));
+    EXPECT_EQ(a3->Parent, a);
+    EXPECT_EQ(a->IndexOfChild(a3), 2);
+    EXPECT_EQ(w.CurrentNode(), a3);
+}
+
+TEST_F(MainWindowTest, NewSiblingWithoutSelectionWarnsAndChangesNothing) {
+    TMainForm& w = Open();
+    Script.InputAnswers.push_back({true, QStringLiteral("")});
+    w.ActionRename->trigger(); // an empty answer renames nothing and leaves the selection
+    ASSERT_NE(w.CurrentNode(), nullptr);
+    Script.InputAnswers.push_back({false, {}});
+    w.ActionRename->trigger(); // cancelled: the old title stays, but the tree is rebuilt without selection
+    ASSERT_EQ(w.CurrentNode(), nullptr);
+
+    Script.MessageAnswers.push_back(TMsgAnswer::Ok);
+    w.ActionNewSibling->trigger();
+    ASSERT_EQ(Script.Messages.size(), 1u);
+    EXPECT_EQ(Script.Messages[0].Kind, TMsgKind::Warning);
+    EXPECT_TRUE(Script.Messages[0].Caption.isEmpty());
+    EXPECT_EQ(Script.Messages[0].Text, Text("dialog.noselection.message"));
+    EXPECT_EQ(Root()->ChildCount(), 1);
+}
+
+TEST_F(MainWindowTest, CancelledOrEmptyTitleAddsNothing) {
+    TMainForm& w = Open();
+    for (QAction* action : {w.ActionAddSibling, w.ActionNewSibling, w.ActionAddChild}) {
+        Script.InputAnswers.push_back({false, QStringLiteral("ignored")});
+        action->trigger();
+        Script.InputAnswers.push_back({true, QString()});
+        action->trigger();
+    }
+    EXPECT_EQ(Root()->ChildCount(), 1);
+    EXPECT_EQ(Root()->GetChild(0)->ChildCount(), 0);
+    EXPECT_FALSE(w.IsModified());
+    EXPECT_EQ(w.CurrentNode(), Root()->GetChild(0));
+}
+
+TEST_F(MainWindowTest, RenameLeavesNothingSelected) {
+    TMainForm& w = Open();
+    TEntryTreeNode* entry = w.CurrentNode();
+    Script.InputAnswers.push_back({true, QStringLiteral("Renamed")});
+    w.ActionRename->trigger();
+    EXPECT_EQ(entry->Title, "Renamed");
+    EXPECT_EQ(w.FTreeView->topLevelItem(0)->text(0), QStringLiteral("Renamed"));
+    EXPECT_EQ(w.CurrentNode(), nullptr);
+    EXPECT_TRUE(w.FTreeView->selectedItems().isEmpty());
+    EXPECT_FALSE(w.FEditor->isEnabled());
+    EXPECT_TRUE(w.FEditor->text().isEmpty());
+    EXPECT_TRUE(w.IsModified());
+
+    // Nothing selected: Rename and Delete do nothing, without asking.
+    w.ActionRename->trigger();
+    w.ActionDelete->trigger();
+    EXPECT_EQ(Script.Asked.size(), 1u);
+}
+
+TEST_F(MainWindowTest, CancelledRenameKeepsTheTitleButMarksAndRebuilds) {
+    TMainForm& w = Open();
+    TEntryTreeNode* entry = w.CurrentNode();
+    const std::string title = entry->Title;
+    Script.InputAnswers.push_back({false, QStringLiteral("not taken")});
+    w.ActionRename->trigger();
+    EXPECT_EQ(entry->Title, title);
+    EXPECT_TRUE(w.IsModified());
+    EXPECT_EQ(w.CurrentNode(), nullptr);
+    EXPECT_FALSE(w.FEditor->isEnabled());
+}
+
+TEST_F(MainWindowTest, DeleteAsksAndRemovesTheSubtree) {
+    TMainForm& w = Open();
+    TEntryTreeNode* welcome = w.CurrentNode();
+    AddWith(w.ActionAddChild, QStringLiteral("Child"));
+    w.SelectEntry(welcome, false);
+
+    Script.MessageAnswers.push_back(TMsgAnswer::No);
+    w.ActionDelete->trigger();
+    EXPECT_EQ(Root()->ChildCount(), 1);
+    EXPECT_EQ(w.CurrentNode(), welcome);
+    ASSERT_EQ(Script.Messages.size(), 1u);
+    EXPECT_EQ(Script.Messages[0].Kind, TMsgKind::Confirmation);
+    EXPECT_EQ(Script.Messages[0].Buttons, TMsgButtons::YesNo);
+    EXPECT_EQ(Script.Messages[0].Text, Text("dialog.deletenode.message"));
+
+    Script.MessageAnswers.push_back(TMsgAnswer::Yes);
+    w.ActionDelete->trigger();
+    EXPECT_EQ(Root()->ChildCount(), 0);
+    EXPECT_EQ(w.FTreeView->topLevelItemCount(), 0);
+    EXPECT_EQ(w.CurrentNode(), nullptr);
+    EXPECT_FALSE(w.FEditor->isEnabled());
+    EXPECT_TRUE(w.IsModified());
+
+    // On an empty tree both Add Child and Add Sibling add a top-level entry.
+    TEntryTreeNode* first = AddWith(w.ActionAddChild, QStringLiteral("First"));
+    TEntryTreeNode* second = AddWith(w.ActionAddSibling, QStringLiteral("Second"));
+    EXPECT_EQ(first->Parent, Root());
+    EXPECT_EQ(second->Parent, Root());
+}
+
+TEST_F(MainWindowTest, RightClickDoesNotSelectSoDeleteActsOnTheSelectedEntry) {
+    TMainForm& w = Open();
+    TEntryTreeNode* welcome = w.CurrentNode();
+    TEntryTreeNode* other = AddWith(w.ActionAddSibling, QStringLiteral("Other"));
+    w.SelectEntry(welcome, false);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QPoint otherPos = w.FTreeView->visualItemRect(ItemOf(other)).center();
+    QTest::mouseClick(w.FTreeView->viewport(), Qt::RightButton, {}, otherPos);
+    EXPECT_EQ(w.CurrentNode(), welcome);
+    w.TreePopupMenu->hide();
+
+    Script.MessageAnswers.push_back(TMsgAnswer::Yes);
+    w.ActionDelete->trigger();
+    ASSERT_EQ(Root()->ChildCount(), 1);
+    EXPECT_EQ(Root()->GetChild(0), other);
+}
+
+TEST_F(MainWindowTest, MoveUpAndDownStayWithinTheParentAndDoNothingAtTheEnds) {
+    TMainForm& w = Open();
+    TEntryTreeNode* a = w.CurrentNode();
+    w.ActionMoveUp->trigger();
+    w.ActionMoveDown->trigger(); // the only entry is first and last at once
+    EXPECT_FALSE(w.IsModified());
+    EXPECT_EQ(w.CurrentNode(), a);
+
+    TEntryTreeNode* b = AddWith(w.ActionAddSibling, QStringLiteral("B"));
+    TEntryTreeNode* c = AddWith(w.ActionAddSibling, QStringLiteral("C"));
+    w.ActionMoveDown->trigger(); // C is last
+    EXPECT_EQ(Root()->IndexOfChild(c), 2);
+    w.ActionMoveUp->trigger();
+    EXPECT_EQ(Root()->IndexOfChild(c), 1);
+    EXPECT_EQ(Root()->IndexOfChild(b), 2);
+    EXPECT_EQ(w.CurrentNode(), c);
+    EXPECT_TRUE(ItemOf(c)->isSelected());
+    EXPECT_EQ(w.FTreeView->topLevelItem(1)->text(0), QStringLiteral("C"));
+    w.ActionMoveUp->trigger();
+    w.ActionMoveUp->trigger(); // already first
+    EXPECT_EQ(Root()->IndexOfChild(c), 0);
+    w.ActionMoveDown->trigger();
+    EXPECT_EQ(Root()->IndexOfChild(c), 1);
+    EXPECT_EQ(c->Parent, Root());
+}
+
+// ---- drag and drop ----------------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, DropMakesTheSelectedEntryTheLastChildOfTheTarget) {
+    TMainForm& w = Open();
+    TEntryTreeNode* a = w.CurrentNode();
+    TEntryTreeNode* a1 = AddWith(w.ActionAddChild, QStringLiteral("A1"));
+    TEntryTreeNode* a11 = AddWith(w.ActionAddChild, QStringLiteral("A11"));
+    TEntryTreeNode* b = AddWith(w.ActionAddSibling, QStringLiteral("B"));
+    TEntryTreeNode* b1 = AddWith(w.ActionAddChild, QStringLiteral("B1"));
+
+    EXPECT_TRUE(w.TreeDragOver(w.FTreeView, ItemOf(a)));
+    EXPECT_FALSE(w.TreeDragOver(w.FTreeView, nullptr)) << "empty space below the items";
+    EXPECT_FALSE(w.TreeDragOver(w.FEditor, ItemOf(a)));
+
+    // On itself, on a descendant and on empty space: nothing.
+    w.SelectEntry(a, false);
+    w.TreeDragDrop(ItemOf(a));
+    w.TreeDragDrop(ItemOf(a11));
+    w.TreeDragDrop(nullptr);
+    EXPECT_EQ(a->Parent, Root());
+    EXPECT_EQ(a11->Parent, a1);
+
+    // On another entry: the last child of it, selected; then onto its own parent: to the end of its siblings.
+    w.TreeDragDrop(ItemOf(b));
+    EXPECT_EQ(a->Parent, b);
+    EXPECT_EQ(b->IndexOfChild(a), 1);
+    EXPECT_EQ(w.CurrentNode(), a);
+    EXPECT_TRUE(ItemOf(a)->isSelected());
+    EXPECT_EQ(ItemOf(a)->parent(), ItemOf(b));
+    w.SelectEntry(b1, false);
+    w.TreeDragDrop(ItemOf(b));
+    EXPECT_EQ(b->IndexOfChild(b1), 1);
+    EXPECT_EQ(b->IndexOfChild(a), 0);
+    EXPECT_EQ(Root()->ChildCount(), 1);
+}
+
+TEST_F(MainWindowTest, DropOnItselfOrADescendantDoesNotMarkModified) {
+    TMainForm& w = Open();
+    TEntryTreeNode* a = w.CurrentNode();
+    w.TreeDragDrop(ItemOf(a));
+    EXPECT_FALSE(w.IsModified());
+    EXPECT_TRUE(IsInSubtree(Root(), a));
+    EXPECT_FALSE(IsInSubtree(a, a));
+}
+
+// ---- clipboard --------------------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, ClipboardCommandsActOnTheEditorEvenWhenTheTreeHasTheFocus) {
+    TMainForm& w = Open();
+    TEntryTreeNode* entry = w.CurrentNode();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    entry->Content = "hello world";
+    w.SelectEntry(entry, false);
+    w.FEditor->setSelection(0, 0, 0, 5);
+    w.FTreeView->setFocus();
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(w.FTreeView, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("hello"));
+    EXPECT_FALSE(w.IsModified());
+
+    w.ActionCut->trigger();
+    EXPECT_EQ(w.FEditor->text(), QStringLiteral(" world"));
+    EXPECT_EQ(entry->Content, " world");
+    EXPECT_TRUE(w.IsModified());
+    w.FEditor->setCursorPosition(0, 6);
+    w.ActionPaste->trigger();
+    EXPECT_EQ(entry->Content, " worldhello");
+}
+
+// ---- tree view: images and expansion ----------------------------------------------------------------------
+
+TEST_F(MainWindowTest, RebuildExpandsTheFirstSubtreeAndThePathToTheSelection) {
+    TMainForm& w = Open();
+    TEntryTreeNode* a = w.CurrentNode();
+    TEntryTreeNode* a1 = AddWith(w.ActionAddChild, QStringLiteral("A1"));
+    AddWith(w.ActionAddChild, QStringLiteral("A11"));
+    TEntryTreeNode* b = AddWith(w.ActionAddSibling, QStringLiteral("B"));
+    TEntryTreeNode* b1 = AddWith(w.ActionAddChild, QStringLiteral("B1"));
+    TEntryTreeNode* b11 = AddWith(w.ActionAddChild, QStringLiteral("B11"));
+    TEntryTreeNode* c = AddWith(w.ActionAddSibling, QStringLiteral("C"));
+    TEntryTreeNode* c1 = AddWith(w.ActionAddChild, QStringLiteral("C1"));
+    AddWith(w.ActionAddChild, QStringLiteral("C11"));
+
+    // The user expands C's subtree and collapses A1, then adds below B1.
+    ItemOf(c)->setExpanded(true);
+    ItemOf(c1)->setExpanded(true);
+    ItemOf(a1)->setExpanded(false);
+    EXPECT_EQ(ImageIndexOf(ItemOf(a1)), ImgFolderCollapsed);
+    w.SelectEntry(b1, false);
+    TEntryTreeNode* b12 = AddWith(w.ActionAddChild, QStringLiteral("B12"));
+
+    EXPECT_TRUE(ItemOf(a)->isExpanded());
+    EXPECT_TRUE(ItemOf(a1)->isExpanded());
+    EXPECT_TRUE(ItemOf(b)->isExpanded());
+    EXPECT_TRUE(ItemOf(b1)->isExpanded());
+    EXPECT_FALSE(ItemOf(b11)->isExpanded());
+    EXPECT_FALSE(ItemOf(c)->isExpanded());
+    EXPECT_FALSE(ItemOf(c1)->isExpanded());
+    EXPECT_TRUE(ItemOf(b12)->isSelected());
+
+    const std::pair<TEntryTreeNode*, int> images[] = {
+        {a, ImgFolderExpanded}, {a1, ImgFolderExpanded}, {b, ImgFolderExpanded},  {b1, ImgFolderExpanded},
+        {b11, ImgLeaf},         {b12, ImgLeaf},          {c, ImgFolderCollapsed}, {c1, ImgFolderCollapsed}};
+    for (const auto& [entry, image] : images)
+        EXPECT_EQ(ImageIndexOf(ItemOf(entry)), image) << entry->Title;
+
+    // Selecting an entry with children expands its whole subtree.
+    w.SelectEntry(c, false);
+    EXPECT_TRUE(ItemOf(c1)->isExpanded());
+    EXPECT_EQ(ImageIndexOf(ItemOf(c1)), ImgFolderExpanded);
+    ItemOf(c)->setExpanded(false);
+    EXPECT_EQ(ImageIndexOf(ItemOf(c)), ImgFolderCollapsed);
+}
+
+TEST_F(MainWindowTest, SelectEntryFocusesTheEditorOnlyWhenAsked) {
+    TMainForm& w = Open();
+    TEntryTreeNode* a = w.CurrentNode();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.FTreeView->setFocus();
+    w.SelectEntry(a, false);
+    EXPECT_TRUE(w.FTreeView->hasFocus());
+    w.SelectEntry(a, true);
+    EXPECT_TRUE(w.FEditor->hasFocus());
+}
+
+// The tree widget's own drag handlers, reached directly: a synthetic drag has no source the platform would
+// deliver to them.
+struct TTreeProbe : TEntryTreeWidget {
+    using TEntryTreeWidget::dragMoveEvent;
+    using TEntryTreeWidget::dropEvent;
+};
+
+TEST(EntryTreeWidget, AsksTheWindowAboutDragsAndHandsItTheDropTarget) {
+    EnsureApplication();
+    TTreeProbe tree;
+    auto* first = new QTreeWidgetItem(&tree, QStringList(QStringLiteral("first")));
+    auto* second = new QTreeWidgetItem(&tree, QStringList(QStringLiteral("second")));
+    tree.resize(200, 300);
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    std::vector<std::pair<QObject*, QTreeWidgetItem*>> asked;
+    std::vector<QTreeWidgetItem*> dropped;
+    bool allow = false;
+    tree.OnDragOver = [&](QObject* source, QTreeWidgetItem* target) {
+        asked.emplace_back(source, target);
+        return allow;
+    };
+    tree.OnDragDrop = [&](QTreeWidgetItem* target) { dropped.push_back(target); };
+    QMimeData data;
+    const QPoint onSecond = tree.visualItemRect(second).center();
+    const QPoint below(10, 290);
+
+    QDragMoveEvent refused(onSecond, Qt::MoveAction, &data, Qt::LeftButton, {});
+    tree.dragMoveEvent(&refused);
+    EXPECT_FALSE(refused.isAccepted());
+    allow = true;
+    QDragMoveEvent accepted(onSecond, Qt::MoveAction, &data, Qt::LeftButton, {});
+    tree.dragMoveEvent(&accepted);
+    EXPECT_TRUE(accepted.isAccepted());
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].second, second);
+
+    QDropEvent onItem(onSecond, Qt::MoveAction, &data, Qt::LeftButton, {});
+    tree.dropEvent(&onItem);
+    // The widget itself must never remove the dragged item: the window rebuilds the view.
+    EXPECT_EQ(onItem.dropAction(), Qt::IgnoreAction);
+    QDropEvent onSpace(below, Qt::MoveAction, &data, Qt::LeftButton, {});
+    tree.dropEvent(&onSpace);
+    EXPECT_EQ(dropped, (std::vector<QTreeWidgetItem*>{second, nullptr}));
+    EXPECT_EQ(tree.topLevelItemCount(), 2);
+    EXPECT_EQ(tree.topLevelItem(0), first);
+}
