@@ -95,6 +95,50 @@ std::uint64_t ContinuationBits(std::uint64_t w) {
     return w & ~(w << 1) & kHighBits;
 }
 
+// Counts marks that sit on high bits only: the multiplication sums the bytes' 0 or 1 into the top byte.
+// Cheaper than std::popcount where the processor baseline lacks a population count instruction.
+std::size_t HighBitCount(std::uint64_t highBits) {
+    return static_cast<std::size_t>(((highBits >> 7) * kOnes) >> 56);
+}
+
+// The high bit of every byte equal to value; exact, since no sum carries from one byte into the next.
+std::uint64_t BytesEqual(std::uint64_t w, unsigned char value) {
+    const std::uint64_t x = w ^ (kOnes * value);
+    const std::uint64_t lowBitsSet = (x & ~kHighBits) + ~kHighBits;
+    return ~(lowBitsSet | x) & kHighBits;
+}
+
+// Moves each byte's mark onto the byte that follows it in the text.
+std::uint64_t ToNextByte(std::uint64_t marks) {
+    return std::endian::native == std::endian::little ? marks << 8 : marks >> 8;
+}
+
+std::uint64_t LastByteMask() {
+    return std::endian::native == std::endian::little ? 0xFF00000000000000ULL : 0xFFULL;
+}
+
+// Lowers eight bytes at once when they hold only ASCII and whole characters U+0080..U+00FF, the common case
+// of Western European text: the capitals U+00C0..U+00DE (but U+00D7) are C3 80..9E and lower to C3 A0..BE,
+// the same length. Returns false, leaving lowered undefined, for any other word.
+bool LowerLatin1Word(std::uint64_t w, std::uint64_t& lowered) {
+    const std::uint64_t high = w & kHighBits;
+    if (!high) {
+        lowered = LowerAsciiBytes(w);
+        return true;
+    }
+    const std::uint64_t c3 = BytesEqual(w, 0xC3);
+    const std::uint64_t leads = c3 | BytesEqual(w, 0xC2);
+    const std::uint64_t continuations = ContinuationBits(w);
+    const std::uint64_t afterLead = ToNextByte(leads);
+    if (high != (leads | afterLead) || (afterLead & ~continuations) || (leads & LastByteMask()))
+        return false;
+    const std::uint64_t bit5Clear = ~(w << 2) & kHighBits;
+    const std::uint64_t capitals =
+        ToNextByte(c3) & bit5Clear & ~BytesEqual(w, 0x97) & ~BytesEqual(w, 0x9F) & continuations;
+    lowered = LowerAsciiBytes(w) | (capitals >> 2);
+    return true;
+}
+
 // How many bytes of the word, in text order, come before the first byte with its high bit set.
 std::size_t AsciiBytesBefore(std::uint64_t highBits) {
     const int bits =
@@ -181,7 +225,7 @@ std::size_t Utf8CodePointCountValid(std::string_view text) {
     for (; i + 8 <= text.size(); i += 8) {
         std::uint64_t w;
         std::memcpy(&w, text.data() + i, 8);
-        continuations += static_cast<std::size_t>(std::popcount(ContinuationBits(w)));
+        continuations += HighBitCount(ContinuationBits(w));
     }
     for (; i < text.size(); ++i)
         continuations += IsContinuation(static_cast<unsigned char>(text[i]));
@@ -192,7 +236,7 @@ std::size_t Utf8AdvanceValid(std::string_view text, std::size_t pos, std::size_t
     while (pos + 8 <= text.size()) {
         std::uint64_t w;
         std::memcpy(&w, text.data() + pos, 8);
-        const auto starts = static_cast<std::size_t>(8 - std::popcount(ContinuationBits(w)));
+        const auto starts = 8 - HighBitCount(ContinuationBits(w));
         if (starts > count)
             break;
         count -= starts;
@@ -227,22 +271,29 @@ std::size_t AppendLowerCase(std::string_view text, std::string& buffer, std::siz
     std::size_t i = 0;
     while (i < n) {
         const unsigned char c = in[i];
-        if (c < 0x80) {
-            if (i + 8 > n) {
-                *out++ = LowerAsciiByte(static_cast<char>(c));
-                ++i;
-                continue;
-            }
-            // All eight bytes are stored, but only the ASCII ones before the first other byte count; the
-            // rest is overwritten next. The buffer's slack leaves room for the whole word.
+        if (i + 8 <= n) {
+            // All eight bytes are stored, but only those that count are kept; the rest is overwritten next.
+            // The buffer's slack leaves room for the whole word.
             std::uint64_t w;
             std::memcpy(&w, in + i, 8);
-            const std::uint64_t lowered = LowerAsciiBytes(w);
-            std::memcpy(out, &lowered, 8);
-            const std::uint64_t highBits = w & kHighBits;
-            const std::size_t ascii = highBits ? AsciiBytesBefore(highBits) : 8;
-            i += ascii;
-            out += ascii;
+            std::uint64_t lowered;
+            if (LowerLatin1Word(w, lowered)) {
+                std::memcpy(out, &lowered, 8);
+                i += 8;
+                out += 8;
+                continue;
+            }
+            if (c < 0x80) {
+                lowered = LowerAsciiBytes(w);
+                std::memcpy(out, &lowered, 8);
+                const std::size_t ascii = AsciiBytesBefore(w & kHighBits);
+                i += ascii;
+                out += ascii;
+                continue;
+            }
+        } else if (c < 0x80) {
+            *out++ = LowerAsciiByte(static_cast<char>(c));
+            ++i;
             continue;
         }
         if (c >= 0xC2 && c <= 0xDF && i + 1 < n && IsContinuation(in[i + 1])) {

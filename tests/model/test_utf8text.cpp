@@ -8,6 +8,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -70,6 +71,23 @@ TEST(LowerCase, FastPathAgreesWithOneCodePointAtATime) {
         const int length = static_cast<int>(random() % 70);
         for (int i = 0; i < length; ++i)
             text += pieces[random() % std::size(pieces)];
+        EXPECT_EQ(std::string(LowerCaseInto(text, buffer)), ReferenceLower(text)) << text;
+    }
+}
+
+// Western European text is lowered eight bytes at a time; every character from U+0080 to U+00FF, stray lead
+// bytes and ASCII land at every position of such a word.
+TEST(LowerCase, Latin1WordsAgreeWithOneCodePointAtATime) {
+    std::vector<std::string> pieces = {"A", "z", "@", "[", "\xC3", "\xC2"};
+    for (char32_t c = 0x80; c <= 0xFF; ++c)
+        pieces.push_back(QString::fromUcs4(&c, 1).toStdString());
+    std::mt19937 random(3);
+    std::string buffer;
+    for (int round = 0; round < 500; ++round) {
+        std::string text;
+        const int length = static_cast<int>(random() % 40);
+        for (int i = 0; i < length; ++i)
+            text += pieces[random() % (random() % 2 == 0 ? pieces.size() : 6)];
         EXPECT_EQ(std::string(LowerCaseInto(text, buffer)), ReferenceLower(text)) << text;
     }
 }
