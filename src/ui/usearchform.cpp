@@ -40,6 +40,8 @@ TSearchForm::TSearchForm(QWidget* owner)
     EditSearch->setObjectName(QStringLiteral("EditSearch"));
     ListResults->setObjectName(QStringLiteral("ListResults"));
     ListResults->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Every keystroke may refill thousands of lines; one line height for all keeps that quick.
+    ListResults->setUniformItemSizes(true);
     ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
     // Enter belongs to the edit and the list; the button answers only to clicks and Escape.
     ButtonClose->setAutoDefault(false);
