@@ -355,9 +355,8 @@ constexpr std::uint8_t kRoundConstants[7] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20,
 
 } // namespace
 
-TAES256RoundKeys AES256_ExpandKey_Bitsliced(const TAES256Key& key) {
-    TAES256RoundKeys w{};
-#pragma GCC unroll 8
+void AES256_ExpandKeyInto_Bitsliced(const TAES256Key& key, TAES256RoundKeys& roundKeys) {
+    TAES256RoundKeys& w = roundKeys;
     for (int i = 0; i < 8; ++i) {
         w[i] = (std::uint32_t{key[4 * i]} << 24) | (std::uint32_t{key[4 * i + 1]} << 16) |
                (std::uint32_t{key[4 * i + 2]} << 8) | key[4 * i + 3];
@@ -371,7 +370,6 @@ TAES256RoundKeys AES256_ExpandKey_Bitsliced(const TAES256Key& key) {
         }
         w[i] = w[i - 8] ^ t;
     }
-    return w;
 }
 
 void AES256_EncryptBlock_Bitsliced(const TAES256RoundKeys& roundKeys, const std::uint8_t in[16], std::uint8_t out[16]) {

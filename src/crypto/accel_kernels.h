@@ -34,7 +34,8 @@ void GCM_EncryptAndHash_AesNi(const TAES256RoundKeys& roundKeys, std::uint8_t co
                               std::uint8_t* out, std::size_t len, std::uint8_t y[16], const std::uint8_t h[16]);
 
 // ---- Constant-time portable AES-256 and GHASH -------------------------------------------------------------
-[[nodiscard]] TAES256RoundKeys AES256_ExpandKey_Bitsliced(const TAES256Key& key);
+// The key expansion with SubWord through the same circuit: no table lookup by key bytes.
+void AES256_ExpandKeyInto_Bitsliced(const TAES256Key& key, TAES256RoundKeys& roundKeys);
 void AES256_EncryptBlock_Bitsliced(const TAES256RoundKeys& roundKeys, const std::uint8_t in[16], std::uint8_t out[16]);
 void GCM_CtrXor_Bitsliced(const TAES256RoundKeys& roundKeys, std::uint8_t counter[16], const std::uint8_t* in,
                           std::uint8_t* out, std::size_t len);

@@ -70,7 +70,7 @@ void MixColumns(std::uint8_t state[16]) {
 
 } // namespace
 
-void AES256_ExpandKeyInto(const TAES256Key& key, TAES256RoundKeys& roundKeys) {
+void AES256_ExpandKeyInto_Reference(const TAES256Key& key, TAES256RoundKeys& roundKeys) {
     TAES256RoundKeys w{};
     for (std::size_t i = 0; i < 8; ++i) {
         w[i] = LoadBigEndian32(key.data() + 4 * i);
@@ -94,8 +94,8 @@ TAES256RoundKeys AES256_ExpandKey(const TAES256Key& key) {
     return roundKeys;
 }
 
-void AES256_EncryptBlock16_Portable(const TAES256RoundKeys& roundKeys, const std::uint8_t in[16],
-                                    std::uint8_t out[16]) {
+void AES256_EncryptBlock16_Reference(const TAES256RoundKeys& roundKeys, const std::uint8_t in[16],
+                                     std::uint8_t out[16]) {
     std::uint8_t state[16];
     std::copy(in, in + 16, state);
     for (int round = 0; round < 13; ++round) {

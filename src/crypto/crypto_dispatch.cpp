@@ -1,21 +1,82 @@
 #include "crypto/crypto_dispatch.h"
 
+#include "crypto/accel_kernels.h"
+#include "crypto/cpu_features.h"
+
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
 struct TCryptoKernels {
     void (*CompressBlocks)(std::uint32_t*, const std::uint8_t*, std::size_t);
     void (*Pbkdf2Iterate)(const std::uint32_t*, const std::uint32_t*, std::uint32_t*, std::uint32_t*, std::uint32_t);
+    void (*ExpandKey)(const TAES256Key&, TAES256RoundKeys&);
     void (*EncryptBlock)(const TAES256RoundKeys&, const std::uint8_t*, std::uint8_t*);
     void (*CtrXor)(const TAES256RoundKeys&, std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::size_t);
     void (*GhashUpdate)(std::uint8_t*, const std::uint8_t*, const std::uint8_t*, std::size_t);
+    // Null where the path has no one-pass kernel: then counter mode and GHASH take turns on cache-sized pieces.
+    void (*EncryptAndHash)(const TAES256RoundKeys&, std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::size_t,
+                           std::uint8_t*, const std::uint8_t*);
 };
 
-constexpr TCryptoKernels PortableKernels{SHA256_CompressBlocks_Portable, PBKDF2_Iterate_Blockwise,
-                                         AES256_EncryptBlock16_Portable, GCM_CtrXor_Portable, GHASH_Update_Portable};
+constexpr TCryptoKernels ReferenceKernels{SHA256_CompressBlocks_Reference,
+                                          PBKDF2_Iterate_Blockwise,
+                                          AES256_ExpandKeyInto_Reference,
+                                          AES256_EncryptBlock16_Reference,
+                                          GCM_CtrXor_Reference,
+                                          GHASH_Update_Reference,
+                                          nullptr};
+
+constexpr TCryptoKernels PortableKernels{SHA256_CompressBlocks_Unrolled,
+                                         PBKDF2_Iterate_Portable,
+                                         AES256_ExpandKeyInto_Bitsliced,
+                                         AES256_EncryptBlock_Bitsliced,
+                                         GCM_CtrXor_Bitsliced,
+                                         GHASH_Update_CT,
+                                         nullptr};
+
+constexpr TCryptoKernels ShaNiKernels{SHA256_CompressBlocks_ShaNi,
+                                      PBKDF2_Iterate_ShaNi,
+                                      AES256_ExpandKeyInto_Bitsliced,
+                                      AES256_EncryptBlock_Bitsliced,
+                                      GCM_CtrXor_Bitsliced,
+                                      GHASH_Update_CT,
+                                      nullptr};
+
+constexpr TCryptoKernels AesNiKernels{
+    SHA256_CompressBlocks_Unrolled, PBKDF2_Iterate_Portable, AES256_ExpandKeyInto_Bitsliced,
+    AES256_EncryptBlock_AesNi,      GCM_CtrXor_AesNi,        GHASH_Update_Pclmul,
+    GCM_EncryptAndHash_AesNi};
+
+constexpr TCryptoKernels ShaNiAesNiKernels{
+    SHA256_CompressBlocks_ShaNi, PBKDF2_Iterate_ShaNi, AES256_ExpandKeyInto_Bitsliced,
+    AES256_EncryptBlock_AesNi,   GCM_CtrXor_AesNi,     GHASH_Update_Pclmul,
+    GCM_EncryptAndHash_AesNi};
+
+struct TPathName {
+    TCryptoPath Path;
+    const char* Name;
+};
+
+constexpr TPathName PathNames[] = {{TCryptoPath::Reference, "reference"},
+                                   {TCryptoPath::Portable, "portable"},
+                                   {TCryptoPath::ShaNi, "shani"},
+                                   {TCryptoPath::AesNi, "aesni"},
+                                   {TCryptoPath::ShaNiAesNi, "shani+aesni"}};
 
 TCryptoPath BestAvailablePath() {
+    const TCpuFeatures& cpu = GetCpuFeatures();
+    if (cpu.HasSha() && cpu.HasAesGcm()) {
+        return TCryptoPath::ShaNiAesNi;
+    }
+    if (cpu.HasAesGcm()) {
+        return TCryptoPath::AesNi;
+    }
+    if (cpu.HasSha()) {
+        return TCryptoPath::ShaNi;
+    }
     return TCryptoPath::Portable;
 }
 
@@ -24,11 +85,20 @@ TCryptoPath ChoosePath() {
     if (requested == nullptr) {
         return BestAvailablePath();
     }
-    return ParseCryptoPath(requested).value_or(BestAvailablePath());
+    const std::optional<TCryptoPath> path = ParseCryptoPath(requested);
+    return path && CryptoPathAvailable(*path) ? *path : BestAvailablePath();
 }
 
 const TCryptoKernels& KernelsFor(TCryptoPath path) {
     switch (path) {
+    case TCryptoPath::Reference:
+        return ReferenceKernels;
+    case TCryptoPath::ShaNi:
+        return ShaNiKernels;
+    case TCryptoPath::AesNi:
+        return AesNiKernels;
+    case TCryptoPath::ShaNiAesNi:
+        return ShaNiAesNiKernels;
     case TCryptoPath::Portable:
         break;
     }
@@ -40,21 +110,61 @@ const TCryptoKernels& ActiveKernels() {
     return kernels;
 }
 
+// Counter mode and GHASH in turns over pieces small enough to stay in the first-level cache.
+void EncryptThenHashInPieces(const TCryptoKernels& k, const TAES256RoundKeys& roundKeys, std::uint8_t counterBlock[16],
+                             const std::uint8_t* in, std::uint8_t* out, std::size_t len, std::uint8_t y[16],
+                             const std::uint8_t h[16]) {
+    constexpr std::size_t PieceBytes = 16 * 1024;
+    while (len > 0) {
+        const std::size_t piece = std::min(len, PieceBytes);
+        k.CtrXor(roundKeys, counterBlock, in, out, piece);
+        const std::size_t whole = piece / 16 * 16;
+        k.GhashUpdate(y, h, out, whole);
+        if (whole < piece) {
+            std::uint8_t last[16] = {};
+            std::memcpy(last, out + whole, piece - whole);
+            k.GhashUpdate(y, h, last, sizeof(last));
+        }
+        in += piece;
+        out += piece;
+        len -= piece;
+    }
+}
+
 } // namespace
 
 std::optional<TCryptoPath> ParseCryptoPath(std::string_view name) {
-    if (name == "portable") {
-        return TCryptoPath::Portable;
+    for (const TPathName& entry : PathNames) {
+        if (name == entry.Name) {
+            return entry.Path;
+        }
     }
     return std::nullopt;
 }
 
 const char* CryptoPathName(TCryptoPath path) {
+    for (const TPathName& entry : PathNames) {
+        if (entry.Path == path) {
+            return entry.Name;
+        }
+    }
+    return "portable";
+}
+
+bool CryptoPathAvailable(TCryptoPath path) {
+    const TCpuFeatures& cpu = GetCpuFeatures();
     switch (path) {
+    case TCryptoPath::ShaNi:
+        return cpu.HasSha();
+    case TCryptoPath::AesNi:
+        return cpu.HasAesGcm();
+    case TCryptoPath::ShaNiAesNi:
+        return cpu.HasSha() && cpu.HasAesGcm();
+    case TCryptoPath::Reference:
     case TCryptoPath::Portable:
         break;
     }
-    return "portable";
+    return true;
 }
 
 TCryptoPath ActiveCryptoPath() {
@@ -71,6 +181,10 @@ void PBKDF2_Iterate(const std::uint32_t inner[8], const std::uint32_t outer[8], 
     ActiveKernels().Pbkdf2Iterate(inner, outer, u, t, count);
 }
 
+void AES256_ExpandKeyInto(const TAES256Key& key, TAES256RoundKeys& roundKeys) {
+    ActiveKernels().ExpandKey(key, roundKeys);
+}
+
 void AES256_EncryptBlock16(const TAES256RoundKeys& roundKeys, const std::uint8_t in[16], std::uint8_t out[16]) {
     ActiveKernels().EncryptBlock(roundKeys, in, out);
 }
@@ -82,4 +196,14 @@ void GCM_CtrXor(const TAES256RoundKeys& roundKeys, std::uint8_t counterBlock[16]
 
 void GHASH_Update(std::uint8_t y[16], const std::uint8_t h[16], const std::uint8_t* data, std::size_t len) {
     ActiveKernels().GhashUpdate(y, h, data, len);
+}
+
+void GCM_EncryptAndHash(const TAES256RoundKeys& roundKeys, std::uint8_t counterBlock[16], const std::uint8_t* in,
+                        std::uint8_t* out, std::size_t len, std::uint8_t y[16], const std::uint8_t h[16]) {
+    const TCryptoKernels& k = ActiveKernels();
+    if (k.EncryptAndHash != nullptr) {
+        k.EncryptAndHash(roundKeys, counterBlock, in, out, len, y, h);
+    } else {
+        EncryptThenHashInPieces(k, roundKeys, counterBlock, in, out, len, y, h);
+    }
 }

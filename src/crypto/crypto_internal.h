@@ -51,10 +51,6 @@ private:
     TBytes& FBytes;
 };
 
-// ---- AES-256 --------------------------------------------------------------------------------------------------
-// The key schedule written straight into the caller's (to be wiped) storage.
-void AES256_ExpandKeyInto(const TAES256Key& key, TAES256RoundKeys& roundKeys);
-
 // ---- SHA-256 --------------------------------------------------------------------------------------------------
 // SHA256_Update for lengths beyond the 32-bit count of the classic interface.
 void SHA256_UpdateLong(TSHA256Context& ctx, const std::uint8_t* data, std::size_t count);

@@ -8,11 +8,11 @@ void GCM_Inc32(std::uint8_t counterBlock[16]) {
     StoreBigEndian32(counterBlock + 12, LoadBigEndian32(counterBlock + 12) + 1);
 }
 
-void GCM_CtrXor_Portable(const TAES256RoundKeys& roundKeys, std::uint8_t counterBlock[16], const std::uint8_t* in,
-                         std::uint8_t* out, std::size_t len) {
+void GCM_CtrXor_Reference(const TAES256RoundKeys& roundKeys, std::uint8_t counterBlock[16], const std::uint8_t* in,
+                          std::uint8_t* out, std::size_t len) {
     std::uint8_t keystream[16];
     for (std::size_t offset = 0; offset < len; offset += 16) {
-        AES256_EncryptBlock16_Portable(roundKeys, counterBlock, keystream);
+        AES256_EncryptBlock16_Reference(roundKeys, counterBlock, keystream);
         const std::size_t chunk = std::min<std::size_t>(16, len - offset);
         for (std::size_t j = 0; j < chunk; ++j) {
             out[offset + j] = static_cast<std::uint8_t>(in[offset + j] ^ keystream[j]);

@@ -32,7 +32,7 @@ void GCM_GFMultiply(const std::uint8_t x[16], const std::uint8_t y[16], std::uin
     StoreBigEndian64(product + 8, zLow);
 }
 
-void GHASH_Update_Portable(std::uint8_t y[16], const std::uint8_t h[16], const std::uint8_t* data, std::size_t len) {
+void GHASH_Update_Reference(std::uint8_t y[16], const std::uint8_t h[16], const std::uint8_t* data, std::size_t len) {
     for (std::size_t offset = 0; offset + 16 <= len; offset += 16) {
         for (std::size_t j = 0; j < 16; ++j) {
             y[j] ^= data[offset + j];

@@ -18,7 +18,7 @@ void PBKDF2_Iterate_Blockwise(const std::uint32_t inner[8], const std::uint32_t 
                 StoreBigEndian32(block.data() + 4 * i, u[i]);
             }
             std::copy_n(start, 8, chain.begin());
-            SHA256_CompressBlocks_Portable(chain.data(), block.data(), 1);
+            SHA256_CompressBlocks_Reference(chain.data(), block.data(), 1);
             std::copy(chain.begin(), chain.end(), u);
         }
         for (std::size_t i = 0; i < 8; ++i) {

@@ -63,7 +63,7 @@ void CompressOneBlock(std::uint32_t state[8], const std::uint8_t* block) {
 
 } // namespace
 
-void SHA256_CompressBlocks_Portable(std::uint32_t state[8], const std::uint8_t* blocks, std::size_t count) {
+void SHA256_CompressBlocks_Reference(std::uint32_t state[8], const std::uint8_t* blocks, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         CompressOneBlock(state, blocks + 64 * i);
     }

@@ -60,10 +60,19 @@ TEST_P(AES256Block, InPlaceEqualsOutOfPlace) {
 INSTANTIATE_TEST_SUITE_P(Published, AES256Block, testing::ValuesIn(BlockCases),
                          [](const testing::TestParamInfo<TBlockCase>& info) { return info.param.Name; });
 
-TEST(CryptoPath, PortableIsKnownByName) {
-    EXPECT_EQ(ParseCryptoPath("portable"), TCryptoPath::Portable);
+TEST(CryptoPath, EveryPathIsKnownByItsName) {
+    const std::pair<const char*, TCryptoPath> paths[] = {{"reference", TCryptoPath::Reference},
+                                                         {"portable", TCryptoPath::Portable},
+                                                         {"shani", TCryptoPath::ShaNi},
+                                                         {"aesni", TCryptoPath::AesNi},
+                                                         {"shani+aesni", TCryptoPath::ShaNiAesNi}};
+    for (const auto& [name, path] : paths) {
+        EXPECT_EQ(ParseCryptoPath(name), path) << name;
+        EXPECT_STREQ(CryptoPathName(path), name);
+    }
     EXPECT_EQ(ParseCryptoPath("no-such-path"), std::nullopt);
-    EXPECT_STREQ(CryptoPathName(TCryptoPath::Portable), "portable");
+    EXPECT_TRUE(CryptoPathAvailable(TCryptoPath::Reference));
+    EXPECT_TRUE(CryptoPathAvailable(TCryptoPath::Portable));
 }
 
 } // namespace

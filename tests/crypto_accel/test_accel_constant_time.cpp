@@ -1,35 +1,27 @@
-// ctgrind-style proof that the portable GCM path neither branches nor indexes memory on secret data.
+// ctgrind-style proof that the portable path neither branches nor indexes memory on secret data.
 //
 // Memcheck tracks which bytes are "undefined" and reports any conditional jump or memory address that depends on
-// them. Marking the key and the plaintext undefined turns that into a secret-flow check: a clean run under
-// valgrind means no branch and no address was derived from them. Outside valgrind the client requests do nothing
-// and these tests only run the code. ctest runs them under valgrind (see CMakeLists.txt); the control case runs
-// the byte-oriented table cipher the same way and must be reported, which shows the check can see a leak.
-#include "crypto/accel_kernels.h"
+// them. Marking the key, the password and the plaintext undefined turns that into a secret-flow check: a clean
+// run under valgrind means no branch and no address was derived from them, all the way through the public
+// AES256GCM_Encrypt (key schedule, hash subkey, counter mode, GHASH, tag) and PBKDF2. Decryption runs the same
+// kernels (GHASH over the ciphertext, then counter mode); its one intended branch is on the verification result.
+//
+// Outside valgrind the client requests do nothing and the test only runs the code. ctest runs it under valgrind
+// with LOCKLEAF_CRYPTO_PATH=portable, which must be clean, and with LOCKLEAF_CRYPTO_PATH=reference (the table
+// S-box), which must be reported: the control that shows the check can see a leak.
 #include "crypto/crypto_dispatch.h"
 
 #include <gtest/gtest.h>
 #include <valgrind/memcheck.h>
 
-#include <vector>
+#include <cstdio>
+#include <string>
 
 namespace {
 
-struct TSecrets {
-    TAES256Key Key{};
-    std::vector<std::uint8_t> Plaintext = std::vector<std::uint8_t>(1000);
-
-    TSecrets() {
-        for (std::size_t i = 0; i < Key.size(); ++i) {
-            Key[i] = static_cast<std::uint8_t>(i * 7 + 1);
-        }
-        for (std::size_t i = 0; i < Plaintext.size(); ++i) {
-            Plaintext[i] = static_cast<std::uint8_t>(i);
-        }
-        VALGRIND_MAKE_MEM_UNDEFINED(Key.data(), Key.size());
-        VALGRIND_MAKE_MEM_UNDEFINED(Plaintext.data(), Plaintext.size());
-    }
-};
+template <typename T> void MarkSecret(const T* data, std::size_t count) {
+    VALGRIND_MAKE_MEM_UNDEFINED(data, count * sizeof(T));
+}
 
 // Results may be published: declassify them so that gtest's own use of them is not reported.
 template <typename T> void Declassify(const T* data, std::size_t count) {
@@ -38,27 +30,30 @@ template <typename T> void Declassify(const T* data, std::size_t count) {
 
 } // namespace
 
-TEST(ConstantTime, BitslicedGcmHasNoSecretBranchOrIndex) {
-    TSecrets secrets;
-    TAES256RoundKeys roundKeys = AES256_ExpandKey_Bitsliced(secrets.Key);
-    std::uint8_t h[16] = {};
-    AES256_EncryptBlock_Bitsliced(roundKeys, h, h);
-    std::uint8_t counter[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0, 0, 0, 2};
-    std::vector<std::uint8_t> ciphertext(secrets.Plaintext.size());
-    GCM_CtrXor_Bitsliced(roundKeys, counter, secrets.Plaintext.data(), ciphertext.data(), ciphertext.size());
-    std::uint8_t y[16] = {};
-    GHASH_Update_CT(y, h, ciphertext.data(), ciphertext.size());
-    Declassify(y, 16);
-    Declassify(ciphertext.data(), ciphertext.size());
-    Declassify(counter, 16);
-    SUCCEED();
-}
+TEST(ConstantTime, EncryptionAndKeyDerivationHaveNoSecretBranchOrIndex) {
+    std::printf("[ path     ] %s\n", CryptoPathName(ActiveCryptoPath()));
+    TAES256Key key;
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        key[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    }
+    TBytes plaintext(1000);
+    for (std::size_t i = 0; i < plaintext.size(); ++i) {
+        plaintext[i] = static_cast<std::uint8_t>(i);
+    }
+    const TBytes iv(12, 0x42);
+    MarkSecret(key.data(), key.size());
+    MarkSecret(plaintext.data(), plaintext.size());
 
-TEST(ConstantTime, TableCipherIsCaught) {
-    TSecrets secrets;
-    TAES256RoundKeys roundKeys = AES256_ExpandKey_Bitsliced(secrets.Key);
-    std::uint8_t block[16] = {};
-    AES256_EncryptBlock16_Portable(roundKeys, block, block);
-    Declassify(block, 16);
-    SUCCEED();
+    TBytes ciphertext;
+    TAESBlock tag;
+    AES256GCM_Encrypt(key, iv, plaintext, ciphertext, tag);
+    Declassify(ciphertext.data(), ciphertext.size());
+    Declassify(tag.data(), tag.size());
+
+    const std::string password = "a secret password";
+    MarkSecret(password.data(), password.size());
+    TBytes derived = PBKDF2_HMAC_SHA256(
+        TByteSpan(reinterpret_cast<const std::uint8_t*>(password.data()), password.size()), iv, 3, 32);
+    Declassify(derived.data(), derived.size());
+    EXPECT_EQ(derived.size(), 32u);
 }

@@ -10,6 +10,12 @@
 
 namespace {
 
+TAES256RoundKeys ExpandKey(const TAES256Key& key) {
+    TAES256RoundKeys roundKeys;
+    AES256_ExpandKeyInto_Bitsliced(key, roundKeys);
+    return roundKeys;
+}
+
 TBytes RandomBytes(std::mt19937& rng, std::size_t count) {
     TBytes bytes(count);
     for (auto& b : bytes) {
@@ -69,7 +75,7 @@ TSealed OpenSslGcmEncrypt(const TAES256Key& key, const TBytes& iv, const TBytes&
 // except the last) to prove the running state carries over between calls.
 TSealed GcmFromKernels(const TAesKernels& k, const TAES256Key& key, const TBytes& iv, const TBytes& plaintext,
                        bool fused) {
-    const TAES256RoundKeys roundKeys = AES256_ExpandKey_Bitsliced(key);
+    const TAES256RoundKeys roundKeys = ExpandKey(key);
     std::uint8_t h[16] = {};
     k.EncryptBlock(roundKeys, h, h);
     std::uint8_t j0[16] = {};
@@ -235,7 +241,7 @@ TEST(AccelAes, KeyExpansionAndBlockMatchOpenSsl) {
             std::copy(keyBytes.begin(), keyBytes.end(), key.begin());
             const TBytes block = RandomBytes(rng, 16);
             std::uint8_t out[16];
-            k.EncryptBlock(AES256_ExpandKey_Bitsliced(key), block.data(), out);
+            k.EncryptBlock(ExpandKey(key), block.data(), out);
             const TAESBlock expected = OpenSslEncryptBlock(key, block.data());
             ASSERT_EQ(0, std::memcmp(out, expected.data(), 16)) << "trial " << trial;
         }
@@ -260,7 +266,7 @@ TEST(AccelAes, CounterWrapsInItsLast32BitsOnly) {
         TBytes keystream(zeros.size());
         std::uint8_t counter[16];
         std::memcpy(counter, start, 16);
-        k.CtrXor(AES256_ExpandKey_Bitsliced(key), counter, zeros.data(), keystream.data(), zeros.size());
+        k.CtrXor(ExpandKey(key), counter, zeros.data(), keystream.data(), zeros.size());
         // Left advanced by one per block used, the short last one included, and wrapped in 32 bits.
         EXPECT_EQ(0, std::memcmp(counter, start, 12));
         EXPECT_EQ(counter[12], 0);
