@@ -23,6 +23,16 @@ inline QString Text(const char* key) {
     return QString::fromStdString(Translate(key));
 }
 
+// GoogleTest's main creates no application object; the first window test does.
+inline void EnsureApplication() {
+    if (QApplication::instance() == nullptr) {
+        static int argc = 1;
+        static char name[] = "main_window_test";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+    }
+}
+
 class MainWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
