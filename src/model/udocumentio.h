@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 class TDataModel;
 
@@ -29,6 +30,10 @@ pugi::xml_node BuildEntryElement(pugi::xml_node parent, const TEntryTreeNode& en
 void ReadEntryElements(pugi::xml_node element, TEntryTreeNode* parent);
 // The value of the first child node of the first element called name anywhere below element, or empty.
 [[nodiscard]] std::string FirstElementText(pugi::xml_node element, const char* name);
+
+// The text of a text node as read: predefined entities and character references decoded (U+0000 included);
+// anything else after an "&" stays as it is.
+[[nodiscard]] std::string DecodeReferences(std::string_view raw);
 
 // A title or text as it goes between the tags: markup characters as entities, every line break as CR LF,
 // the other control characters as hexadecimal character references.

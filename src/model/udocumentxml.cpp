@@ -1,8 +1,14 @@
 #include "model/udocumentio.h"
+#include "model/uutf8text.h"
 #include "settings/umessages.h"
 
+#include <charconv>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -12,7 +18,9 @@ constexpr unsigned kWriteFormat = pugi::format_indent | pugi::format_no_escapes;
 
 // White space is kept so that titles and texts come back with their leading blanks and blank lines, and
 // comments and processing instructions stay in the tree because they count as a first child node.
-constexpr unsigned kReadOptions = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi;
+// References are decoded by DecodeReferences: the library would end a text at a reference to U+0000.
+constexpr unsigned kReadOptions =
+    (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi;
 
 class TStringWriter : public pugi::xml_writer {
 public:
@@ -44,7 +52,56 @@ void AppendHexReference(std::string& out, unsigned char c) {
     out += ';';
 }
 
+const char* PredefinedEntity(std::string_view name) {
+    static constexpr std::pair<std::string_view, const char*> kEntities[] = {
+        {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}};
+    for (const auto& [entity, text] : kEntities)
+        if (entity == name)
+            return text;
+    return nullptr;
+}
+
+// The code point of "#123" or "#x7B", or nothing when the digits are missing, wrong or out of range.
+std::optional<char32_t> CharacterReference(std::string_view name) {
+    if (name.size() < 2 || name[0] != '#')
+        return std::nullopt;
+    const bool hex = name[1] == 'x';
+    const std::string_view digits = name.substr(hex ? 2 : 1);
+    std::uint32_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, hex ? 16 : 10);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || value > 0x10FFFF ||
+        (value >= 0xD800 && value <= 0xDFFF))
+        return std::nullopt;
+    return static_cast<char32_t>(value);
+}
+
 } // namespace
+
+std::string DecodeReferences(std::string_view raw) {
+    std::string text;
+    text.reserve(raw.size());
+    std::size_t pos = 0;
+    while (pos < raw.size()) {
+        const std::size_t amp = raw.find('&', pos);
+        text.append(raw.substr(pos, amp == std::string_view::npos ? std::string_view::npos : amp - pos));
+        if (amp == std::string_view::npos)
+            break;
+        const std::size_t semicolon = raw.find(';', amp + 1);
+        const std::string_view name =
+            semicolon == std::string_view::npos ? std::string_view() : raw.substr(amp + 1, semicolon - amp - 1);
+        if (const char* entity = PredefinedEntity(name)) {
+            text += entity;
+        } else if (const auto codePoint = CharacterReference(name)) {
+            AppendUtf8(text, *codePoint);
+        } else {
+            text += '&';
+            pos = amp + 1;
+            continue;
+        }
+        pos = semicolon + 1;
+    }
+    return text;
+}
 
 std::string EscapeXmlText(const std::string& text) {
     std::string out;
@@ -110,6 +167,8 @@ std::string BuildDocumentXml(const TEntryTreeNode& root) {
 std::string FirstElementText(pugi::xml_node element, const char* name) {
     const pugi::xml_node found = FirstDescendantElement(element, name);
     const pugi::xml_node first = found.first_child();
+    if (first.type() == pugi::node_pcdata)
+        return DecodeReferences(first.value());
     return first ? std::string(first.value()) : std::string();
 }
 

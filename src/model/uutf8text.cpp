@@ -252,6 +252,11 @@ std::size_t Utf8AdvanceValid(std::string_view text, std::size_t pos, std::size_t
     return pos;
 }
 
+void AppendUtf8(std::string& text, char32_t codePoint) {
+    char bytes[4];
+    text.append(bytes, static_cast<std::size_t>(EncodeUtf8(codePoint, bytes) - bytes));
+}
+
 std::size_t Utf8BoundaryAtOrAfter(std::string_view text, std::size_t pos) {
     while (pos < text.size() && IsContinuation(static_cast<unsigned char>(text[pos])))
         ++pos;

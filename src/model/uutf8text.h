@@ -18,12 +18,17 @@
 [[nodiscard]] std::size_t Utf8AdvanceValid(std::string_view text, std::size_t pos, std::size_t count);
 [[nodiscard]] std::size_t Utf8CodePointCountValid(std::string_view text);
 
-// Unicode simple case mapping, independent of the locale. The result lives in buffer, which only ever grows,
-// so that one buffer serves a whole walk over many texts without clearing or reallocating.
-// Appends the lowered text at byte offset used of buffer (growing it as needed) and returns the new end. Texts
-// lowered piece by piece must be cut at code point boundaries (Utf8BoundaryAtOrAfter). allValid is cleared
-// when the text is not valid UTF-8, and left alone otherwise.
-[[nodiscard]] std::size_t AppendLowerCase(std::string_view text, std::string& buffer, std::size_t used, bool& allValid);
+// codePoint must be at most U+10FFFF and no surrogate.
+void AppendUtf8(std::string& text, char32_t codePoint);
+
+// The first code point start at or after pos: where a text may be cut into pieces that are lowered one by one.
 [[nodiscard]] std::size_t Utf8BoundaryAtOrAfter(std::string_view text, std::size_t pos);
+
+// Lowering is the Unicode simple case mapping, independent of the locale.
+// AppendLowerCase writes the lowered text at byte offset used of buffer (growing it as needed) and returns the
+// new end; the buffer's size is capacity, not content, so one buffer serves a whole walk over many texts
+// without clearing or reallocating. allValid is cleared when the text is not valid UTF-8, else left alone.
+[[nodiscard]] std::size_t AppendLowerCase(std::string_view text, std::string& buffer, std::size_t used, bool& allValid);
+// The lowered text, held in buffer.
 [[nodiscard]] std::string_view LowerCaseInto(std::string_view text, std::string& buffer);
 [[nodiscard]] std::string LowerCase(std::string_view text);

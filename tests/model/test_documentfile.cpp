@@ -60,7 +60,7 @@ TEST_F(DocumentFile, SavedFileIsTheArmourAroundTheXml) {
 TEST_F(DocumentFile, AwkwardTreeRoundTrips) {
     Model.ClearTree();
     std::string controls;
-    for (char c = 1; c < 0x20; ++c)
+    for (char c = 0; c < 0x20; ++c)
         if (c != '\r' && c != '\n')
             controls += c;
     TEntryTreeNode* a = Model.AddNode(nullptr, "<&]]>\"'");

@@ -33,6 +33,24 @@ INSTANTIATE_TEST_SUITE_P(
                       TEscapeCase{"NonAsciiStays", "\xC3\xBC\xF0\x9F\x98\x80", "\xC3\xBC\xF0\x9F\x98\x80"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+class DecodeCases : public ::testing::TestWithParam<TEscapeCase> {};
+
+TEST_P(DecodeCases, Decoded) {
+    EXPECT_EQ(DecodeReferences(GetParam().Escaped), GetParam().Text);
+}
+
+INSTANTIATE_TEST_SUITE_P(DocumentXml, DecodeCases,
+                         ::testing::Values(TEscapeCase{"Predefined", "&<>\"'", "&amp;&lt;&gt;&quot;&apos;"},
+                                           TEscapeCase{"HexAndDecimal", "\t\x1F\xC3\xBC\xF0\x9F\x98\x80",
+                                                       "&#x9;&#x1f;&#252;&#x1F600;"},
+                                           TEscapeCase{"Nul", std::string("a\0b", 3), "a&#x0;b"},
+                                           TEscapeCase{"UnknownStays", "&nbsp; & &; &#; &#x; &#xZZ; &#X41;",
+                                                       "&nbsp; & &; &#; &#x; &#xZZ; &#X41;"},
+                                           TEscapeCase{"OutOfRangeStays", "&#x110000;&#xD800;", "&#x110000;&#xD800;"},
+                                           TEscapeCase{"NoSemicolon", "&amp", "&amp"},
+                                           TEscapeCase{"Plain", "no references", "no references"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 using DocumentXml = TCatalogueTest;
 
 TEST_F(DocumentXml, WrittenLayout) {
@@ -100,6 +118,7 @@ const TRoundTripCase kRoundTrips[] = {
     {"OnlyWhiteSpace", "   ", "   "},
     {"OnlyLineBreaks", "\r\n\r\n", "\n\n"},
     {"EntitiesLiterally", "&amp; &#x41; &lt;", "&amp; &#x41; &lt;"},
+    {"Nul", std::string("a\0b", 3), std::string("a\0b", 3)},
 };
 
 class RoundTripCases : public TCatalogueTest, public ::testing::WithParamInterface<TRoundTripCase> {};
