@@ -18,12 +18,33 @@
 #include <functional>
 #include <memory>
 
+// The application object lives from the first test to the end of the run, and is destroyed before the
+// program's static objects are, so Qt is shut down in order.
+class TQtApplicationEnvironment : public ::testing::Environment {
+public:
+    static QApplication& App() {
+        static int argc = 1;
+        static char name[] = "lockleaf-tool-tests";
+        static char* argv[] = {name, nullptr};
+        if (FApp == nullptr)
+            FApp = new QApplication(argc, argv);
+        return *FApp;
+    }
+    void TearDown() override {
+        qDeleteAll(QApplication::topLevelWidgets());
+        delete FApp;
+        FApp = nullptr;
+    }
+
+private:
+    static inline QApplication* FApp = nullptr;
+};
+
+inline ::testing::Environment* const QtApplicationEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TQtApplicationEnvironment);
+
 inline QApplication& TestApp() {
-    static int argc = 1;
-    static char name[] = "lockleaf-tool-tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    return TQtApplicationEnvironment::App();
 }
 
 // Each test gets a fresh settings folder of its own and the English texts.
