@@ -2,6 +2,7 @@
 #include "model/uutf8text.h"
 #include "settings/umessages.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -42,6 +43,14 @@ pugi::xml_node FirstDescendantElement(pugi::xml_node element, const char* name) 
 void AppendText(pugi::xml_node element, const std::string& text) {
     element.append_child(pugi::node_pcdata).set_value(EscapeXmlText(text).c_str());
 }
+
+constexpr std::array<bool, 256> kNeedsEscape = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 0x20; ++c)
+        table[c] = true;
+    table['&'] = table['<'] = table['>'] = true;
+    return table;
+}();
 
 void AppendHexReference(std::string& out, unsigned char c) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -106,8 +115,14 @@ std::string DecodeReferences(std::string_view raw) {
 std::string EscapeXmlText(const std::string& text) {
     std::string out;
     out.reserve(text.size() + text.size() / 8);
+    std::size_t runStart = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
+        const auto c = static_cast<unsigned char>(text[i]);
+        // Most bytes need nothing: copy them in runs.
+        if (!kNeedsEscape[c])
+            continue;
+        out.append(text, runStart, i - runStart);
+        runStart = i + 1;
         switch (c) {
         case '&':
             out += "&amp;";
@@ -119,20 +134,20 @@ std::string EscapeXmlText(const std::string& text) {
             out += "&gt;";
             break;
         case '\r':
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
+            if (i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i; // the LF of this CR LF is written with it
+                runStart = i + 1;
+            }
             out += "\r\n";
             break;
         case '\n':
             out += "\r\n";
             break;
         default:
-            if (static_cast<unsigned char>(c) < 0x20)
-                AppendHexReference(out, static_cast<unsigned char>(c));
-            else
-                out += c;
+            AppendHexReference(out, c);
         }
     }
+    out.append(text, runStart, std::string::npos);
     return out;
 }
 
