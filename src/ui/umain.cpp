@@ -12,6 +12,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace {
 
 const QString ProductName = QStringLiteral("KV-Lockleaf");
@@ -27,8 +29,12 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
     CreateTreePopupMenu();
 
     resize(1100, 850);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        // Centred, but never with the title bar above a screen smaller than the window.
+        const QRect area = screen->availableGeometry();
+        const QPoint centred = area.center() - rect().center();
+        move(std::max(centred.x(), area.left()), std::max(centred.y(), area.top()));
+    }
 
     LoadMessages(ResolveLanguage(GetLanguage()));
     FModel = std::make_unique<TDataModel>();
