@@ -111,10 +111,11 @@ const TCryptoKernels& ActiveKernels() {
 }
 
 // Counter mode and GHASH in turns over pieces small enough to stay in the first-level cache.
+constexpr std::size_t PieceBytes = 16 * 1024;
+
 void EncryptThenHashInPieces(const TCryptoKernels& k, const TAES256RoundKeys& roundKeys, std::uint8_t counterBlock[16],
                              const std::uint8_t* in, std::uint8_t* out, std::size_t len, std::uint8_t y[16],
                              const std::uint8_t h[16]) {
-    constexpr std::size_t PieceBytes = 16 * 1024;
     while (len > 0) {
         const std::size_t piece = std::min(len, PieceBytes);
         k.CtrXor(roundKeys, counterBlock, in, out, piece);

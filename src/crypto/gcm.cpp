@@ -1,4 +1,9 @@
 // AES-256-GCM (NIST SP 800-38D) restricted to what the payload needs: 96-bit IV, no additional data, full tag.
+//
+// The reference path follows the steps literally. The other paths give the same bytes with less memory traffic:
+// encryption hashes each piece of ciphertext while it is still in the cache, and both directions write into the
+// caller's vector instead of a fresh one. Decryption still verifies the tag over the whole ciphertext before any
+// plaintext is computed.
 #include "crypto/crypto_dispatch.h"
 #include "crypto/crypto_internal.h"
 
@@ -43,9 +48,19 @@ TAESBlock MaskTag(const TGCMCallKeys& keys, const TAESBlock& s) {
     return tag;
 }
 
-// E(K, J0) XOR GHASH(H, C).
-TAESBlock ComputeTag(const TGCMCallKeys& keys, TByteSpan ciphertext) {
-    return MaskTag(keys, GCM_GHash(keys.H, ciphertext));
+TAESBlock FirstDataCounter(const TAESBlock& j0) {
+    TAESBlock counter = j0;
+    GCM_Inc32(counter.data());
+    return counter;
+}
+
+// Every position is examined whatever the earlier ones held, so the time does not tell where a forgery fails.
+bool TagsEqual(const TAESBlock& expected, const TAESBlock& computed) {
+    std::uint8_t difference = 0;
+    for (std::size_t j = 0; j < expected.size(); ++j) {
+        difference |= static_cast<std::uint8_t>(expected[j] ^ computed[j]);
+    }
+    return difference == 0;
 }
 
 // Whether the input lies (partly) in the output vector's storage, so that resizing or writing the output would
@@ -56,25 +71,8 @@ bool Overlaps(TByteSpan input, const TBytes& output) {
            before(output.data(), input.data() + input.size());
 }
 
-// Appends GCTR(input) to output through a cache-sized buffer, so the output is written once and never zero-filled
-// first.
-void AppendCTRCrypt(const TAES256RoundKeys& roundKeys, const TAESBlock& initialCounter, TByteSpan input,
-                    TBytes& output) {
-    std::array<std::uint8_t, 16 * 1024> piece;
-    TScopedWipe wipePiece(piece);
-    TAESBlock counter = initialCounter;
-    output.reserve(output.size() + input.size());
-    for (std::size_t offset = 0; offset < input.size(); offset += piece.size()) {
-        const std::size_t length = std::min(piece.size(), input.size() - offset);
-        GCM_CtrXor(roundKeys, counter.data(), input.data() + offset, piece.data(), length);
-        output.insert(output.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(length));
-    }
-}
-
-TAESBlock FirstDataCounter(const TAESBlock& j0) {
-    TAESBlock counter = j0;
-    GCM_Inc32(counter.data());
-    return counter;
+bool LiteralSteps() {
+    return ActiveCryptoPath() == TCryptoPath::Reference;
 }
 
 } // namespace
@@ -100,8 +98,9 @@ TAESBlock GCM_GHash(const TAESBlock& h, TByteSpan ciphertext) {
 }
 
 TBytes GCM_CTRCrypt(const TAES256RoundKeys& roundKeys, const TAESBlock& initialCounter, TByteSpan input) {
-    TBytes output;
-    AppendCTRCrypt(roundKeys, initialCounter, input, output);
+    TBytes output(input.size());
+    TAESBlock counter = initialCounter;
+    GCM_CtrXor(roundKeys, counter.data(), input.data(), output.data(), input.size());
     return output;
 }
 
@@ -112,7 +111,12 @@ void AES256GCM_Encrypt(const TAES256Key& key, TByteSpan iv, TByteSpan plaintext,
     TGCMCallKeys keys;
     TScopedWipe wipeKeys(keys);
     SetUpCall(key, iv, keys);
-    // The output is written in place where it can be: a caller that reuses its vector pays for no allocation.
+    if (LiteralSteps()) {
+        ciphertext = GCM_CTRCrypt(keys.RoundKeys, FirstDataCounter(keys.J0), plaintext);
+        tag = MaskTag(keys, GCM_GHash(keys.H, ciphertext));
+        return;
+    }
+    // Written in place where possible: a caller that reuses its vector pays for no allocation.
     TBytes aside;
     TBytes& output = Overlaps(plaintext, ciphertext) ? aside : ciphertext;
     output.resize(plaintext.size());
@@ -136,19 +140,23 @@ bool AES256GCM_Decrypt(const TAES256Key& key, TByteSpan iv, TByteSpan ciphertext
     TGCMCallKeys keys;
     TScopedWipe wipeKeys(keys);
     SetUpCall(key, iv, keys);
-    const TAESBlock computed = ComputeTag(keys, ciphertext);
-    // Every position is examined whatever the earlier ones held, so the time does not tell where a forgery fails.
-    std::uint8_t difference = 0;
-    for (std::size_t j = 0; j < tag.size(); ++j) {
-        difference |= static_cast<std::uint8_t>(tag[j] ^ computed[j]);
+    if (LiteralSteps()) {
+        if (!TagsEqual(tag, MaskTag(keys, GCM_GHash(keys.H, ciphertext)))) {
+            return false;
+        }
+        plaintext = GCM_CTRCrypt(keys.RoundKeys, FirstDataCounter(keys.J0), ciphertext);
+        return true;
     }
-    if (difference != 0) {
+    if (!TagsEqual(tag, MaskTag(keys, GCM_GHash(keys.H, ciphertext)))) {
         return false;
     }
-    if (Overlaps(ciphertext, plaintext)) {
-        plaintext = GCM_CTRCrypt(keys.RoundKeys, FirstDataCounter(keys.J0), ciphertext);
-    } else {
-        AppendCTRCrypt(keys.RoundKeys, FirstDataCounter(keys.J0), ciphertext, plaintext);
+    TBytes aside;
+    TBytes& output = Overlaps(ciphertext, plaintext) ? aside : plaintext;
+    output.resize(ciphertext.size());
+    TAESBlock counter = FirstDataCounter(keys.J0);
+    GCM_CtrXor(keys.RoundKeys, counter.data(), ciphertext.data(), output.data(), ciphertext.size());
+    if (&output == &aside) {
+        plaintext = std::move(aside);
     }
     return true;
 }
