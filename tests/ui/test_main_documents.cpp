@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QTest>
@@ -235,6 +236,8 @@ TEST_F(MainDocumentsTest, FailedSaveKeepsFileNameModifiedMarkAndTheOldFile) {
     EXPECT_EQ(Script.Messages[0].Kind, TMsgKind::Error);
     EXPECT_TRUE(Script.Messages[0].Text.startsWith(Text("dialog.error.save").section(QLatin1Char('{'), 0, 0)));
     EXPECT_EQ(Bytes(path), before);
+    EXPECT_EQ(QDir(WorkDir.path()).entryList(QDir::Files), QStringList({QStringLiteral("notes.lockleaf")}))
+        << "no temporary file left behind";
     EXPECT_EQ(w.FileName(), path);
     EXPECT_TRUE(w.IsModified());
 
