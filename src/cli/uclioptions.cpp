@@ -8,10 +8,11 @@ namespace {
 const std::string passwordFile = "--password-file";
 const std::string newPasswordFile = "--new-password-file";
 
-const TCliCommandSpec* FindSpec(const std::string& name) {
-    const auto& specs = CliCommandSpecs();
-    const auto it = std::find_if(specs.begin(), specs.end(), [&](const TCliCommandSpec& s) { return s.Name == name; });
-    return it == specs.end() ? nullptr : &*it;
+const TCliCommandSyntax* FindSyntax(const std::string& name) {
+    const auto& syntaxes = CliCommandSyntaxes();
+    const auto it =
+        std::find_if(syntaxes.begin(), syntaxes.end(), [&](const TCliCommandSyntax& s) { return s.Name == name; });
+    return it == syntaxes.end() ? nullptr : &*it;
 }
 
 bool IsHelp(const std::string& arg) {
@@ -34,8 +35,8 @@ std::optional<std::string> TCliOptions::Value(const std::string& option) const {
     return it->second;
 }
 
-const std::vector<TCliCommandSpec>& CliCommandSpecs() {
-    static const std::vector<TCliCommandSpec> specs = {
+const std::vector<TCliCommandSyntax>& CliCommandSyntaxes() {
+    static const std::vector<TCliCommandSyntax> syntaxes = {
         {"encrypt", 0, 1, {"-o", passwordFile}, {}},
         {"decrypt", 0, 1, {"-o", passwordFile}, {}},
         {"ls", 1, 1, {passwordFile}, {}},
@@ -46,7 +47,7 @@ const std::vector<TCliCommandSpec>& CliCommandSpecs() {
         {"passwd", 1, 1, {passwordFile, newPasswordFile}, {}},
         {"genpass", 0, 0, {"-l"}, {"--no-capitals", "--no-numbers", "--special"}},
     };
-    return specs;
+    return syntaxes;
 }
 
 TCliOptions ParseCliOptions(const std::vector<std::string>& args) {
@@ -61,10 +62,10 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& args) {
         result.Request = TCliRequest::Version;
         return result;
     }
-    const TCliCommandSpec* spec = FindSpec(args[0]);
-    if (spec == nullptr)
+    const TCliCommandSyntax* syntax = FindSyntax(args[0]);
+    if (syntax == nullptr)
         throw ECliUsage("unknown command \"" + args[0] + "\"");
-    result.Command = spec->Name;
+    result.Command = syntax->Name;
     if (AsksForHelp(args)) {
         result.Request = TCliRequest::CommandHelp;
         return result;
@@ -87,12 +88,12 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& args) {
             name = arg.substr(0, eq);
             inlineValue = arg.substr(eq + 1);
         }
-        if (spec->FlagOptions.count(name) != 0 && !inlineValue) {
+        if (syntax->FlagOptions.count(name) != 0 && !inlineValue) {
             result.Flags.insert(name);
             continue;
         }
-        if (spec->ValueOptions.count(name) == 0)
-            throw ECliUsage("unknown option \"" + name + "\" for " + spec->Name);
+        if (syntax->ValueOptions.count(name) == 0)
+            throw ECliUsage("unknown option \"" + name + "\" for " + syntax->Name);
         if (result.Values.count(name) != 0)
             throw ECliUsage("option \"" + name + "\" given twice");
         if (inlineValue) {
@@ -103,9 +104,9 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& args) {
             result.Values[name] = args[++i];
         }
     }
-    if (result.Positionals.size() < spec->MinPositionals)
+    if (result.Positionals.size() < syntax->MinPositionals)
         throw ECliUsage("missing argument");
-    if (result.Positionals.size() > spec->MaxPositionals)
+    if (result.Positionals.size() > syntax->MaxPositionals)
         throw ECliUsage("too many arguments");
     return result;
 }

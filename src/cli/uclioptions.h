@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-struct TCliCommandSpec {
+struct TCliCommandSyntax {
     std::string Name;
     std::size_t MinPositionals = 0;
     std::size_t MaxPositionals = 0;
@@ -29,7 +29,7 @@ struct TCliOptions {
 };
 
 // Every command the program knows, in the order the help text lists them.
-[[nodiscard]] const std::vector<TCliCommandSpec>& CliCommandSpecs();
+[[nodiscard]] const std::vector<TCliCommandSyntax>& CliCommandSyntaxes();
 
 // Raises ECliUsage for an unknown command or option, a missing option value or a wrong number of arguments.
 // args excludes the program name.
