@@ -5,10 +5,13 @@
 #include "ui/upasswordpromptform.h"
 #include "ui/urealdialogs.h"
 
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -190,10 +193,54 @@ TEST_F(TPasswordDialogs, RealMessageBoxCaptionsAndAnswers) {
             ASSERT_NE(box, nullptr);
             EXPECT_EQ(box->windowTitle(), c.ExpectedTitle);
             EXPECT_EQ(box->text(), c.Message.Text);
+            if (c.Message.Buttons == TMsgButtons::YesNoCancel)
+                SaveWindowPicture(box, "message_box");
             box->button(c.Press)->click();
         });
         EXPECT_EQ(Dialogs().ShowMessage(nullptr, c.Message), c.Expected);
     }
     EXPECT_EQ(StandardCaption(TMsgKind::Information), "Information");
     EXPECT_EQ(StandardCaption(TMsgKind::Warning), "Warning");
+}
+
+TEST_F(TPasswordDialogs, RealFileDialogsFollowTheRequest) {
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath("notes");
+    WhenModal([&chosen](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "Save it");
+        EXPECT_EQ(dialog->nameFilters(), QStringList({"Text files (*.txt)", "All Files (*)"}));
+        EXPECT_EQ(dialog->defaultSuffix(), "txt");
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        // Typed into the name field, as a user would.
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setText(chosen);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    const QString saved =
+        Dialogs().SaveFileName(nullptr, {"Save it", "Text files (*.txt);;All Files (*)", "txt", QString()});
+    EXPECT_EQ(saved, chosen + ".txt");
+
+    WhenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+    EXPECT_EQ(Dialogs().OpenFileName(nullptr, {"Open it", "All Files (*)", QString(), QString()}), QString());
+}
+
+TEST_F(TPasswordDialogs, RealInputBoxKeepsThePresetAndReturnsTheAnswer) {
+    const bool accept[] = {true, false};
+    for (bool ok : accept) {
+        QString value = "preset";
+        WhenModal([ok](QWidget* modal) {
+            auto* input = qobject_cast<QInputDialog*>(modal);
+            ASSERT_NE(input, nullptr);
+            EXPECT_EQ(input->windowTitle(), "Rename");
+            EXPECT_EQ(input->labelText(), "New title:");
+            EXPECT_EQ(input->textValue(), "preset");
+            input->setTextValue("changed");
+            ok ? input->accept() : input->reject();
+        });
+        EXPECT_EQ(Dialogs().InputText(nullptr, "Rename", "New title:", value), ok);
+        EXPECT_EQ(value, ok ? "changed" : "preset");
+    }
 }

@@ -6,7 +6,9 @@
 #include "settings/usettings.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -74,14 +76,22 @@ inline QString T(const char* key) {
     return QString::fromStdString(Translate(key));
 }
 
-// Runs action on the modal dialog as soon as it is shown (the caller then starts the dialog).
+// Runs action on the modal dialog as soon as it is shown (the caller then starts the dialog). The action must
+// end the dialog.
 inline void WhenModal(std::function<void(QWidget*)> action, int triesLeft = 200) {
     QTimer::singleShot(5, [action = std::move(action), triesLeft]() mutable {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal != nullptr && modal->isVisible()) {
             modal->activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
+            QPointer<QWidget> guard(modal);
             action(modal);
+            // A failed check inside the action must not leave the test waiting on an open dialog.
+            if (guard && guard->isVisible()) {
+                ADD_FAILURE() << "The dialog was left open";
+                if (auto* dialog = qobject_cast<QDialog*>(guard.data()))
+                    dialog->reject();
+            }
             return;
         }
         if (triesLeft > 0)
