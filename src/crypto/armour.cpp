@@ -3,7 +3,7 @@
 #include "crypto/crypto_internal.h"
 
 #include <algorithm>
-#include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -43,8 +43,10 @@ std::string ArmorEncrypt(const std::string& firstLine, const std::string& plaint
     armour += "\n\n";
     armour += BodyBeginMarker;
     armour += '\n';
-    armour += SplitIntoLines(body, ARMOR_LINE_WIDTH);
-    armour += '\n';
+    for (std::size_t pos = 0; pos < body.size(); pos += ARMOR_LINE_WIDTH) {
+        armour.append(body, pos, ARMOR_LINE_WIDTH);
+        armour += '\n';
+    }
     armour += EndMarker;
     return armour;
 }
@@ -64,15 +66,12 @@ std::string ArmorDecrypt(const std::string& armour, const std::string& password)
         throw ELockleafCrypto("Missing encryption headers");
     }
     const std::size_t bodyStart = begin + BodyBeginMarker.size();
-    std::string body;
-    if (end > bodyStart) {
-        body.reserve(end - bodyStart);
-        std::copy_if(armour.begin() + static_cast<std::ptrdiff_t>(bodyStart),
-                     armour.begin() + static_cast<std::ptrdiff_t>(end), std::back_inserter(body),
-                     [](char c) { return !IsArmourWhitespace(c); });
-    }
-    if (body.empty()) {
+    // The Base64 decoder skips every character outside its alphabet, the armour's blanks and line breaks
+    // included, so the body is decoded where it lies instead of being copied without them first.
+    const std::string_view body =
+        end > bodyStart ? std::string_view(armour).substr(bodyStart, end - bodyStart) : std::string_view();
+    if (std::all_of(body.begin(), body.end(), IsArmourWhitespace)) {
         throw ELockleafCrypto("No encrypted content found");
     }
-    return DecryptPayload(password, body);
+    return DecryptPayloadText(password, body);
 }

@@ -1,55 +1,49 @@
 // Base64 with the RFC 4648 standard alphabet: "="-padded output in one unbroken line, lenient input.
 #include "crypto/crypto_internal.h"
 
+#include <array>
+
 namespace {
 
 constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-// 0..63 for an alphabet character, -1 for anything else.
+// 0..63 for an alphabet character, -1 for anything else. (Base64 text is public, so a table is fine here.)
+constexpr std::array<std::int8_t, 256> Sextets = [] {
+    std::array<std::int8_t, 256> table{};
+    table.fill(-1);
+    for (int i = 0; i < 64; ++i) {
+        table[static_cast<unsigned char>(Alphabet[i])] = static_cast<std::int8_t>(i);
+    }
+    return table;
+}();
+
 int SextetOf(char c) {
-    if (c >= 'A' && c <= 'Z') {
-        return c - 'A';
-    }
-    if (c >= 'a' && c <= 'z') {
-        return c - 'a' + 26;
-    }
-    if (c >= '0' && c <= '9') {
-        return c - '0' + 52;
-    }
-    if (c == '+') {
-        return 62;
-    }
-    if (c == '/') {
-        return 63;
-    }
-    return -1;
+    return Sextets[static_cast<unsigned char>(c)];
 }
 
 } // namespace
 
 std::string Base64Encode(TByteSpan bytes) {
-    std::string text;
-    text.reserve((bytes.size() + 2) / 3 * 4);
+    std::string text((bytes.size() + 2) / 3 * 4, '=');
+    char* out = text.data();
     std::size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
+    for (; i + 3 <= bytes.size(); i += 3, out += 4) {
         const std::uint32_t group = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
-        text += Alphabet[(group >> 18) & 63];
-        text += Alphabet[(group >> 12) & 63];
-        text += Alphabet[(group >> 6) & 63];
-        text += Alphabet[group & 63];
+        out[0] = Alphabet[(group >> 18) & 63];
+        out[1] = Alphabet[(group >> 12) & 63];
+        out[2] = Alphabet[(group >> 6) & 63];
+        out[3] = Alphabet[group & 63];
     }
     const std::size_t rest = bytes.size() - i;
-    if (rest == 1) {
-        const std::uint32_t group = std::uint32_t{bytes[i]} << 16;
-        text += Alphabet[(group >> 18) & 63];
-        text += Alphabet[(group >> 12) & 63];
-        text += "==";
-    } else if (rest == 2) {
-        const std::uint32_t group = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8);
-        text += Alphabet[(group >> 18) & 63];
-        text += Alphabet[(group >> 12) & 63];
-        text += Alphabet[(group >> 6) & 63];
-        text += '=';
+    if (rest > 0) {
+        // The missing bytes count as zeros; the characters they alone would fill stay "=".
+        const std::uint32_t group =
+            (std::uint32_t{bytes[i]} << 16) | (rest == 2 ? std::uint32_t{bytes[i + 1]} << 8 : 0);
+        out[0] = Alphabet[(group >> 18) & 63];
+        out[1] = Alphabet[(group >> 12) & 63];
+        if (rest == 2) {
+            out[2] = Alphabet[(group >> 6) & 63];
+        }
     }
     return text;
 }
@@ -57,12 +51,29 @@ std::string Base64Encode(TByteSpan bytes) {
 // Missing padding needs no special case here: padding carries no bits, so the decoder simply takes every six
 // bits it finds and drops an incomplete byte at the end, which is what padding the text first would give.
 TBytes Base64DecodeLenient(std::string_view text) {
-    TBytes bytes;
-    bytes.reserve(text.size() / 4 * 3 + 3);
+    TBytes bytes(text.size() / 4 * 3 + 3);
+    std::uint8_t* out = bytes.data();
     std::uint32_t bits = 0;
     int bitCount = 0;
-    for (const char c : text) {
-        const int sextet = SextetOf(c);
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size;) {
+        // Four alphabet characters in a row while no bits are pending: three whole bytes at once.
+        if (bitCount == 0 && i + 4 <= size) {
+            const int a = SextetOf(text[i]);
+            const int b = SextetOf(text[i + 1]);
+            const int c = SextetOf(text[i + 2]);
+            const int d = SextetOf(text[i + 3]);
+            if ((a | b | c | d) >= 0) {
+                const auto group = static_cast<std::uint32_t>((a << 18) | (b << 12) | (c << 6) | d);
+                out[0] = static_cast<std::uint8_t>(group >> 16);
+                out[1] = static_cast<std::uint8_t>(group >> 8);
+                out[2] = static_cast<std::uint8_t>(group);
+                out += 3;
+                i += 4;
+                continue;
+            }
+        }
+        const int sextet = SextetOf(text[i++]);
         if (sextet < 0) {
             continue;
         }
@@ -70,8 +81,9 @@ TBytes Base64DecodeLenient(std::string_view text) {
         bitCount += 6;
         if (bitCount >= 8) {
             bitCount -= 8;
-            bytes.push_back(static_cast<std::uint8_t>(bits >> bitCount));
+            *out++ = static_cast<std::uint8_t>(bits >> bitCount);
         }
     }
+    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
     return bytes;
 }

@@ -39,18 +39,6 @@ private:
     T& FObject;
 };
 
-// Wipes a byte vector's current contents when the scope ends (the vector must not grow meanwhile).
-class TScopedBytesWipe {
-public:
-    explicit TScopedBytesWipe(TBytes& bytes) : FBytes(bytes) {}
-    TScopedBytesWipe(const TScopedBytesWipe&) = delete;
-    TScopedBytesWipe& operator=(const TScopedBytesWipe&) = delete;
-    ~TScopedBytesWipe() { SecureWipe(FBytes.data(), FBytes.size()); }
-
-private:
-    TBytes& FBytes;
-};
-
 // ---- SHA-256 --------------------------------------------------------------------------------------------------
 // SHA256_Update for lengths beyond the 32-bit count of the classic interface.
 void SHA256_UpdateLong(TSHA256Context& ctx, const std::uint8_t* data, std::size_t count);
@@ -78,6 +66,9 @@ void PBKDF2_HMAC_SHA256_Into(TByteSpan password, TByteSpan salt, std::uint32_t i
 void GCM_Inc32(std::uint8_t counterBlock[16]);
 void GCM_GFMultiply(const std::uint8_t x[16], const std::uint8_t y[16], std::uint8_t product[16]);
 [[nodiscard]] TAESBlock GCM_GHash(const TAESBlock& h, TByteSpan ciphertext);
+// AES256GCM_Decrypt straight into a string, so a decrypted text is not copied once more.
+[[nodiscard]] bool AES256GCM_DecryptText(const TAES256Key& key, TByteSpan iv, TByteSpan ciphertext,
+                                         const TAESBlock& tag, std::string& plaintext);
 [[nodiscard]] TBytes GCM_CTRCrypt(const TAES256RoundKeys& roundKeys, const TAESBlock& initialCounter, TByteSpan input);
 
 // ---- Random bytes, Base64 ------------------------------------------------------------------------------------
@@ -85,5 +76,7 @@ void GCM_GFMultiply(const std::uint8_t x[16], const std::uint8_t y[16], std::uin
 [[nodiscard]] std::string RandomSourceFailureMessage(std::uint32_t status);
 
 [[nodiscard]] std::string Base64Encode(TByteSpan bytes);
+// DecryptPayload on Base64 text that may still hold line breaks and blanks (the decoder skips them).
+[[nodiscard]] std::string DecryptPayloadText(const std::string& password, std::string_view payloadBase64);
 // Never fails: characters outside the alphabet (padding included) are skipped and incomplete trailing bits dropped.
 [[nodiscard]] TBytes Base64DecodeLenient(std::string_view text);

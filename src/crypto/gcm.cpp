@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -63,12 +64,13 @@ bool TagsEqual(const TAESBlock& expected, const TAESBlock& computed) {
     return difference == 0;
 }
 
-// Whether the input lies (partly) in the output vector's storage, so that resizing or writing the output would
-// change or free the input.
-bool Overlaps(TByteSpan input, const TBytes& output) {
+// Whether the input lies (partly) in the output container's storage, so that resizing or writing the output
+// would change or free the input.
+template <typename TOutput> bool Overlaps(TByteSpan input, const TOutput& output) {
     const std::less<const std::uint8_t*> before;
-    return !input.empty() && output.capacity() > 0 && before(input.data(), output.data() + output.capacity()) &&
-           before(output.data(), input.data() + input.size());
+    const auto* storage = reinterpret_cast<const std::uint8_t*>(output.data());
+    return !input.empty() && output.capacity() > 0 && before(input.data(), storage + output.capacity()) &&
+           before(storage, input.data() + input.size());
 }
 
 bool LiteralSteps() {
@@ -131,32 +133,48 @@ void AES256GCM_Encrypt(const TAES256Key& key, TByteSpan iv, TByteSpan plaintext,
     }
 }
 
-bool AES256GCM_Decrypt(const TAES256Key& key, TByteSpan iv, TByteSpan ciphertext, const TAESBlock& tag,
-                       TBytes& plaintext) {
+namespace {
+
+// AES256GCM_Decrypt into a byte vector or a string.
+template <typename TOutput>
+bool DecryptTo(const char* caller, const TAES256Key& key, TByteSpan iv, TByteSpan ciphertext, const TAESBlock& tag,
+               TOutput& plaintext) {
     plaintext.clear();
     if (iv.size() != IVLength) {
-        throw std::runtime_error("AES256GCM_Decrypt: IV must be 12 bytes");
+        throw std::runtime_error(std::string(caller) + ": IV must be 12 bytes");
     }
     TGCMCallKeys keys;
     TScopedWipe wipeKeys(keys);
     SetUpCall(key, iv, keys);
-    if (LiteralSteps()) {
-        if (!TagsEqual(tag, MaskTag(keys, GCM_GHash(keys.H, ciphertext)))) {
-            return false;
-        }
-        plaintext = GCM_CTRCrypt(keys.RoundKeys, FirstDataCounter(keys.J0), ciphertext);
-        return true;
-    }
     if (!TagsEqual(tag, MaskTag(keys, GCM_GHash(keys.H, ciphertext)))) {
         return false;
     }
-    TBytes aside;
-    TBytes& output = Overlaps(ciphertext, plaintext) ? aside : plaintext;
+    if (LiteralSteps()) {
+        TBytes decrypted = GCM_CTRCrypt(keys.RoundKeys, FirstDataCounter(keys.J0), ciphertext);
+        plaintext.assign(decrypted.begin(), decrypted.end());
+        SecureWipe(decrypted.data(), decrypted.size());
+        return true;
+    }
+    TOutput aside;
+    TOutput& output = Overlaps(ciphertext, plaintext) ? aside : plaintext;
     output.resize(ciphertext.size());
     TAESBlock counter = FirstDataCounter(keys.J0);
-    GCM_CtrXor(keys.RoundKeys, counter.data(), ciphertext.data(), output.data(), ciphertext.size());
+    GCM_CtrXor(keys.RoundKeys, counter.data(), ciphertext.data(), reinterpret_cast<std::uint8_t*>(output.data()),
+               ciphertext.size());
     if (&output == &aside) {
         plaintext = std::move(aside);
     }
     return true;
+}
+
+} // namespace
+
+bool AES256GCM_Decrypt(const TAES256Key& key, TByteSpan iv, TByteSpan ciphertext, const TAESBlock& tag,
+                       TBytes& plaintext) {
+    return DecryptTo("AES256GCM_Decrypt", key, iv, ciphertext, tag, plaintext);
+}
+
+bool AES256GCM_DecryptText(const TAES256Key& key, TByteSpan iv, TByteSpan ciphertext, const TAESBlock& tag,
+                           std::string& plaintext) {
+    return DecryptTo("AES256GCM_Decrypt", key, iv, ciphertext, tag, plaintext);
 }

@@ -38,6 +38,10 @@ std::string EncryptPayload(const std::string& password, const std::string& plain
 }
 
 std::string DecryptPayload(const std::string& password, const std::string& payloadBase64) {
+    return DecryptPayloadText(password, payloadBase64);
+}
+
+std::string DecryptPayloadText(const std::string& password, std::string_view payloadBase64) {
     const TBytes payload = Base64DecodeLenient(payloadBase64);
     if (payload.size() < MinimumPayloadLength) {
         throw ELockleafCrypto("Encrypted payload too short");
@@ -55,10 +59,9 @@ std::string DecryptPayload(const std::string& password, const std::string& paylo
     // The slow derivation only after the cheap checks above.
     TAES256Key key = DeriveKey(password, salt);
     TScopedWipe wipeKey(key);
-    TBytes plaintext;
-    TScopedBytesWipe wipePlaintext(plaintext);
-    if (!AES256GCM_Decrypt(key, nonce, ciphertext, tag, plaintext)) {
+    std::string plaintext;
+    if (!AES256GCM_DecryptText(key, nonce, ciphertext, tag, plaintext)) {
         throw ELockleafCrypto("Decryption failed: wrong password or corrupted data (tag mismatch)");
     }
-    return {plaintext.begin(), plaintext.end()};
+    return plaintext;
 }
