@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <pugixml.hpp>
+
 #include <stdexcept>
 #include <string>
 
@@ -54,7 +56,9 @@ TEST_F(DocumentFile, SavedFileIsTheArmourAroundTheXml) {
     EXPECT_EQ(armour.rfind(ARMOR_FILE_HEADER, 0), 0u);
     const std::string xml = ArmorDecrypt(armour, Model.Password);
     EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
-    EXPECT_NE(xml.find("<xml>"), std::string::npos);
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(xml.c_str()));
+    EXPECT_STREQ(document.document_element().name(), "xml");
 }
 
 TEST_F(DocumentFile, AwkwardTreeRoundTrips) {
