@@ -241,8 +241,9 @@ void TEncryptionForm::ActionNewExecute() {
 void TEncryptionForm::ActionOpenExecute() {
     if (QuerySaveChanges() == TMsgAnswer::Cancel)
         return;
-    const QString path = Dialogs().OpenFileName(
-        this, {Tr("encryption.menu.file.open"), QString::fromLatin1(OpenFilter), QString(), QString()});
+    // No title of our own: the file dialogs carry the platform's standard "Open" and "Save As" titles.
+    const QString path =
+        Dialogs().OpenFileName(this, {QString(), QString::fromLatin1(OpenFilter), QString(), QString()});
     if (!path.isEmpty())
         LoadTextFromFile(path);
 }
@@ -258,8 +259,8 @@ void TEncryptionForm::ActionSaveAsExecute() {
 bool TEncryptionForm::SaveText(bool saveAs) {
     if (FSaved && !saveAs)
         return SaveTextToFile(FFileName);
-    const QString chosen = Dialogs().SaveFileName(
-        this, {Tr("encryption.menu.file.saveas"), QString::fromLatin1(SaveFilter), QStringLiteral("txt"), FFileName});
+    const QString chosen =
+        Dialogs().SaveFileName(this, {QString(), QString::fromLatin1(SaveFilter), QStringLiteral("txt"), FFileName});
     if (chosen.isEmpty())
         return false;
     return SaveTextToFile(WithTxtExtension(chosen));

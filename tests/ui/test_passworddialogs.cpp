@@ -223,7 +223,10 @@ TEST_F(TPasswordDialogs, RealFileDialogsFollowTheRequest) {
         Dialogs().SaveFileName(nullptr, {"Save it", "Text files (*.txt);;All Files (*)", "txt", QString()});
     EXPECT_EQ(saved, chosen + ".txt");
 
-    WhenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+    WhenModal([](QWidget* modal) {
+        EXPECT_FALSE(modal->windowTitle().isEmpty()); // the standard title when none is given
+        qobject_cast<QDialog*>(modal)->reject();
+    });
     EXPECT_EQ(Dialogs().OpenFileName(nullptr, {"Open it", "All Files (*)", QString(), QString()}), QString());
 }
 
