@@ -3,6 +3,7 @@
 #include "crypto/crypto_internal.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -43,9 +44,14 @@ std::string ArmorEncrypt(const std::string& firstLine, const std::string& plaint
     armour += "\n\n";
     armour += BodyBeginMarker;
     armour += '\n';
+    // Every line of the body, the last one included, ends with a line break.
+    std::size_t at = armour.size();
+    armour.resize(at + body.size() + (body.size() + ARMOR_LINE_WIDTH - 1) / ARMOR_LINE_WIDTH);
     for (std::size_t pos = 0; pos < body.size(); pos += ARMOR_LINE_WIDTH) {
-        armour.append(body, pos, ARMOR_LINE_WIDTH);
-        armour += '\n';
+        const std::size_t length = std::min(ARMOR_LINE_WIDTH, body.size() - pos);
+        std::memcpy(armour.data() + at, body.data() + pos, length);
+        at += length;
+        armour[at++] = '\n';
     }
     armour += EndMarker;
     return armour;

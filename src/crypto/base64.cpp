@@ -2,6 +2,7 @@
 #include "crypto/crypto_internal.h"
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -21,6 +22,15 @@ int SextetOf(char c) {
     return Sextets[static_cast<unsigned char>(c)];
 }
 
+// The two characters of every 12-bit value, so that three bytes take two lookups.
+constexpr std::array<std::array<char, 2>, 4096> CharacterPairs = [] {
+    std::array<std::array<char, 2>, 4096> table{};
+    for (int i = 0; i < 4096; ++i) {
+        table[i] = {Alphabet[i >> 6], Alphabet[i & 63]};
+    }
+    return table;
+}();
+
 } // namespace
 
 std::string Base64Encode(TByteSpan bytes) {
@@ -29,10 +39,8 @@ std::string Base64Encode(TByteSpan bytes) {
     std::size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3, out += 4) {
         const std::uint32_t group = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
-        out[0] = Alphabet[(group >> 18) & 63];
-        out[1] = Alphabet[(group >> 12) & 63];
-        out[2] = Alphabet[(group >> 6) & 63];
-        out[3] = Alphabet[group & 63];
+        std::memcpy(out, CharacterPairs[group >> 12].data(), 2);
+        std::memcpy(out + 2, CharacterPairs[group & 0xFFF].data(), 2);
     }
     const std::size_t rest = bytes.size() - i;
     if (rest > 0) {

@@ -66,6 +66,9 @@ void PBKDF2_HMAC_SHA256_Into(TByteSpan password, TByteSpan salt, std::uint32_t i
 void GCM_Inc32(std::uint8_t counterBlock[16]);
 void GCM_GFMultiply(const std::uint8_t x[16], const std::uint8_t y[16], std::uint8_t product[16]);
 [[nodiscard]] TAESBlock GCM_GHash(const TAESBlock& h, TByteSpan ciphertext);
+// AES256GCM_Encrypt into plaintext.size() bytes at ciphertext (the same bytes as plaintext, or apart from them).
+void AES256GCM_EncryptInto(const TAES256Key& key, TByteSpan iv, TByteSpan plaintext, std::uint8_t* ciphertext,
+                           TAESBlock& tag);
 // AES256GCM_Decrypt straight into a string, so a decrypted text is not copied once more.
 [[nodiscard]] bool AES256GCM_DecryptText(const TAES256Key& key, TByteSpan iv, TByteSpan ciphertext,
                                          const TAESBlock& tag, std::string& plaintext);

@@ -106,7 +106,8 @@ TBytes GCM_CTRCrypt(const TAES256RoundKeys& roundKeys, const TAESBlock& initialC
     return output;
 }
 
-void AES256GCM_Encrypt(const TAES256Key& key, TByteSpan iv, TByteSpan plaintext, TBytes& ciphertext, TAESBlock& tag) {
+void AES256GCM_EncryptInto(const TAES256Key& key, TByteSpan iv, TByteSpan plaintext, std::uint8_t* ciphertext,
+                           TAESBlock& tag) {
     if (iv.size() != IVLength) {
         throw std::runtime_error("AES256GCM_Encrypt: IV must be 12 bytes");
     }
@@ -114,20 +115,28 @@ void AES256GCM_Encrypt(const TAES256Key& key, TByteSpan iv, TByteSpan plaintext,
     TScopedWipe wipeKeys(keys);
     SetUpCall(key, iv, keys);
     if (LiteralSteps()) {
-        ciphertext = GCM_CTRCrypt(keys.RoundKeys, FirstDataCounter(keys.J0), plaintext);
-        tag = MaskTag(keys, GCM_GHash(keys.H, ciphertext));
+        const TBytes encrypted = GCM_CTRCrypt(keys.RoundKeys, FirstDataCounter(keys.J0), plaintext);
+        std::copy(encrypted.begin(), encrypted.end(), ciphertext);
+        tag = MaskTag(keys, GCM_GHash(keys.H, encrypted));
         return;
+    }
+    TAESBlock counter = FirstDataCounter(keys.J0);
+    TAESBlock s{};
+    GCM_EncryptAndHash(keys.RoundKeys, counter.data(), plaintext.data(), ciphertext, plaintext.size(), s.data(),
+                       keys.H.data());
+    HashLengths(keys.H, plaintext.size(), s);
+    tag = MaskTag(keys, s);
+}
+
+void AES256GCM_Encrypt(const TAES256Key& key, TByteSpan iv, TByteSpan plaintext, TBytes& ciphertext, TAESBlock& tag) {
+    if (iv.size() != IVLength) {
+        throw std::runtime_error("AES256GCM_Encrypt: IV must be 12 bytes");
     }
     // Written in place where possible: a caller that reuses its vector pays for no allocation.
     TBytes aside;
     TBytes& output = Overlaps(plaintext, ciphertext) ? aside : ciphertext;
     output.resize(plaintext.size());
-    TAESBlock counter = FirstDataCounter(keys.J0);
-    TAESBlock s{};
-    GCM_EncryptAndHash(keys.RoundKeys, counter.data(), plaintext.data(), output.data(), plaintext.size(), s.data(),
-                       keys.H.data());
-    HashLengths(keys.H, plaintext.size(), s);
-    tag = MaskTag(keys, s);
+    AES256GCM_EncryptInto(key, iv, plaintext, output.data(), tag);
     if (&output == &aside) {
         ciphertext = std::move(aside);
     }

@@ -23,17 +23,14 @@ std::string EncryptPayload(const std::string& password, const std::string& plain
     const TBytes nonce = GenerateRandomBytes(NonceLength);
     TAES256Key key = DeriveKey(password, salt);
     TScopedWipe wipeKey(key);
-    TBytes ciphertext;
+    // Encrypted straight into its place in the payload.
+    TBytes payload(MinimumPayloadLength + plaintext.size());
+    payload[0] = PAYLOAD_VERSION;
+    std::copy(salt.begin(), salt.end(), payload.begin() + 1);
+    std::copy(nonce.begin(), nonce.end(), payload.begin() + 1 + SaltLength);
     TAESBlock tag;
-    AES256GCM_Encrypt(key, nonce, BytesOf(plaintext), ciphertext, tag);
-
-    TBytes payload;
-    payload.reserve(MinimumPayloadLength + ciphertext.size());
-    payload.push_back(PAYLOAD_VERSION);
-    payload.insert(payload.end(), salt.begin(), salt.end());
-    payload.insert(payload.end(), nonce.begin(), nonce.end());
-    payload.insert(payload.end(), ciphertext.begin(), ciphertext.end());
-    payload.insert(payload.end(), tag.begin(), tag.end());
+    AES256GCM_EncryptInto(key, nonce, BytesOf(plaintext), payload.data() + HeaderLength, tag);
+    std::copy(tag.begin(), tag.end(), payload.end() - TagLength);
     return Base64Encode(payload);
 }
 
