@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -30,6 +31,27 @@ constexpr std::array<std::array<char, 2>, 4096> CharacterPairs = [] {
     }
     return table;
 }();
+
+// The 12-bit value of every pair of alphabet characters (first character in the low byte of the index), -1 where
+// either character is outside the alphabet. Built once, on first use.
+const std::array<std::int16_t, 65536>& PairValues() {
+    static const auto table = [] {
+        auto values = std::make_unique<std::array<std::int16_t, 65536>>();
+        for (int first = 0; first < 256; ++first) {
+            for (int second = 0; second < 256; ++second) {
+                const int a = Sextets[first];
+                const int b = Sextets[second];
+                (*values)[first | (second << 8)] = static_cast<std::int16_t>(a < 0 || b < 0 ? -1 : (a << 6) | b);
+            }
+        }
+        return values;
+    }();
+    return *table;
+}
+
+int PairValue(const std::array<std::int16_t, 65536>& pairs, const char* p) {
+    return pairs[static_cast<unsigned char>(p[0]) | (static_cast<unsigned char>(p[1]) << 8)];
+}
 
 } // namespace
 
@@ -59,6 +81,7 @@ std::string Base64Encode(TByteSpan bytes) {
 // Missing padding needs no special case here: padding carries no bits, so the decoder simply takes every six
 // bits it finds and drops an incomplete byte at the end, which is what padding the text first would give.
 TBytes Base64DecodeLenient(std::string_view text) {
+    const std::array<std::int16_t, 65536>& pairs = PairValues();
     TBytes bytes(text.size() / 4 * 3 + 3);
     std::uint8_t* out = bytes.data();
     std::uint32_t bits = 0;
@@ -67,12 +90,10 @@ TBytes Base64DecodeLenient(std::string_view text) {
     for (std::size_t i = 0; i < size;) {
         // Four alphabet characters in a row while no bits are pending: three whole bytes at once.
         if (bitCount == 0 && i + 4 <= size) {
-            const int a = SextetOf(text[i]);
-            const int b = SextetOf(text[i + 1]);
-            const int c = SextetOf(text[i + 2]);
-            const int d = SextetOf(text[i + 3]);
-            if ((a | b | c | d) >= 0) {
-                const auto group = static_cast<std::uint32_t>((a << 18) | (b << 12) | (c << 6) | d);
+            const int high = PairValue(pairs, text.data() + i);
+            const int low = PairValue(pairs, text.data() + i + 2);
+            if ((high | low) >= 0) {
+                const auto group = static_cast<std::uint32_t>((high << 12) | low);
                 out[0] = static_cast<std::uint8_t>(group >> 16);
                 out[1] = static_cast<std::uint8_t>(group >> 8);
                 out[2] = static_cast<std::uint8_t>(group);
