@@ -80,10 +80,19 @@ std::string Base64Encode(TByteSpan bytes) {
 
 // Missing padding needs no special case here: padding carries no bits, so the decoder simply takes every six
 // bits it finds and drops an incomplete byte at the end, which is what padding the text first would give.
+std::size_t Base64DecodedCapacity(std::string_view text) {
+    return text.size() / 4 * 3 + 3;
+}
+
 TBytes Base64DecodeLenient(std::string_view text) {
+    TBytes bytes(Base64DecodedCapacity(text));
+    bytes.resize(Base64DecodeLenientInto(text, bytes.data()));
+    return bytes;
+}
+
+std::size_t Base64DecodeLenientInto(std::string_view text, std::uint8_t* const out) {
     const std::array<std::int16_t, 65536>& pairs = PairValues();
-    TBytes bytes(text.size() / 4 * 3 + 3);
-    std::uint8_t* out = bytes.data();
+    std::uint8_t* next = out;
     std::uint32_t bits = 0;
     int bitCount = 0;
     const std::size_t size = text.size();
@@ -94,10 +103,10 @@ TBytes Base64DecodeLenient(std::string_view text) {
             const int low = PairValue(pairs, text.data() + i + 2);
             if ((high | low) >= 0) {
                 const auto group = static_cast<std::uint32_t>((high << 12) | low);
-                out[0] = static_cast<std::uint8_t>(group >> 16);
-                out[1] = static_cast<std::uint8_t>(group >> 8);
-                out[2] = static_cast<std::uint8_t>(group);
-                out += 3;
+                next[0] = static_cast<std::uint8_t>(group >> 16);
+                next[1] = static_cast<std::uint8_t>(group >> 8);
+                next[2] = static_cast<std::uint8_t>(group);
+                next += 3;
                 i += 4;
                 continue;
             }
@@ -110,9 +119,8 @@ TBytes Base64DecodeLenient(std::string_view text) {
         bitCount += 6;
         if (bitCount >= 8) {
             bitCount -= 8;
-            *out++ = static_cast<std::uint8_t>(bits >> bitCount);
+            *next++ = static_cast<std::uint8_t>(bits >> bitCount);
         }
     }
-    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
-    return bytes;
+    return static_cast<std::size_t>(next - out);
 }

@@ -69,9 +69,10 @@ void GCM_GFMultiply(const std::uint8_t x[16], const std::uint8_t y[16], std::uin
 // AES256GCM_Encrypt into plaintext.size() bytes at ciphertext (the same bytes as plaintext, or apart from them).
 void AES256GCM_EncryptInto(const TAES256Key& key, TByteSpan iv, TByteSpan plaintext, std::uint8_t* ciphertext,
                            TAESBlock& tag);
-// AES256GCM_Decrypt straight into a string, so a decrypted text is not copied once more.
-[[nodiscard]] bool AES256GCM_DecryptText(const TAES256Key& key, TByteSpan iv, TByteSpan ciphertext,
-                                         const TAESBlock& tag, std::string& plaintext);
+// AES256GCM_Decrypt over size bytes at data, the plaintext replacing the ciphertext; on a tag mismatch nothing
+// is decrypted and the bytes stay as they were.
+[[nodiscard]] bool AES256GCM_DecryptInPlace(const TAES256Key& key, TByteSpan iv, std::uint8_t* data, std::size_t size,
+                                            const TAESBlock& tag);
 [[nodiscard]] TBytes GCM_CTRCrypt(const TAES256RoundKeys& roundKeys, const TAESBlock& initialCounter, TByteSpan input);
 
 // ---- Random bytes, Base64 ------------------------------------------------------------------------------------
@@ -83,3 +84,6 @@ void AES256GCM_EncryptInto(const TAES256Key& key, TByteSpan iv, TByteSpan plaint
 [[nodiscard]] std::string DecryptPayloadText(const std::string& password, std::string_view payloadBase64);
 // Never fails: characters outside the alphabet (padding included) are skipped and incomplete trailing bits dropped.
 [[nodiscard]] TBytes Base64DecodeLenient(std::string_view text);
+// The same decoding into out, which has room for Base64DecodedCapacity(text) bytes; returns the bytes written.
+[[nodiscard]] std::size_t Base64DecodedCapacity(std::string_view text);
+std::size_t Base64DecodeLenientInto(std::string_view text, std::uint8_t* out);

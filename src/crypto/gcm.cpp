@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <functional>
 #include <stdexcept>
-#include <string>
 
 namespace {
 
@@ -64,13 +63,12 @@ bool TagsEqual(const TAESBlock& expected, const TAESBlock& computed) {
     return difference == 0;
 }
 
-// Whether the input lies (partly) in the output container's storage, so that resizing or writing the output
-// would change or free the input.
-template <typename TOutput> bool Overlaps(TByteSpan input, const TOutput& output) {
+// Whether the input lies (partly) in the output vector's storage, so that resizing or writing the output would
+// change or free the input.
+bool Overlaps(TByteSpan input, const TBytes& output) {
     const std::less<const std::uint8_t*> before;
-    const auto* storage = reinterpret_cast<const std::uint8_t*>(output.data());
-    return !input.empty() && output.capacity() > 0 && before(input.data(), storage + output.capacity()) &&
-           before(storage, input.data() + input.size());
+    return !input.empty() && output.capacity() > 0 && before(input.data(), output.data() + output.capacity()) &&
+           before(output.data(), input.data() + input.size());
 }
 
 bool LiteralSteps() {
@@ -142,15 +140,11 @@ void AES256GCM_Encrypt(const TAES256Key& key, TByteSpan iv, TByteSpan plaintext,
     }
 }
 
-namespace {
-
-// AES256GCM_Decrypt into a byte vector or a string.
-template <typename TOutput>
-bool DecryptTo(const char* caller, const TAES256Key& key, TByteSpan iv, TByteSpan ciphertext, const TAESBlock& tag,
-               TOutput& plaintext) {
+bool AES256GCM_Decrypt(const TAES256Key& key, TByteSpan iv, TByteSpan ciphertext, const TAESBlock& tag,
+                       TBytes& plaintext) {
     plaintext.clear();
     if (iv.size() != IVLength) {
-        throw std::runtime_error(std::string(caller) + ": IV must be 12 bytes");
+        throw std::runtime_error("AES256GCM_Decrypt: IV must be 12 bytes");
     }
     TGCMCallKeys keys;
     TScopedWipe wipeKeys(keys);
@@ -159,31 +153,32 @@ bool DecryptTo(const char* caller, const TAES256Key& key, TByteSpan iv, TByteSpa
         return false;
     }
     if (LiteralSteps()) {
-        TBytes decrypted = GCM_CTRCrypt(keys.RoundKeys, FirstDataCounter(keys.J0), ciphertext);
-        plaintext.assign(decrypted.begin(), decrypted.end());
-        SecureWipe(decrypted.data(), decrypted.size());
+        plaintext = GCM_CTRCrypt(keys.RoundKeys, FirstDataCounter(keys.J0), ciphertext);
         return true;
     }
-    TOutput aside;
-    TOutput& output = Overlaps(ciphertext, plaintext) ? aside : plaintext;
+    TBytes aside;
+    TBytes& output = Overlaps(ciphertext, plaintext) ? aside : plaintext;
     output.resize(ciphertext.size());
     TAESBlock counter = FirstDataCounter(keys.J0);
-    GCM_CtrXor(keys.RoundKeys, counter.data(), ciphertext.data(), reinterpret_cast<std::uint8_t*>(output.data()),
-               ciphertext.size());
+    GCM_CtrXor(keys.RoundKeys, counter.data(), ciphertext.data(), output.data(), ciphertext.size());
     if (&output == &aside) {
         plaintext = std::move(aside);
     }
     return true;
 }
 
-} // namespace
-
-bool AES256GCM_Decrypt(const TAES256Key& key, TByteSpan iv, TByteSpan ciphertext, const TAESBlock& tag,
-                       TBytes& plaintext) {
-    return DecryptTo("AES256GCM_Decrypt", key, iv, ciphertext, tag, plaintext);
-}
-
-bool AES256GCM_DecryptText(const TAES256Key& key, TByteSpan iv, TByteSpan ciphertext, const TAESBlock& tag,
-                           std::string& plaintext) {
-    return DecryptTo("AES256GCM_Decrypt", key, iv, ciphertext, tag, plaintext);
+bool AES256GCM_DecryptInPlace(const TAES256Key& key, TByteSpan iv, std::uint8_t* data, std::size_t size,
+                              const TAESBlock& tag) {
+    if (iv.size() != IVLength) {
+        throw std::runtime_error("AES256GCM_Decrypt: IV must be 12 bytes");
+    }
+    TGCMCallKeys keys;
+    TScopedWipe wipeKeys(keys);
+    SetUpCall(key, iv, keys);
+    if (!TagsEqual(tag, MaskTag(keys, GCM_GHash(keys.H, TByteSpan(data, size))))) {
+        return false;
+    }
+    TAESBlock counter = FirstDataCounter(keys.J0);
+    GCM_CtrXor(keys.RoundKeys, counter.data(), data, data, size);
+    return true;
 }

@@ -38,27 +38,31 @@ std::string DecryptPayload(const std::string& password, const std::string& paylo
     return DecryptPayloadText(password, payloadBase64);
 }
 
+// The payload is decoded into the string that is returned and decrypted where it lies, so a large document
+// needs one buffer instead of three.
 std::string DecryptPayloadText(const std::string& password, std::string_view payloadBase64) {
-    const TBytes payload = Base64DecodeLenient(payloadBase64);
-    if (payload.size() < MinimumPayloadLength) {
+    std::string buffer(Base64DecodedCapacity(payloadBase64), '\0');
+    auto* payload = reinterpret_cast<std::uint8_t*>(buffer.data());
+    buffer.resize(Base64DecodeLenientInto(payloadBase64, payload));
+    if (buffer.size() < MinimumPayloadLength) {
         throw ELockleafCrypto("Encrypted payload too short");
     }
     if (payload[0] != PAYLOAD_VERSION) {
         throw ELockleafCrypto("Unsupported format version: " + std::to_string(payload[0]));
     }
-    const TByteSpan bytes(payload);
-    const TByteSpan salt = bytes.subspan(1, SaltLength);
-    const TByteSpan nonce = bytes.subspan(1 + SaltLength, NonceLength);
-    const TByteSpan ciphertext = bytes.subspan(HeaderLength, payload.size() - MinimumPayloadLength);
+    const TByteSpan salt(payload + 1, SaltLength);
+    const TByteSpan nonce(payload + 1 + SaltLength, NonceLength);
+    const std::size_t textLength = buffer.size() - MinimumPayloadLength;
     TAESBlock tag;
-    std::copy(bytes.end() - TagLength, bytes.end(), tag.begin());
+    std::copy_n(payload + HeaderLength + textLength, TagLength, tag.begin());
 
     // The slow derivation only after the cheap checks above.
     TAES256Key key = DeriveKey(password, salt);
     TScopedWipe wipeKey(key);
-    std::string plaintext;
-    if (!AES256GCM_DecryptText(key, nonce, ciphertext, tag, plaintext)) {
+    if (!AES256GCM_DecryptInPlace(key, nonce, payload + HeaderLength, textLength, tag)) {
         throw ELockleafCrypto("Decryption failed: wrong password or corrupted data (tag mismatch)");
     }
-    return plaintext;
+    buffer.resize(HeaderLength + textLength);
+    buffer.erase(0, HeaderLength);
+    return buffer;
 }
