@@ -121,12 +121,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Construction (umain_layout.cpp).
+    // Construction (umain_layout.cpp) and the catalogue texts (umain_translations.cpp).
     void CreateActions();
     void CreateMenus();
     void CreateToolBar();
     void CreateTreePopupMenu();
     void CreateClientArea();
+    void ShowTreePopupMenu(const QPoint& pos);
     void ApplyTranslations();
 
     // Title and modified mark.
@@ -144,7 +145,6 @@ private:
     void TreeExpanded(QTreeWidgetItem* item);
     void TreeCollapsed(QTreeWidgetItem* item);
     void EditorChange();
-    void ShowTreePopupMenu(const QPoint& pos);
 
     // Node commands (umain_nodecommands.cpp).
     [[nodiscard]] QString AskEntryTitle(const QString& caption, const QString& prompt, const QString& preset);
