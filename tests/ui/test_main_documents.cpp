@@ -6,6 +6,7 @@
 #include "editor/ueditormargins.h"
 #include "editor/usourceeditor.h"
 #include "settings/ufileio.h"
+#include "ui/uencryptiondialog.h"
 
 #include <QAction>
 #include <QDialog>
@@ -459,4 +460,39 @@ TEST_F(MainDocumentsTest, AboutShowsTheSameBoxEveryTime) {
         w.ActionAbout->trigger();
     }
     EXPECT_EQ(shown, (std::vector<QWidget*>{&about, &about}));
+}
+
+// ---- tool commands and exit -------------------------------------------------------------------------------
+
+TEST_F(MainDocumentsTest, TextEncryptionOpensAnotherIndependentWindowEveryTime) {
+    TMainForm& w = Open();
+    const auto encryptionWindows = [] {
+        std::vector<TEncryptionForm*> found;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* form = qobject_cast<TEncryptionForm*>(top); form != nullptr && form->isVisible())
+                found.push_back(form);
+        return found;
+    };
+    w.ActionTextEncryption->trigger();
+    w.ActionTextEncryption->trigger();
+    const std::vector<TEncryptionForm*> opened = encryptionWindows();
+    ASSERT_EQ(opened.size(), 2u);
+    for (TEncryptionForm* form : opened) {
+        EXPECT_EQ(form->parentWidget(), nullptr);
+        form->close();
+    }
+    EXPECT_FALSE(w.IsModified());
+}
+
+TEST_F(MainDocumentsTest, ExitRunsTheCloseQuery) {
+    TMainForm& w = Open();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    Type(w, QStringLiteral("x"));
+    Script.MessageAnswers.push_back(TMsgAnswer::Cancel);
+    w.ActionExit->trigger();
+    EXPECT_TRUE(w.isVisible());
+    Script.MessageAnswers.push_back(TMsgAnswer::No);
+    w.ActionExit->trigger();
+    EXPECT_FALSE(w.isVisible());
 }
