@@ -1,8 +1,8 @@
 #include "ui/uencryptpasswordform.h"
 
 #include "settings/umessages.h"
+#include "ui/udialoglayout.h"
 #include "ui/udialogseam.h"
-#include "ui/upasswordfields.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -65,6 +65,7 @@ bool ShowSetPasswordDialog(QWidget* owner, const QString& title, std::string& pa
     form->LabelPrompt2->setText(QString::fromStdString(Translate("password.encrypt.label2")));
     form->ButtonOK->setText(QString::fromStdString(Translate("button.ok")));
     form->ButtonCancel->setText(QString::fromStdString(Translate("button.cancel")));
+    FitButtonPair(form->ButtonOK, form->ButtonCancel, 339);
     CentreOnScreen(form.get(), owner);
     if (form->exec() != QDialog::Accepted)
         return false;

@@ -2,7 +2,7 @@
 
 #include "settings/umessages.h"
 #include "ui/udialogseam.h"
-#include "ui/upasswordfields.h"
+#include "ui/udialoglayout.h"
 #include "ui/usecretclipboard.h"
 #include "ui/uunexpectederror.h"
 

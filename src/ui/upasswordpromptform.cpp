@@ -1,7 +1,7 @@
 #include "ui/upasswordpromptform.h"
 
 #include "settings/umessages.h"
-#include "ui/upasswordfields.h"
+#include "ui/udialoglayout.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +41,7 @@ bool ShowPasswordPrompt(QWidget* owner, const QString& title, const QString& pro
     form->LabelPrompt->setText(prompt);
     form->ButtonOK->setText(QString::fromStdString(Translate("button.ok")));
     form->ButtonCancel->setText(QString::fromStdString(Translate("button.cancel")));
+    FitButtonPair(form->ButtonOK, form->ButtonCancel, 339);
     CentreOnScreen(form.get(), owner);
     if (form->exec() != QDialog::Accepted)
         return false;

@@ -1,7 +1,7 @@
 #include "ui/usearchform.h"
 
 #include "settings/umessages.h"
-#include "ui/upasswordfields.h"
+#include "ui/udialoglayout.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 #include "settings/umessages.h"
 #include "settings/usettings.h"
 #include "ui/udialogseam.h"
-#include "ui/upasswordfields.h"
+#include "ui/udialoglayout.h"
 
 #include <QComboBox>
 #include <QLabel>
