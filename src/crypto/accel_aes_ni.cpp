@@ -293,6 +293,121 @@ LOCKLEAF_AESNI_TARGET void GCM_EncryptAndHash_AesNi(const TAES256RoundKeys& roun
     WipeKeys(keys);
 }
 
+// ---- The same with 256-bit VAES / VPCLMULQDQ: two blocks per instruction ----------------------------------
+
+#define LOCKLEAF_VAES_TARGET __attribute__((target("vaes,vpclmulqdq,avx2,aes,pclmul,ssse3,sse4.1")))
+
+namespace {
+
+constexpr std::size_t kWideChunkBytes = 16 * 16;
+
+// Sixteen counter blocks (eight registers of two) encrypted and XORed onto in.
+LOCKLEAF_VAES_TARGET inline void CtrSixteen(const __m256i roundKeys[15], __m128i ctr, const std::uint8_t* in,
+                                            std::uint8_t* out) {
+    const __m256i swap = _mm256_broadcastsi128_si256(CounterSwapMask());
+    const __m256i base = _mm256_broadcastsi128_si256(ctr);
+    __m256i b[8];
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+        const __m256i c = _mm256_add_epi32(base, _mm256_set_epi32(2 * i + 1, 0, 0, 0, 2 * i, 0, 0, 0));
+        b[i] = _mm256_xor_si256(_mm256_shuffle_epi8(c, swap), roundKeys[0]);
+    }
+#pragma GCC unroll 13
+    for (int r = 1; r < 14; ++r) {
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) {
+            b[i] = _mm256_aesenc_epi128(b[i], roundKeys[r]);
+        }
+    }
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+        b[i] = _mm256_aesenclast_epi128(b[i], roundKeys[14]);
+        const __m256i data = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * i), _mm256_xor_si256(b[i], data));
+    }
+}
+
+} // namespace
+
+LOCKLEAF_VAES_TARGET void GCM_CtrXor_Vaes(const TAES256RoundKeys& roundKeys, std::uint8_t counter[16],
+                                          const std::uint8_t* in, std::uint8_t* out, std::size_t len) {
+    if (len >= kWideChunkBytes) {
+        TAesNiKeys keys;
+        LoadRoundKeys(roundKeys, keys);
+        __m256i wideKeys[15];
+        for (int r = 0; r < 15; ++r) {
+            wideKeys[r] = _mm256_broadcastsi128_si256(keys.Round[r]);
+        }
+        const __m128i swap = CounterSwapMask();
+        __m128i ctr = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(counter)), swap);
+        for (; len >= kWideChunkBytes; len -= kWideChunkBytes, in += kWideChunkBytes, out += kWideChunkBytes) {
+            CtrSixteen(wideKeys, ctr, in, out);
+            ctr = _mm_add_epi32(ctr, _mm_set_epi32(16, 0, 0, 0));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(counter), _mm_shuffle_epi8(ctr, swap));
+        WipeKeys(keys);
+        SecureWipe(wideKeys, sizeof(wideKeys));
+    }
+    GCM_CtrXor_AesNi(roundKeys, counter, in, out, len);
+}
+
+LOCKLEAF_VAES_TARGET void GHASH_Update_Vpclmul(std::uint8_t y[16], const std::uint8_t h[16], const std::uint8_t* data,
+                                               std::size_t len) {
+    if (len >= kChunkBytes) {
+        const __m128i hash = LoadReversed(h);
+        THashPowers powers;
+        ComputeHashPowers(hash, powers);
+        // Register j holds the powers for blocks 2j and 2j+1 of a chunk: H^(8-2j) low, H^(7-2j) high.
+        __m256i power[4];
+        __m256i karatsuba[4];
+        for (int j = 0; j < 4; ++j) {
+            power[j] = _mm256_set_m128i(powers.Power[6 - 2 * j], powers.Power[7 - 2 * j]);
+            karatsuba[j] = _mm256_set_m128i(powers.Karatsuba[6 - 2 * j], powers.Karatsuba[7 - 2 * j]);
+        }
+        const __m256i reverse = _mm256_broadcastsi128_si256(ReverseBytesMask());
+        __m128i acc = LoadReversed(y);
+        for (; len >= kChunkBytes; len -= kChunkBytes, data += kChunkBytes) {
+            __m256i low = _mm256_setzero_si256();
+            __m256i high = _mm256_setzero_si256();
+            __m256i middle = _mm256_setzero_si256();
+#pragma GCC unroll 4
+            for (int j = 0; j < 4; ++j) {
+                __m256i blocks =
+                    _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + 32 * j)), reverse);
+                if (j == 0) {
+                    blocks = _mm256_xor_si256(blocks, _mm256_zextsi128_si256(acc));
+                }
+                low = _mm256_xor_si256(low, _mm256_clmulepi64_epi128(blocks, power[j], 0x00));
+                high = _mm256_xor_si256(high, _mm256_clmulepi64_epi128(blocks, power[j], 0x11));
+                const __m256i folded = _mm256_xor_si256(blocks, _mm256_shuffle_epi32(blocks, 0x4E));
+                middle = _mm256_xor_si256(middle, _mm256_clmulepi64_epi128(folded, karatsuba[j], 0x00));
+            }
+            acc = Reduce(_mm_xor_si128(_mm256_castsi256_si128(low), _mm256_extracti128_si256(low, 1)),
+                         _mm_xor_si128(_mm256_castsi256_si128(high), _mm256_extracti128_si256(high, 1)),
+                         _mm_xor_si128(_mm256_castsi256_si128(middle), _mm256_extracti128_si256(middle, 1)));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(y), _mm_shuffle_epi8(acc, ReverseBytesMask()));
+        SecureWipe(&powers, sizeof(powers));
+        SecureWipe(power, sizeof(power));
+        SecureWipe(karatsuba, sizeof(karatsuba));
+    }
+    GHASH_Update_Pclmul(y, h, data, len);
+}
+
+// Counter mode and GHASH in turns over pieces that stay in the first-level cache.
+void GCM_EncryptAndHash_Vaes(const TAES256RoundKeys& roundKeys, std::uint8_t counter[16], const std::uint8_t* in,
+                             std::uint8_t* out, std::size_t len, std::uint8_t y[16], const std::uint8_t h[16]) {
+    constexpr std::size_t kPieceBytes = 16 * 1024;
+    while (len > 0) {
+        const std::size_t piece = len < kPieceBytes ? len : kPieceBytes;
+        GCM_CtrXor_Vaes(roundKeys, counter, in, out, piece);
+        GHASH_Update_Vpclmul(y, h, out, piece);
+        in += piece;
+        out += piece;
+        len -= piece;
+    }
+}
+
 #else
 
 // Without x86 the dispatch never selects these; they exist so the library links everywhere.
@@ -309,6 +424,20 @@ void GCM_EncryptAndHash_AesNi(const TAES256RoundKeys& roundKeys, std::uint8_t co
                               std::uint8_t* out, std::size_t len, std::uint8_t y[16], const std::uint8_t h[16]) {
     GCM_CtrXor_Bitsliced(roundKeys, counter, in, out, len);
     GHASH_Update_CT(y, h, out, len);
+}
+
+void GCM_CtrXor_Vaes(const TAES256RoundKeys& roundKeys, std::uint8_t counter[16], const std::uint8_t* in,
+                     std::uint8_t* out, std::size_t len) {
+    GCM_CtrXor_Bitsliced(roundKeys, counter, in, out, len);
+}
+
+void GHASH_Update_Vpclmul(std::uint8_t y[16], const std::uint8_t h[16], const std::uint8_t* data, std::size_t len) {
+    GHASH_Update_CT(y, h, data, len);
+}
+
+void GCM_EncryptAndHash_Vaes(const TAES256RoundKeys& roundKeys, std::uint8_t counter[16], const std::uint8_t* in,
+                             std::uint8_t* out, std::size_t len, std::uint8_t y[16], const std::uint8_t h[16]) {
+    GCM_EncryptAndHash_AesNi(roundKeys, counter, in, out, len, y, h);
 }
 
 void GHASH_Update_Pclmul(std::uint8_t y[16], const std::uint8_t h[16], const std::uint8_t* data, std::size_t len) {

@@ -33,6 +33,13 @@ void GHASH_Update_Pclmul(std::uint8_t y[16], const std::uint8_t h[16], const std
 void GCM_EncryptAndHash_AesNi(const TAES256RoundKeys& roundKeys, std::uint8_t counter[16], const std::uint8_t* in,
                               std::uint8_t* out, std::size_t len, std::uint8_t y[16], const std::uint8_t h[16]);
 
+// ---- The same with the 256-bit VAES / VPCLMULQDQ forms (need TCpuFeatures::HasWideAesGcm()) -------------
+void GCM_CtrXor_Vaes(const TAES256RoundKeys& roundKeys, std::uint8_t counter[16], const std::uint8_t* in,
+                     std::uint8_t* out, std::size_t len);
+void GHASH_Update_Vpclmul(std::uint8_t y[16], const std::uint8_t h[16], const std::uint8_t* data, std::size_t len);
+void GCM_EncryptAndHash_Vaes(const TAES256RoundKeys& roundKeys, std::uint8_t counter[16], const std::uint8_t* in,
+                             std::uint8_t* out, std::size_t len, std::uint8_t y[16], const std::uint8_t h[16]);
+
 // ---- Constant-time portable AES-256 and GHASH -------------------------------------------------------------
 // The key expansion with SubWord through the same circuit: no table lookup by key bytes.
 void AES256_ExpandKeyInto_Bitsliced(const TAES256Key& key, TAES256RoundKeys& roundKeys);

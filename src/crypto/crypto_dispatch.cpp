@@ -55,6 +55,17 @@ constexpr TCryptoKernels ShaNiAesNiKernels{
     AES256_EncryptBlock_AesNi,   GCM_CtrXor_AesNi,     GHASH_Update_Pclmul,
     GCM_EncryptAndHash_AesNi};
 
+// The AES-NI paths on processors with the 256-bit forms of the instructions.
+constexpr TCryptoKernels AesNiWideKernels{
+    SHA256_CompressBlocks_Unrolled, PBKDF2_Iterate_Portable, AES256_ExpandKeyInto_Bitsliced,
+    AES256_EncryptBlock_AesNi,      GCM_CtrXor_Vaes,         GHASH_Update_Vpclmul,
+    GCM_EncryptAndHash_Vaes};
+
+constexpr TCryptoKernels ShaNiAesNiWideKernels{
+    SHA256_CompressBlocks_ShaNi, PBKDF2_Iterate_ShaNi, AES256_ExpandKeyInto_Bitsliced,
+    AES256_EncryptBlock_AesNi,   GCM_CtrXor_Vaes,      GHASH_Update_Vpclmul,
+    GCM_EncryptAndHash_Vaes};
+
 struct TPathName {
     TCryptoPath Path;
     const char* Name;
@@ -96,9 +107,9 @@ const TCryptoKernels& KernelsFor(TCryptoPath path) {
     case TCryptoPath::ShaNi:
         return ShaNiKernels;
     case TCryptoPath::AesNi:
-        return AesNiKernels;
+        return GetCpuFeatures().HasWideAesGcm() ? AesNiWideKernels : AesNiKernels;
     case TCryptoPath::ShaNiAesNi:
-        return ShaNiAesNiKernels;
+        return GetCpuFeatures().HasWideAesGcm() ? ShaNiAesNiWideKernels : ShaNiAesNiKernels;
     case TCryptoPath::Portable:
         break;
     }

@@ -4,7 +4,8 @@
 //   portable     constant-time standard C++: bitsliced AES, GHASH by integer multiplication with holes,
 //                unrolled SHA-256 (which has no secret-dependent branch or index by design)
 //   shani        SHA-256 with the SHA extensions; AES and GHASH as in portable
-//   aesni        AES with AES-NI and GHASH with PCLMULQDQ; SHA-256 as in portable
+//   aesni        AES with AES-NI and GHASH with PCLMULQDQ, in their 256-bit VAES / VPCLMULQDQ forms where the
+//                processor has them; SHA-256 as in portable
 //   shani+aesni  both instruction sets
 #pragma once
 

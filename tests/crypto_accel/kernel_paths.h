@@ -34,5 +34,7 @@ inline std::vector<TShaKernels> ShaKernelFamilies() {
 inline std::vector<TAesKernels> AesKernelFamilies() {
     return {{"portable-bitsliced", true, AES256_EncryptBlock_Bitsliced, GCM_CtrXor_Bitsliced, GHASH_Update_CT, nullptr},
             {"aesni", GetCpuFeatures().HasAesGcm(), AES256_EncryptBlock_AesNi, GCM_CtrXor_AesNi, GHASH_Update_Pclmul,
-             GCM_EncryptAndHash_AesNi}};
+             GCM_EncryptAndHash_AesNi},
+            {"vaes", GetCpuFeatures().HasWideAesGcm(), AES256_EncryptBlock_AesNi, GCM_CtrXor_Vaes, GHASH_Update_Vpclmul,
+             GCM_EncryptAndHash_Vaes}};
 }
