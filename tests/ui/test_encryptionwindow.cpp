@@ -320,3 +320,20 @@ TEST_F(TEncryptionWindow, WindowsAreIndependentAndFreeThemselves) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(windows[1].isNull());
 }
+
+TEST_F(TEncryptionWindow, ShortcutsReachTheCommandsWhileTyping) {
+    TScriptedDialogs script;
+    FForm->show();
+    FForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+    FForm->FEditor->setFocus();
+    Type("short");
+    script.SaveAnswers = {PathOf("viakeys")};
+    QTest::keyClick(FForm->FEditor, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(ReadWholeFile(PathOf("viakeys.txt").toStdString()), "short");
+    // The editor's own copy key still copies its selection.
+    FForm->FEditor->selectAll();
+    QTest::keyClick(FForm->FEditor, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "short");
+    EXPECT_TRUE(script.AllUsed());
+}
