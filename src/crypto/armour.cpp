@@ -3,7 +3,6 @@
 #include "crypto/crypto_internal.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 namespace {
@@ -35,24 +34,17 @@ std::string SplitIntoLines(const std::string& text, std::size_t width) {
 }
 
 std::string ArmorEncrypt(const std::string& firstLine, const std::string& plaintext, const std::string& password) {
-    const std::string body = EncryptPayload(password, plaintext);
+    static_assert(ARMOR_LINE_WIDTH % 4 == 0, "armour lines hold whole Base64 groups");
+    const TBytes payload = EncryptPayloadBytes(password, plaintext);
     std::string armour;
-    armour.reserve(firstLine.size() + body.size() * 65 / 64 + 96);
+    armour.reserve(firstLine.size() + payload.size() / 3 * 4 * 65 / 64 + 96);
     armour += firstLine;
     armour += '\n';
     armour += VersionLine;
     armour += "\n\n";
     armour += BodyBeginMarker;
     armour += '\n';
-    // Every line of the body, the last one included, ends with a line break.
-    std::size_t at = armour.size();
-    armour.resize(at + body.size() + (body.size() + ARMOR_LINE_WIDTH - 1) / ARMOR_LINE_WIDTH);
-    for (std::size_t pos = 0; pos < body.size(); pos += ARMOR_LINE_WIDTH) {
-        const std::size_t length = std::min(ARMOR_LINE_WIDTH, body.size() - pos);
-        std::memcpy(armour.data() + at, body.data() + pos, length);
-        at += length;
-        armour[at++] = '\n';
-    }
+    Base64EncodeLines(payload, ARMOR_LINE_WIDTH, armour);
     armour += EndMarker;
     return armour;
 }

@@ -1,6 +1,7 @@
 // Base64 with the RFC 4648 standard alphabet: "="-padded output in one unbroken line, lenient input.
 #include "crypto/crypto_internal.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -55,33 +56,56 @@ int PairValue(const std::array<std::int16_t, 65536>& pairs, const char* p) {
 
 } // namespace
 
-std::string Base64Encode(TByteSpan bytes) {
-    std::string text((bytes.size() + 2) / 3 * 4, '=');
-    char* out = text.data();
+namespace {
+
+// Writes the Base64 text of count bytes at out, padding included; returns the characters written.
+std::size_t EncodeInto(const std::uint8_t* bytes, std::size_t count, char* out) {
+    char* const start = out;
     std::size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3, out += 4) {
+    for (; i + 3 <= count; i += 3, out += 4) {
         const std::uint32_t group = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
         std::memcpy(out, CharacterPairs[group >> 12].data(), 2);
         std::memcpy(out + 2, CharacterPairs[group & 0xFFF].data(), 2);
     }
-    const std::size_t rest = bytes.size() - i;
+    const std::size_t rest = count - i;
     if (rest > 0) {
-        // The missing bytes count as zeros; the characters they alone would fill stay "=".
+        // The missing bytes count as zeros; the characters they alone would fill are "=".
         const std::uint32_t group =
             (std::uint32_t{bytes[i]} << 16) | (rest == 2 ? std::uint32_t{bytes[i + 1]} << 8 : 0);
         out[0] = Alphabet[(group >> 18) & 63];
         out[1] = Alphabet[(group >> 12) & 63];
-        if (rest == 2) {
-            out[2] = Alphabet[(group >> 6) & 63];
-        }
+        out[2] = rest == 2 ? Alphabet[(group >> 6) & 63] : '=';
+        out[3] = '=';
+        out += 4;
     }
+    return static_cast<std::size_t>(out - start);
+}
+
+} // namespace
+
+std::string Base64Encode(TByteSpan bytes) {
+    std::string text((bytes.size() + 2) / 3 * 4, '=');
+    EncodeInto(bytes.data(), bytes.size(), text.data());
     return text;
+}
+
+void Base64EncodeLines(TByteSpan bytes, std::size_t lineWidth, std::string& out) {
+    // Whole lines carry a multiple of three bytes, so encoding line by line gives the text of the whole split up.
+    const std::size_t bytesPerLine = lineWidth / 4 * 3;
+    const std::size_t lines = (bytes.size() + bytesPerLine - 1) / bytesPerLine;
+    std::size_t at = out.size();
+    out.resize(at + (bytes.size() + 2) / 3 * 4 + lines);
+    for (std::size_t pos = 0; pos < bytes.size(); pos += bytesPerLine) {
+        const std::size_t count = std::min(bytesPerLine, bytes.size() - pos);
+        at += EncodeInto(bytes.data() + pos, count, out.data() + at);
+        out[at++] = '\n';
+    }
 }
 
 // Missing padding needs no special case here: padding carries no bits, so the decoder simply takes every six
 // bits it finds and drops an incomplete byte at the end, which is what padding the text first would give.
 std::size_t Base64DecodedCapacity(std::string_view text) {
-    return text.size() / 4 * 3 + 3;
+    return text.size() / 4 * 3 + 4;
 }
 
 TBytes Base64DecodeLenient(std::string_view text) {
@@ -96,20 +120,28 @@ std::size_t Base64DecodeLenientInto(std::string_view text, std::uint8_t* const o
     std::uint32_t bits = 0;
     int bitCount = 0;
     const std::size_t size = text.size();
-    for (std::size_t i = 0; i < size;) {
-        // Four alphabet characters in a row while no bits are pending: three whole bytes at once.
-        if (bitCount == 0 && i + 4 <= size) {
-            const int high = PairValue(pairs, text.data() + i);
-            const int low = PairValue(pairs, text.data() + i + 2);
-            if ((high | low) >= 0) {
+    std::size_t i = 0;
+    for (;;) {
+        // Four alphabet characters in a row while no bits are pending: three whole bytes at once (stored as four,
+        // the fourth overwritten next; the output has room for it).
+        if (bitCount == 0) {
+            while (i + 4 <= size) {
+                const int high = PairValue(pairs, text.data() + i);
+                const int low = PairValue(pairs, text.data() + i + 2);
+                if ((high | low) < 0) {
+                    break;
+                }
                 const auto group = static_cast<std::uint32_t>((high << 12) | low);
-                next[0] = static_cast<std::uint8_t>(group >> 16);
-                next[1] = static_cast<std::uint8_t>(group >> 8);
-                next[2] = static_cast<std::uint8_t>(group);
+                const std::uint8_t three[4] = {static_cast<std::uint8_t>(group >> 16),
+                                               static_cast<std::uint8_t>(group >> 8), static_cast<std::uint8_t>(group),
+                                               0};
+                std::memcpy(next, three, 4);
                 next += 3;
                 i += 4;
-                continue;
             }
+        }
+        if (i >= size) {
+            break;
         }
         const int sextet = SextetOf(text[i++]);
         if (sextet < 0) {

@@ -19,6 +19,10 @@ TByteSpan BytesOf(const std::string& text) {
 } // namespace
 
 std::string EncryptPayload(const std::string& password, const std::string& plaintext) {
+    return Base64Encode(EncryptPayloadBytes(password, plaintext));
+}
+
+TBytes EncryptPayloadBytes(const std::string& password, const std::string& plaintext) {
     const TBytes salt = GenerateRandomBytes(SaltLength);
     const TBytes nonce = GenerateRandomBytes(NonceLength);
     TAES256Key key = DeriveKey(password, salt);
@@ -31,7 +35,7 @@ std::string EncryptPayload(const std::string& password, const std::string& plain
     TAESBlock tag;
     AES256GCM_EncryptInto(key, nonce, BytesOf(plaintext), payload.data() + HeaderLength, tag);
     std::copy(tag.begin(), tag.end(), payload.end() - TagLength);
-    return Base64Encode(payload);
+    return payload;
 }
 
 std::string DecryptPayload(const std::string& password, const std::string& payloadBase64) {
