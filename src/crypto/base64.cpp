@@ -1,5 +1,10 @@
 // Base64 with the RFC 4648 standard alphabet: "="-padded output in one unbroken line, lenient input.
+#include "crypto/cpu_features.h"
 #include "crypto/crypto_internal.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -49,6 +54,55 @@ const std::array<std::int16_t, 65536>& PairValues() {
     }();
     return *table;
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+// Sixteen characters to twelve bytes with SSSE3 when all sixteen are in the alphabet; false (nothing written)
+// otherwise. The sextets come from range compares, then two multiply-adds pack four of them into 24 bits and a
+// byte shuffle puts those in order. Writes sixteen bytes at out, of which twelve count.
+__attribute__((target("ssse3"))) inline __m128i InRange(__m128i c, char first, char last) {
+    return _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8(static_cast<char>(first - 1))),
+                         _mm_cmplt_epi8(c, _mm_set1_epi8(static_cast<char>(last + 1))));
+}
+
+__attribute__((target("ssse3"))) inline bool DecodeSixteen(const char* in, std::uint8_t* out) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i upper = InRange(c, 'A', 'Z');
+    const __m128i lower = InRange(c, 'a', 'z');
+    const __m128i digit = InRange(c, '0', '9');
+    const __m128i plus = _mm_cmpeq_epi8(c, _mm_set1_epi8('+'));
+    const __m128i slash = _mm_cmpeq_epi8(c, _mm_set1_epi8('/'));
+    const __m128i valid = _mm_or_si128(_mm_or_si128(upper, lower), _mm_or_si128(_mm_or_si128(digit, plus), slash));
+    if (_mm_movemask_epi8(valid) != 0xFFFF) {
+        return false;
+    }
+    __m128i offset = _mm_and_si128(upper, _mm_set1_epi8(-65));
+    offset = _mm_or_si128(offset, _mm_and_si128(lower, _mm_set1_epi8(-71)));
+    offset = _mm_or_si128(offset, _mm_and_si128(digit, _mm_set1_epi8(4)));
+    offset = _mm_or_si128(offset, _mm_and_si128(plus, _mm_set1_epi8(19)));
+    offset = _mm_or_si128(offset, _mm_and_si128(slash, _mm_set1_epi8(16)));
+    const __m128i sextets = _mm_add_epi8(c, offset);
+    const __m128i pairs = _mm_maddubs_epi16(sextets, _mm_set1_epi32(0x01400140));
+    const __m128i groups = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+    const __m128i bytes =
+        _mm_shuffle_epi8(groups, _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+    return true;
+}
+
+// Decodes sixteen characters at a time from text[i] on while all of them are in the alphabet.
+__attribute__((target("ssse3"))) void DecodeRunsOfSixteen(std::string_view text, std::size_t& position,
+                                                          std::uint8_t*& out) {
+    // Local copies: the byte stores could alias the referenced variables and force a reload every step.
+    std::size_t i = position;
+    std::uint8_t* next = out;
+    while (i + 16 <= text.size() && DecodeSixteen(text.data() + i, next)) {
+        next += 12;
+        i += 16;
+    }
+    position = i;
+    out = next;
+}
+#endif
 
 int PairValue(const std::array<std::int16_t, 65536>& pairs, const char* p) {
     return pairs[static_cast<unsigned char>(p[0]) | (static_cast<unsigned char>(p[1]) << 8)];
@@ -105,7 +159,7 @@ void Base64EncodeLines(TByteSpan bytes, std::size_t lineWidth, std::string& out)
 // Missing padding needs no special case here: padding carries no bits, so the decoder simply takes every six
 // bits it finds and drops an incomplete byte at the end, which is what padding the text first would give.
 std::size_t Base64DecodedCapacity(std::string_view text) {
-    return text.size() / 4 * 3 + 4;
+    return text.size() / 4 * 3 + 8;
 }
 
 TBytes Base64DecodeLenient(std::string_view text) {
@@ -116,6 +170,9 @@ TBytes Base64DecodeLenient(std::string_view text) {
 
 std::size_t Base64DecodeLenientInto(std::string_view text, std::uint8_t* const out) {
     const std::array<std::int16_t, 65536>& pairs = PairValues();
+#if defined(__x86_64__) || defined(__i386__)
+    const bool ssse3 = GetCpuFeatures().Ssse3;
+#endif
     std::uint8_t* next = out;
     std::uint32_t bits = 0;
     int bitCount = 0;
@@ -125,6 +182,11 @@ std::size_t Base64DecodeLenientInto(std::string_view text, std::uint8_t* const o
         // Four alphabet characters in a row while no bits are pending: three whole bytes at once (stored as four,
         // the fourth overwritten next; the output has room for it).
         if (bitCount == 0) {
+#if defined(__x86_64__) || defined(__i386__)
+            if (ssse3) {
+                DecodeRunsOfSixteen(text, i, next);
+            }
+#endif
             while (i + 4 <= size) {
                 const int high = PairValue(pairs, text.data() + i);
                 const int low = PairValue(pairs, text.data() + i + 2);
