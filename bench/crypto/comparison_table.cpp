@@ -6,10 +6,17 @@
 void TComparisonReporter::ReportRuns(const std::vector<Run>& runs) {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-        if (run.error_occurred || run.run_type != Run::RT_Iteration) {
+        // With --benchmark_repetitions the median stands for the operation; single runs count otherwise.
+        const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+        if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) {
             continue;
         }
-        const std::string name = run.benchmark_name();
+        std::string name = run.benchmark_name();
+        if (median) {
+            name.resize(name.size() - std::string("_median").size());
+        } else if (run.repetitions > 1) {
+            continue;
+        }
         const auto slash = name.find('/');
         if (slash == std::string::npos) {
             continue;

@@ -1,7 +1,8 @@
 // Collects the benchmark results and prints them as a comparison table: every operation is measured as
 // "<operation>/ours" and "<operation>/yardstick"; the ratio is ours / yardstick, of times for operations that
 // report only a time and of throughputs for operations that report bytes per second. Times are CPU times, except
-// for benchmarks registered with UseRealTime (those that include file input and output).
+// for benchmarks registered with UseRealTime (those that include file input and output). With repetitions the
+// medians are compared.
 #pragma once
 
 #include <benchmark/benchmark.h>
