@@ -6,6 +6,7 @@
 #include "ui/urealdialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -246,4 +247,20 @@ TEST_F(TPasswordDialogs, RealInputBoxKeepsThePresetAndReturnsTheAnswer) {
         EXPECT_EQ(Dialogs().InputText(nullptr, "Rename", "New title:", value), ok);
         EXPECT_EQ(value, ok ? "changed" : "preset");
     }
+}
+
+TEST_F(TPasswordDialogs, RealSaveDialogStartsOnThePresetFile) {
+    QTemporaryDir dir;
+    const QString preset = dir.filePath("a.etf");
+    WhenModal([&dir](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(QFileInfo(dialog->directory().absolutePath()).canonicalFilePath(),
+                  QFileInfo(dir.path()).canonicalFilePath());
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->text(), "a.etf");
+        dialog->reject();
+    });
+    EXPECT_EQ(Dialogs().SaveFileName(nullptr, {QString(), "All Files (*)", "txt", preset}), QString());
 }
