@@ -11,7 +11,7 @@
 
 namespace {
 
-const char* const AuthorLine = "KV-Lockleaf maintainers (maintainers@users.noreply.c-seed-5e006767.example)";
+const char* const AuthorLine = "The KV-Lockleaf developers (developers@kv-lockleaf.example.org)";
 
 QLabel* PlaceLabel(QLabel* label, const char* name, int y) {
     label->setObjectName(QString::fromLatin1(name));

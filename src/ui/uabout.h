@@ -7,7 +7,7 @@ class QLabel;
 class QPushButton;
 
 // Where the about box's link leads.
-inline constexpr const char* LockleafWebAddress = "https://kv-lockleaf.c-seed-5e006767.example/";
+inline constexpr const char* LockleafWebAddress = "https://kv-lockleaf.example.org/";
 
 class TFormAbout : public QDialog {
     Q_OBJECT
