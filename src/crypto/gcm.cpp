@@ -8,6 +8,7 @@
 #include "crypto/crypto_internal.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <stdexcept>
 
@@ -158,9 +159,17 @@ bool AES256GCM_Decrypt(const TAES256Key& key, TByteSpan iv, TByteSpan ciphertext
     }
     TBytes aside;
     TBytes& output = Overlaps(ciphertext, plaintext) ? aside : plaintext;
-    output.resize(ciphertext.size());
+    // Decrypted through a cache-sized buffer and appended, so the output is written once and never zero-filled
+    // first.
+    std::array<std::uint8_t, 16 * 1024> piece;
+    TScopedWipe wipePiece(piece);
+    output.reserve(ciphertext.size());
     TAESBlock counter = FirstDataCounter(keys.J0);
-    GCM_CtrXor(keys.RoundKeys, counter.data(), ciphertext.data(), output.data(), ciphertext.size());
+    for (std::size_t offset = 0; offset < ciphertext.size(); offset += piece.size()) {
+        const std::size_t length = std::min(piece.size(), ciphertext.size() - offset);
+        GCM_CtrXor(keys.RoundKeys, counter.data(), ciphertext.data() + offset, piece.data(), length);
+        output.insert(output.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(length));
+    }
     if (&output == &aside) {
         plaintext = std::move(aside);
     }
