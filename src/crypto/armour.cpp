@@ -35,16 +35,16 @@ std::string SplitIntoLines(const std::string& text, std::size_t width) {
 
 std::string ArmorEncrypt(const std::string& firstLine, const std::string& plaintext, const std::string& password) {
     static_assert(ARMOR_LINE_WIDTH % 4 == 0, "armour lines hold whole Base64 groups");
-    const TBytes payload = EncryptPayloadBytes(password, plaintext);
+    const TPayloadBuffer payload = EncryptPayloadBytes(password, plaintext);
     std::string armour;
-    armour.reserve(firstLine.size() + payload.size() / 3 * 4 * 65 / 64 + 96);
+    armour.reserve(firstLine.size() + payload.Size / 3 * 4 * 65 / 64 + 96);
     armour += firstLine;
     armour += '\n';
     armour += VersionLine;
     armour += "\n\n";
     armour += BodyBeginMarker;
     armour += '\n';
-    Base64EncodeLines(payload, ARMOR_LINE_WIDTH, armour);
+    Base64EncodeLines(payload.Bytes(), ARMOR_LINE_WIDTH, armour);
     armour += EndMarker;
     return armour;
 }

@@ -145,15 +145,24 @@ std::string Base64Encode(TByteSpan bytes) {
 
 void Base64EncodeLines(TByteSpan bytes, std::size_t lineWidth, std::string& out) {
     // Whole lines carry a multiple of three bytes, so encoding line by line gives the text of the whole split up.
+    // Lines are gathered in a small buffer and appended in batches: the output is written once, not zero-filled
+    // first.
+    constexpr std::size_t BatchChars = 8 * 1024;
     const std::size_t bytesPerLine = lineWidth / 4 * 3;
     const std::size_t lines = (bytes.size() + bytesPerLine - 1) / bytesPerLine;
-    std::size_t at = out.size();
-    out.resize(at + (bytes.size() + 2) / 3 * 4 + lines);
+    out.reserve(out.size() + (bytes.size() + 2) / 3 * 4 + lines);
+    std::array<char, BatchChars> batch;
+    std::size_t used = 0;
     for (std::size_t pos = 0; pos < bytes.size(); pos += bytesPerLine) {
+        if (used + lineWidth + 1 > batch.size()) {
+            out.append(batch.data(), used);
+            used = 0;
+        }
         const std::size_t count = std::min(bytesPerLine, bytes.size() - pos);
-        at += EncodeInto(bytes.data() + pos, count, out.data() + at);
-        out[at++] = '\n';
+        used += EncodeInto(bytes.data() + pos, count, batch.data() + used);
+        batch[used++] = '\n';
     }
+    out.append(batch.data(), used);
 }
 
 // Missing padding needs no special case here: padding carries no bits, so the decoder simply takes every six

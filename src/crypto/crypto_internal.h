@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -80,11 +81,16 @@ void AES256GCM_EncryptInto(const TAES256Key& key, TByteSpan iv, TByteSpan plaint
 [[nodiscard]] std::string RandomSourceFailureMessage(std::uint32_t status);
 
 [[nodiscard]] std::string Base64Encode(TByteSpan bytes);
-// Appends the Base64 text of bytes to out in lines of lineWidth characters (a multiple of 4), each line, the last
-// one included, followed by a line break.
+// Appends the Base64 text of bytes to out in lines of lineWidth characters (a multiple of 4, below 8 KiB), each
+// line, the last one included, followed by a line break.
 void Base64EncodeLines(TByteSpan bytes, std::size_t lineWidth, std::string& out);
 // The payload of EncryptPayload before its Base64 encoding.
-[[nodiscard]] TBytes EncryptPayloadBytes(const std::string& password, const std::string& plaintext);
+struct TPayloadBuffer {
+    std::unique_ptr<std::uint8_t[]> Data;
+    std::size_t Size = 0;
+    [[nodiscard]] TByteSpan Bytes() const { return {Data.get(), Size}; }
+};
+[[nodiscard]] TPayloadBuffer EncryptPayloadBytes(const std::string& password, const std::string& plaintext);
 // DecryptPayload on Base64 text that may still hold line breaks and blanks (the decoder skips them).
 [[nodiscard]] std::string DecryptPayloadText(const std::string& password, std::string_view payloadBase64);
 // Never fails: characters outside the alphabet (padding included) are skipped and incomplete trailing bits dropped.

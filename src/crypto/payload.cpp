@@ -3,6 +3,7 @@
 #include "crypto/crypto_internal.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -19,22 +20,24 @@ TByteSpan BytesOf(const std::string& text) {
 } // namespace
 
 std::string EncryptPayload(const std::string& password, const std::string& plaintext) {
-    return Base64Encode(EncryptPayloadBytes(password, plaintext));
+    return Base64Encode(EncryptPayloadBytes(password, plaintext).Bytes());
 }
 
-TBytes EncryptPayloadBytes(const std::string& password, const std::string& plaintext) {
+TPayloadBuffer EncryptPayloadBytes(const std::string& password, const std::string& plaintext) {
     const TBytes salt = GenerateRandomBytes(SaltLength);
     const TBytes nonce = GenerateRandomBytes(NonceLength);
     TAES256Key key = DeriveKey(password, salt);
     TScopedWipe wipeKey(key);
-    // Encrypted straight into its place in the payload.
-    TBytes payload(MinimumPayloadLength + plaintext.size());
-    payload[0] = PAYLOAD_VERSION;
-    std::copy(salt.begin(), salt.end(), payload.begin() + 1);
-    std::copy(nonce.begin(), nonce.end(), payload.begin() + 1 + SaltLength);
+    // Encrypted straight into its place in a buffer that is not zero-filled first: every byte gets written.
+    TPayloadBuffer payload{std::make_unique_for_overwrite<std::uint8_t[]>(MinimumPayloadLength + plaintext.size()),
+                           MinimumPayloadLength + plaintext.size()};
+    std::uint8_t* bytes = payload.Data.get();
+    bytes[0] = PAYLOAD_VERSION;
+    std::copy(salt.begin(), salt.end(), bytes + 1);
+    std::copy(nonce.begin(), nonce.end(), bytes + 1 + SaltLength);
     TAESBlock tag;
-    AES256GCM_EncryptInto(key, nonce, BytesOf(plaintext), payload.data() + HeaderLength, tag);
-    std::copy(tag.begin(), tag.end(), payload.end() - TagLength);
+    AES256GCM_EncryptInto(key, nonce, BytesOf(plaintext), bytes + HeaderLength, tag);
+    std::copy(tag.begin(), tag.end(), bytes + payload.Size - TagLength);
     return payload;
 }
 
