@@ -12,7 +12,14 @@
 #include "crypto/crypto_dispatch.h"
 
 #include <gtest/gtest.h>
+
+// Without valgrind's header (valgrind not installed) the marks do nothing, as they do outside valgrind anyway.
+#if __has_include(<valgrind/memcheck.h>)
 #include <valgrind/memcheck.h>
+#else
+#define VALGRIND_MAKE_MEM_UNDEFINED(address, length) ((void)(address), (void)(length))
+#define VALGRIND_MAKE_MEM_DEFINED(address, length) ((void)(address), (void)(length))
+#endif
 
 #include <cstdio>
 #include <string>
