@@ -31,6 +31,13 @@ QString TrimBlanksAndControls(const QString& text) {
     return text.mid(first, last - first);
 }
 
+// The line the user picked. The list's current row is not enough: the list makes its first line current, without
+// selecting it, when it merely receives the focus.
+int SelectedIndex(const QListWidget* list) {
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->row(selected.constFirst());
+}
+
 } // namespace
 
 TSearchForm::TSearchForm(QWidget* owner)
@@ -102,18 +109,18 @@ void TSearchForm::EditSearchChange() {
 }
 
 void TSearchForm::EditSearchKeyDown() {
-    int index = ListResults->currentRow();
+    int index = SelectedIndex(ListResults);
     if (index == -1 && !FResults.empty())
         index = 0;
     SelectResult(index);
 }
 
 void TSearchForm::ListResultsKeyDown() {
-    SelectResult(ListResults->currentRow());
+    SelectResult(SelectedIndex(ListResults));
 }
 
 void TSearchForm::ListResultsDblClick() {
-    SelectResult(ListResults->currentRow());
+    SelectResult(SelectedIndex(ListResults));
 }
 
 void TSearchForm::SelectResult(int index) {

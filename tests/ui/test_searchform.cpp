@@ -149,6 +149,25 @@ TEST_F(TSearchWindow, ListChoosesWithEnterAndDoubleClick) {
     EXPECT_EQ(ShowSearchDialog(nullptr, FModel), results[3].Node);
 }
 
+// Tabbing into the list makes its first line current without selecting it; Enter there chooses nothing, while
+// Enter back in the edit chooses the first result.
+TEST_F(TSearchWindow, ListWithoutASelectedLineChoosesNothing) {
+    const auto results = Search(FModel.RootNode.get(), "apple");
+    WhenModal([](QWidget* modal) {
+        auto* form = AsSearch(modal);
+        QTest::keyClicks(form->EditSearch, "apple");
+        QTest::keyClick(form->EditSearch, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), form->ListResults);
+        EXPECT_TRUE(form->ListResults->selectedItems().isEmpty());
+        QTest::keyClick(form->ListResults, Qt::Key_Return);
+        EXPECT_TRUE(form->isVisible());
+        QTest::keyClick(form->ListResults, Qt::Key_Backtab);
+        ASSERT_EQ(QApplication::focusWidget(), form->EditSearch);
+        QTest::keyClick(form->EditSearch, Qt::Key_Return);
+    });
+    EXPECT_EQ(ShowSearchDialog(nullptr, FModel), results[0].Node);
+}
+
 TEST_F(TSearchWindow, EscapeReturnsNothingEvenWithASelection) {
     WhenModal([](QWidget* modal) {
         auto* form = AsSearch(modal);
