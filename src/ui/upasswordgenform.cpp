@@ -1,8 +1,8 @@
 #include "ui/upasswordgenform.h"
 
 #include "settings/umessages.h"
-#include "ui/udialogseam.h"
 #include "ui/udialoglayout.h"
+#include "ui/udialogseam.h"
 #include "ui/usecretclipboard.h"
 #include "ui/uunexpectederror.h"
 
@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSpinBox>
 
 namespace {
@@ -76,9 +77,12 @@ TPasswordGenForm::TPasswordGenForm(QWidget* owner, TRandomByteSource source)
 
 TPasswordGenForm::~TPasswordGenForm() = default;
 
+// A fresh password each time the dialog is opened; the window system showing it again after it was minimised
+// must not replace the password the user is reading.
 void TPasswordGenForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    ButtonGenerateClick();
+    if (!event->spontaneous())
+        ButtonGenerateClick();
 }
 
 void TPasswordGenForm::ButtonGenerateClick() {

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <stdexcept>
 
@@ -111,6 +112,27 @@ TEST_F(TPasswordGenWindow, SectionSignIsOneCharacterOfTheResult) {
     form.SpinLength->setValue(4);
     form.ButtonGenerateClick();
     EXPECT_EQ(form.EditResult->text(), QString::fromUtf8("§§§§"));
+}
+
+TEST_F(TPasswordGenWindow, OnlyOpeningTheDialogDrawsANewPassword) {
+    int draws = 0;
+    TPasswordGenForm form(nullptr, [&draws](std::size_t count) {
+        ++draws;
+        return TBytes(count, static_cast<std::uint8_t>(draws));
+    });
+    form.show();
+    ASSERT_EQ(draws, 1);
+    const QString shown = form.EditResult->text();
+    // The window system shows the dialog again, for example after it was minimised.
+    QShowEvent again;
+    QSpontaneKeyEvent::setSpontaneous(&again);
+    static_cast<QObject&>(form).event(&again); // sendEvent() would mark it as the program's own
+    EXPECT_EQ(draws, 1);
+    EXPECT_EQ(form.EditResult->text(), shown);
+    form.hide();
+    form.show();
+    EXPECT_EQ(draws, 2);
+    EXPECT_NE(form.EditResult->text(), shown);
 }
 
 TEST_F(TPasswordGenWindow, FailingRandomSourceKeepsThePreviousPassword) {
