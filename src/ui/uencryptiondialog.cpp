@@ -23,8 +23,14 @@ QString Tr(const char* key) {
     return QString::fromStdString(Translate(key));
 }
 
+// Patterns in a filter are separated by blanks, not commas; "*.*" matches every file only on Windows.
+#ifdef Q_OS_WIN
+const char* const OpenFilter = "Text files (*.txt *.etf);;All Files (*.*)";
+const char* const SaveFilter = "Text files (*.txt);;All Files (*.*)";
+#else
 const char* const OpenFilter = "Text files (*.txt *.etf);;All Files (*)";
 const char* const SaveFilter = "Text files (*.txt);;All Files (*)";
+#endif
 
 // The texts of Encrypt and Decrypt count as empty when only blanks and control characters are left.
 bool IsBlankText(const QString& text) {

@@ -17,12 +17,23 @@ namespace {
 // Also remembers what each save dialog was asked with.
 class TRecordingDialogs : public TScriptedDialogs {
 public:
+    std::vector<TFileDialogRequest> OpenRequests;
     std::vector<TFileDialogRequest> SaveRequests;
+    QString OpenFileName(QWidget* owner, const TFileDialogRequest& request) override {
+        OpenRequests.push_back(request);
+        return TScriptedDialogs::OpenFileName(owner, request);
+    }
     QString SaveFileName(QWidget* owner, const TFileDialogRequest& request) override {
         SaveRequests.push_back(request);
         return TScriptedDialogs::SaveFileName(owner, request);
     }
 };
+
+#ifdef Q_OS_WIN
+const QString AllFiles = "All Files (*.*)";
+#else
+const QString AllFiles = "All Files (*)";
+#endif
 
 class TEncryptionWindow : public TToolWindowTest {
 protected:
@@ -91,6 +102,9 @@ TEST_F(TEncryptionWindow, EncryptThenSaveAsksForANameWithTxt) {
     ASSERT_EQ(script.SaveRequests.size(), 1u);
     EXPECT_EQ(script.SaveRequests[0].InitialName, PathOf("a.etf"));
     EXPECT_EQ(script.SaveRequests[0].DefaultSuffix, "txt");
+    EXPECT_EQ(script.SaveRequests[0].Filter, "Text files (*.txt);;" + AllFiles);
+    ASSERT_EQ(script.OpenRequests.size(), 1u);
+    EXPECT_EQ(script.OpenRequests[0].Filter, "Text files (*.txt *.etf);;" + AllFiles);
     EXPECT_EQ(QString::fromStdString(ReadWholeFile(PathOf("a.etf.txt").toStdString())), Text());
     EXPECT_EQ(ReadWholeFile(PathOf("a.etf").toStdString()), "secret note");
     EXPECT_EQ(FForm->windowTitle(), Title(" - a.etf.txt"));
