@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(g++ cmake ninja-build pkg-config ccache
           qt6-base-dev libqscintilla2-qt6-dev libpugixml-dev tango-icon-theme
-          libgtest-dev libbenchmark-dev libssl-dev)
+          libgtest-dev libbenchmark-dev libssl-dev valgrind)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
