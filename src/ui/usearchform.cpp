@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 
 namespace {
@@ -59,8 +60,9 @@ TSearchForm::TSearchForm(QWidget* owner)
 
     EditSearch->installEventFilter(this);
     ListResults->installEventFilter(this);
+    // A double-click anywhere in the list counts, not only on a line: it chooses the selected line.
+    ListResults->viewport()->installEventFilter(this);
     connect(EditSearch, &QLineEdit::textChanged, this, &TSearchForm::EditSearchChange);
-    connect(ListResults, &QListWidget::itemDoubleClicked, this, &TSearchForm::ListResultsDblClick);
     connect(ButtonClose, &QPushButton::clicked, this, &QDialog::reject);
     EditSearch->setFocus();
 }
@@ -77,6 +79,9 @@ void TSearchForm::resizeEvent(QResizeEvent* event) {
 }
 
 bool TSearchForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ListResults->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        ListResultsDblClick();
     if (IsEnter(event)) {
         if (watched == EditSearch) {
             EditSearchKeyDown();

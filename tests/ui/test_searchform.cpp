@@ -168,6 +168,23 @@ TEST_F(TSearchWindow, ListWithoutASelectedLineChoosesNothing) {
     EXPECT_EQ(ShowSearchDialog(nullptr, FModel), results[0].Node);
 }
 
+// A double-click anywhere in the list chooses the selected line, also below the last line.
+TEST_F(TSearchWindow, DoubleClickBelowTheLinesChoosesTheSelectedLine) {
+    const auto results = Search(FModel.RootNode.get(), "apple");
+    WhenModal([](QWidget* modal) {
+        auto* form = AsSearch(modal);
+        QTest::keyClicks(form->EditSearch, "apple");
+        const QPoint below(10, form->ListResults->viewport()->height() - 5);
+        ASSERT_FALSE(form->ListResults->itemAt(below));
+        // Nothing selected: nothing chosen.
+        QTest::mouseDClick(form->ListResults->viewport(), Qt::LeftButton, {}, below);
+        EXPECT_TRUE(form->isVisible());
+        form->ListResults->setCurrentRow(2);
+        QTest::mouseDClick(form->ListResults->viewport(), Qt::LeftButton, {}, below);
+    });
+    EXPECT_EQ(ShowSearchDialog(nullptr, FModel), results[2].Node);
+}
+
 TEST_F(TSearchWindow, EscapeReturnsNothingEvenWithASelection) {
     WhenModal([](QWidget* modal) {
         auto* form = AsSearch(modal);
