@@ -6,6 +6,7 @@
 #include "settings/umessages.h"
 #include "settings/usettings.h"
 #include "ui/umain_treewidget.h"
+#include "ui/uunexpectederror.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -36,10 +38,12 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
         move(std::max(centred.x(), area.left()), std::max(centred.y(), area.top()));
     }
 
+    // The first read of the settings creates their file; when that write fails, the defaults stay in memory.
+    RunReportingErrors([] { (void)GetLanguage(); });
     LoadMessages(ResolveLanguage(GetLanguage()));
     FModel = std::make_unique<TDataModel>();
     ApplyTranslations();
-    BuildRecentMenu();
+    RunReportingErrors([this] { BuildRecentMenu(); });
     RebuildTree();
     SelectFirstEntry(false);
     UpdateTitle();
@@ -70,6 +74,14 @@ void TMainForm::MarkModified() {
         return;
     FModified = true;
     UpdateTitle();
+}
+
+void TMainForm::RunReportingErrors(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const std::exception& error) {
+        ShowUnexpectedError(this, error);
+    }
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -133,6 +134,9 @@ private:
     // Title and modified mark.
     void UpdateTitle();
     void MarkModified();
+    // Runs a step that only fails when the settings file cannot be written, and reports such a failure in an
+    // error box, so that the program goes on with the values it holds in memory.
+    void RunReportingErrors(const std::function<void()>& step);
 
     // Tree view and editor in step (umain_treeview.cpp).
     void RebuildTree();

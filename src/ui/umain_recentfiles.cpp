@@ -25,13 +25,14 @@ QString RecentCaption(const QString& path) {
 } // namespace
 
 void TMainForm::BuildRecentMenu() {
+    // Read first: when cleaning the list fails to write the settings, the menu keeps its items.
+    const std::vector<std::string> recent = GetRecentFiles();
     // Items are freed later: the menu is rebuilt from inside a click on one of
     // them.
     for (QAction* item : MenuFileRecent->actions()) {
         MenuFileRecent->removeAction(item);
         item->deleteLater();
     }
-    const std::vector<std::string> recent = GetRecentFiles();
     if (recent.empty()) {
         MenuFileRecent->addAction(Text("menu.file.recent.empty"))->setEnabled(false);
         return;
@@ -56,7 +57,7 @@ void TMainForm::RecentFileClick(QAction* item) {
         Dialogs().ShowMessage(this, {TMsgKind::Error,
                                      QString::fromStdString(TranslateFmt("menu.file.recent.notfound", {name})),
                                      Text("dialog.error.title"), TMsgButtons::Ok});
-        BuildRecentMenu();
+        RunReportingErrors([this] { BuildRecentMenu(); });
         return;
     }
     if (QuerySaveChanges() == TMsgAnswer::Cancel)
@@ -65,6 +66,7 @@ void TMainForm::RecentFileClick(QAction* item) {
 }
 
 void TMainForm::ClearRecentClick() {
-    ClearRecentFiles();
-    BuildRecentMenu();
+    // A list that could not be written is empty in memory all the same, and the menu shows it so.
+    RunReportingErrors([] { ClearRecentFiles(); });
+    RunReportingErrors([this] { BuildRecentMenu(); });
 }

@@ -9,7 +9,7 @@
 #include <QDialog>
 
 void TMainForm::ActionSettingsExecute() {
-    ShowSettingsDialog(this);
+    RunReportingErrors([this] { ShowSettingsDialog(this); });
 }
 
 void TMainForm::ActionTextEncryptionExecute() {

@@ -445,6 +445,50 @@ TEST_F(MainDocumentsTest, RecentMenuShowsAmpersandsAndDropsDeletedFilesBeforeAny
     EXPECT_TRUE(GetRecentFiles().empty());
 }
 
+TEST_F(MainDocumentsTest, SettingsThatCannotBeWrittenAreReportedAndTheProgramGoesOn) {
+    struct TRestoreWrites {
+        ~TRestoreWrites() { SetWriteFailureAfterBytes(-1); }
+    } restoreWrites;
+    const QString kept = WriteSample(QStringLiteral("kept.lockleaf"));
+    const QString doomed = WriteSample(QStringLiteral("doomed.lockleaf"));
+    AddRecentFile(kept.toStdString());
+    AddRecentFile(doomed.toStdString());
+    TMainForm& w = Open();
+    ASSERT_EQ(RecentItems(w).size(), 4);
+    SetWriteFailureAfterBytes(0);
+    const auto expectErrorBoxes = [&](std::size_t count) {
+        ASSERT_EQ(Script.Messages.size(), count);
+        EXPECT_EQ(Script.Messages.back().Kind, TMsgKind::Error);
+        EXPECT_TRUE(Script.Messages.back().Caption.isEmpty());
+        EXPECT_TRUE(Script.Messages.back().Text.contains(QStringLiteral("settings.properties")))
+            << Script.Messages.back().Text.toStdString();
+    };
+
+    // Dropping a missing file from the list cannot be written: reported after the missing-file box.
+    ASSERT_TRUE(QFile::remove(doomed));
+    Script.MessageAnswers = {TMsgAnswer::Ok, TMsgAnswer::Ok};
+    RecentItems(w)[0]->trigger();
+    expectErrorBoxes(2);
+
+    // Clearing cannot be written: reported, and the menu shows the list as it is in memory.
+    Script.MessageAnswers.push_back(TMsgAnswer::Ok);
+    RecentItems(w).back()->trigger();
+    expectErrorBoxes(3);
+    ASSERT_EQ(RecentItems(w).size(), 1);
+    EXPECT_FALSE(RecentItems(w)[0]->isEnabled());
+
+    // A first start whose settings file cannot be created: reported, and the window starts with the defaults.
+    Window.reset();
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(SettingsFilePath())));
+    ResetSettings();
+    Script.MessageAnswers.push_back(TMsgAnswer::Ok);
+    TMainForm& restarted = Open();
+    expectErrorBoxes(4);
+    EXPECT_EQ(restarted.FTreeView->topLevelItemCount(), 1);
+    EXPECT_TRUE(restarted.FEditor->isEnabled());
+    EXPECT_EQ(GetLanguage(), "system");
+}
+
 // ---- about box ------------------------------------------------------------------------------------------
 
 TEST_F(MainDocumentsTest, AboutShowsTheSameBoxEveryTime) {
