@@ -32,7 +32,6 @@ TEncryptPasswordForm::TEncryptPasswordForm(QWidget* owner)
     ButtonOK->setDefault(true);
     ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
     ButtonCancel->setGeometry(264, 124, 75, 25);
-    ButtonCancel->setAutoDefault(false);
     LabelPrompt1->setBuddy(EditPassword1);
     LabelPrompt2->setBuddy(EditPassword2);
     setTabOrder(EditPassword1, EditPassword2);

@@ -49,8 +49,6 @@ TPasswordGenForm::TPasswordGenForm(QWidget* owner, TRandomByteSource source)
     EditResult->setReadOnly(true);
     // A fixed-pitch font keeps look-alikes such as l, 1 and I apart when the password is read off the screen.
     EditResult->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    ButtonGenerate->setAutoDefault(false);
-    ButtonCopy->setAutoDefault(false);
     ButtonClose->setDefault(true);
     setTabOrder(SpinLength, CheckCapitals);
     setTabOrder(CheckCapitals, CheckNumbers);

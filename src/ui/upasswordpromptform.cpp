@@ -25,7 +25,6 @@ TPasswordPromptForm::TPasswordPromptForm(QWidget* owner)
     ButtonOK->setDefault(true);
     ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
     ButtonCancel->setGeometry(264, 72, 75, 25);
-    ButtonCancel->setAutoDefault(false);
     LabelPrompt->setBuddy(EditPassword);
     setTabOrder(EditPassword, ButtonOK);
     setTabOrder(ButtonOK, ButtonCancel);

@@ -51,7 +51,8 @@ TSearchForm::TSearchForm(QWidget* owner)
     // Every keystroke may refill thousands of lines; one line height for all keeps that quick.
     ListResults->setUniformItemSizes(true);
     ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
-    // Enter belongs to the edit and the list; the button answers only to clicks and Escape.
+    // Enter in the edit and the list chooses a result, so the button must not look like the default one; Enter
+    // on the button itself still presses it.
     ButtonClose->setAutoDefault(false);
     setTabOrder(EditSearch, ListResults);
     setTabOrder(ListResults, ButtonClose);
@@ -60,6 +61,7 @@ TSearchForm::TSearchForm(QWidget* owner)
 
     EditSearch->installEventFilter(this);
     ListResults->installEventFilter(this);
+    ButtonClose->installEventFilter(this);
     // A double-click anywhere in the list counts, not only on a line: it chooses the selected line.
     ListResults->viewport()->installEventFilter(this);
     connect(EditSearch, &QLineEdit::textChanged, this, &TSearchForm::EditSearchChange);
@@ -89,6 +91,10 @@ bool TSearchForm::eventFilter(QObject* watched, QEvent* event) {
         }
         if (watched == ListResults) {
             ListResultsKeyDown();
+            return true;
+        }
+        if (watched == ButtonClose) {
+            ButtonClose->click();
             return true;
         }
     }

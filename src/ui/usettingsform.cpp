@@ -2,8 +2,8 @@
 
 #include "settings/umessages.h"
 #include "settings/usettings.h"
-#include "ui/udialogseam.h"
 #include "ui/udialoglayout.h"
+#include "ui/udialogseam.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -52,7 +52,6 @@ TSettingsForm::TSettingsForm(QWidget* owner)
     ButtonOK->setDefault(true);
     ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
     ButtonCancel->setGeometry(240, 64, 90, 25);
-    ButtonCancel->setAutoDefault(false);
     setTabOrder(ComboLanguage, ButtonOK);
     setTabOrder(ButtonOK, ButtonCancel);
     connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);

@@ -57,6 +57,11 @@ TEST_F(TPasswordDialogs, PromptCancelledInEveryWay) {
             TypeText(form->EditPassword, "typed");
             QTest::mouseClick(form->ButtonCancel, Qt::LeftButton);
         },
+        [](TPasswordPromptForm* form) { // Enter on the focused Cancel button presses that button
+            TypeText(form->EditPassword, "typed");
+            form->ButtonCancel->setFocus();
+            QTest::keyClick(form->ButtonCancel, Qt::Key_Return);
+        },
         [](TPasswordPromptForm* form) {
             TypeText(form->EditPassword, "typed");
             form->close();
@@ -127,6 +132,19 @@ TEST_F(TPasswordDialogs, SetPasswordExplainsAndStaysOpen) {
         EXPECT_FALSE(ShowSetPasswordDialog(nullptr, "t", password));
         EXPECT_EQ(password, "");
     }
+}
+
+TEST_F(TPasswordDialogs, SetPasswordEnterOnTheFocusedCancelButtonCancels) {
+    std::string password = "left over";
+    WhenModal([](QWidget* modal) {
+        auto* form = AsForm<TEncryptPasswordForm>(modal);
+        TypeText(form->EditPassword1, "same");
+        TypeText(form->EditPassword2, "same");
+        form->ButtonCancel->setFocus();
+        QTest::keyClick(form->ButtonCancel, Qt::Key_Return);
+    });
+    EXPECT_FALSE(ShowSetPasswordDialog(nullptr, "t", password));
+    EXPECT_EQ(password, "");
 }
 
 TEST_F(TPasswordDialogs, SetPasswordShowsTranslatedTexts) {

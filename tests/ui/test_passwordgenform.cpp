@@ -72,6 +72,31 @@ TEST_F(TPasswordGenWindow, OpensWithAFreshPasswordAndTheDefaults) {
     }
 }
 
+// Enter presses the focused button; elsewhere it presses OK.
+TEST_F(TPasswordGenWindow, EnterPressesTheFocusedButton) {
+    TScriptedDialogs script;
+    script.MessageAnswers = {TMsgAnswer::Ok};
+    bool closedByOk = false;
+    WhenModal([&script, &closedByOk](QWidget* modal) {
+        auto* form = qobject_cast<TPasswordGenForm*>(modal);
+        ASSERT_NE(form, nullptr);
+        const QString first = form->EditResult->text();
+        form->ButtonGenerate->setFocus();
+        QTest::keyClick(form->ButtonGenerate, Qt::Key_Return);
+        ASSERT_TRUE(form->isVisible());
+        EXPECT_NE(form->EditResult->text(), first);
+        form->ButtonCopy->setFocus();
+        QTest::keyClick(form->ButtonCopy, Qt::Key_Return);
+        ASSERT_TRUE(form->isVisible());
+        EXPECT_EQ(script.Messages.size(), 1u);
+        form->CheckSpecial->setFocus();
+        QTest::keyClick(form->CheckSpecial, Qt::Key_Return);
+        closedByOk = !form->isVisible() && form->result() == QDialog::Accepted;
+    });
+    ShowPasswordGenerator(nullptr);
+    EXPECT_TRUE(closedByOk);
+}
+
 TEST_F(TPasswordGenWindow, GenerateFollowsLengthAndSwitches) {
     struct Case {
         bool Capitals, Numbers, Special;

@@ -195,6 +195,17 @@ TEST_F(TSearchWindow, EscapeReturnsNothingEvenWithASelection) {
     EXPECT_EQ(ShowSearchDialog(nullptr, FModel), nullptr);
 }
 
+TEST_F(TSearchWindow, EnterOnTheFocusedCancelButtonCancels) {
+    WhenModal([](QWidget* modal) {
+        auto* form = AsSearch(modal);
+        QTest::keyClicks(form->EditSearch, "apple");
+        form->ListResults->setCurrentRow(1);
+        form->ButtonClose->setFocus();
+        QTest::keyClick(form->ButtonClose, Qt::Key_Return);
+    });
+    EXPECT_EQ(ShowSearchDialog(nullptr, FModel), nullptr);
+}
+
 TEST_F(TSearchWindow, ResizingKeepsTheButtonVisibleBelowTheList) {
     TSearchForm form(nullptr);
     form.FDataModel = &FModel;

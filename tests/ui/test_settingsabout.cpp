@@ -62,6 +62,21 @@ TEST_F(TSettingsWindow, StoresTheChoiceAndAsksForARestartWhenItChanged) {
     }
 }
 
+TEST_F(TSettingsWindow, EnterOnTheFocusedCancelButtonStoresNothing) {
+    SetLanguage("system");
+    TScriptedDialogs script;
+    WhenModal([](QWidget* modal) {
+        auto* form = qobject_cast<TSettingsForm*>(modal);
+        ASSERT_NE(form, nullptr);
+        form->ComboLanguage->setCurrentIndex(2);
+        form->ButtonCancel->setFocus();
+        QTest::keyClick(form->ButtonCancel, Qt::Key_Return);
+    });
+    ShowSettingsDialog(nullptr);
+    EXPECT_EQ(GetLanguage(), "system");
+    EXPECT_TRUE(script.Messages.empty());
+}
+
 TEST_F(TSettingsWindow, ShowsTheCatalogueTexts) {
     WhenModal([](QWidget* modal) {
         auto* form = qobject_cast<TSettingsForm*>(modal);
