@@ -133,6 +133,57 @@ TEST_F(MainWindowTest, CatalogueTextsAndShortcutsAreApplied) {
         EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(keys))) << action->objectName().toStdString();
 }
 
+TEST_F(MainWindowTest, EveryActionHasTheCaptionHintAndImageOfItsRow) {
+    TMainForm& w = Open();
+    struct Row {
+        QAction* Action;
+        QString Caption;
+        QString Hint;
+        int Image;
+    };
+    const QString about = QString::fromStdString(TranslateFmt("menu.help.about", {"KV-Lockleaf"}));
+    const QString aboutHint = QString::fromStdString(TranslateFmt("tooltip.about", {"KV-Lockleaf"}));
+    const Row rows[] = {
+        {w.ActionNew, Text("menu.file.new"), Text("tooltip.new"), ImgNew},
+        {w.ActionOpen, Text("menu.file.open"), Text("tooltip.open"), ImgOpen},
+        {w.ActionSave, Text("menu.file.save"), Text("tooltip.save"), ImgSave},
+        {w.ActionSaveAs, Text("menu.file.saveas"), {}, -1},
+        {w.ActionExit, Text("menu.file.exit"), {}, ImgExit},
+        {w.ActionAbout, about, aboutHint, ImgAbout},
+        {w.ActionCheckUpdates, Text("menu.help.checkupdates"), {}, -1},
+        {w.ActionAddSibling, Text("popup.newmainnode"), Text("tooltip.newmainnode"), ImgAddSibling},
+        {w.ActionNewSibling, Text("popup.newsibling"), Text("tooltip.newsibling"), ImgNewSibling},
+        {w.ActionAddChild, Text("popup.newchild"), Text("tooltip.newchild"), ImgAddChild},
+        {w.ActionRename, Text("popup.editnode"), Text("tooltip.editnode"), -1},
+        {w.ActionDelete, Text("popup.deletenode"), Text("tooltip.deletenode"), ImgDelete},
+        {w.ActionMoveUp, Text("menu.edit.moveup"), Text("tooltip.moveup"), ImgMoveUp},
+        {w.ActionMoveDown, Text("menu.edit.movedown"), Text("tooltip.movedown"), ImgMoveDown},
+        {w.ActionCut, Text("menu.edit.cut"), Text("tooltip.cut"), ImgCut},
+        {w.ActionCopy, Text("menu.edit.copy"), Text("tooltip.copy"), ImgCopy},
+        {w.ActionPaste, Text("menu.edit.paste"), Text("tooltip.paste"), ImgPaste},
+        {w.ActionPasswordGen, Text("menu.encryption.passwordgen"), {}, -1},
+        {w.ActionSearch, Text("menu.tools.search"), {}, ImgSearch},
+        {w.ActionSettings, Text("menu.edit.settings"), {}, -1},
+        {w.ActionSetPassword, Text("menu.encryption.setpassword"), Text("menu.encryption.setpassword"), -1},
+        {w.ActionTextEncryption, Text("menu.encryption.textencryption"), Text("menu.encryption.textencryption"),
+         ImgTextEncryption},
+    };
+    for (const Row& row : rows) {
+        const std::string name = row.Action->objectName().toStdString();
+        EXPECT_EQ(row.Action->text(), row.Caption) << name;
+        EXPECT_EQ(row.Action->statusTip(), row.Hint) << name;
+        if (row.Image < 0)
+            EXPECT_TRUE(row.Action->icon().isNull()) << name;
+        else
+            EXPECT_EQ(row.Action->icon().cacheKey(), ToolImage(row.Image).cacheKey()) << name;
+    }
+    const std::pair<QMenu*, const char*> menus[] = {{w.MenuFile, "menu.file"}, {w.MenuEdit, "menu.edit"},
+                                                    {w.MenuNode, "menu.node"}, {w.MenuTools, "menu.tools"},
+                                                    {w.MenuHelp, "menu.help"}, {w.MenuFileRecent, "menu.file.recent"}};
+    for (const auto& [menu, key] : menus)
+        EXPECT_EQ(menu->title(), Text(key)) << key;
+}
+
 TEST_F(MainWindowTest, ToolbarButtonsWithoutHintShowNoTooltip) {
     TMainForm& w = Open();
     w.show();
