@@ -4,10 +4,13 @@
 #include "settings/usettings.h"
 #include "ui/udialoglayout.h"
 #include "ui/udialogseam.h"
+#include "ui/uunexpectederror.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+
+#include <exception>
 
 namespace {
 
@@ -67,13 +70,19 @@ TSettingsForm::TSettingsForm(QWidget* owner)
 
 void ShowSettingsDialog(QWidget* owner) {
     TSettingsForm form(owner);
-    const std::string before = GetLanguage();
-    form.ComboLanguage->setCurrentIndex(IndexOfSetting(before));
-    CentreOnScreen(&form, owner);
-    if (form.exec() != QDialog::Accepted)
-        return;
-    SetLanguage(SettingOfIndex(form.ComboLanguage->currentIndex()));
-    if (GetLanguage() != before)
-        Dialogs().ShowMessage(&form,
-                              {TMsgKind::Information, QString(), Tr("settings.restart.message"), TMsgButtons::Ok});
+    // A settings file that cannot be written must not end the program: the error is reported and the choice
+    // stays in memory only.
+    try {
+        const std::string before = GetLanguage();
+        form.ComboLanguage->setCurrentIndex(IndexOfSetting(before));
+        CentreOnScreen(&form, owner);
+        if (form.exec() != QDialog::Accepted)
+            return;
+        SetLanguage(SettingOfIndex(form.ComboLanguage->currentIndex()));
+        if (GetLanguage() != before)
+            Dialogs().ShowMessage(&form,
+                                  {TMsgKind::Information, QString(), Tr("settings.restart.message"), TMsgButtons::Ok});
+    } catch (const std::exception& error) {
+        ShowUnexpectedError(owner, error);
+    }
 }

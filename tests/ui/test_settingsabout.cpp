@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
@@ -75,6 +76,31 @@ TEST_F(TSettingsWindow, EnterOnTheFocusedCancelButtonStoresNothing) {
     ShowSettingsDialog(nullptr);
     EXPECT_EQ(GetLanguage(), "system");
     EXPECT_TRUE(script.Messages.empty());
+}
+
+// The choice cannot be stored when the settings file cannot be written: the error is reported and the program
+// goes on.
+TEST_F(TSettingsWindow, UnwritableSettingsAreReported) {
+    SetLanguage("system");
+    // A file where the settings folder was makes every later write fail.
+    const QString folder = QString::fromStdString(SettingsDir());
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    TScriptedDialogs script;
+    script.MessageAnswers = {TMsgAnswer::Ok};
+    WhenModal([](QWidget* modal) {
+        auto* form = qobject_cast<TSettingsForm*>(modal);
+        ASSERT_NE(form, nullptr);
+        form->ComboLanguage->setCurrentIndex(1);
+        QTest::keyClick(form->ComboLanguage, Qt::Key_Return);
+    });
+    ShowSettingsDialog(nullptr);
+    ASSERT_EQ(script.Messages.size(), 1u);
+    EXPECT_EQ(script.Messages[0].Kind, TMsgKind::Error);
+    EXPECT_NE(script.Messages[0].Text, T("settings.restart.message"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(TSettingsWindow, ShowsTheCatalogueTexts) {
