@@ -4,13 +4,16 @@
 #include "scripteddialogs.h"
 #include "settings/ufileio.h"
 #include "ui/uencryptiondialog.h"
+#include "ui/uimages.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QFile>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QToolBar>
 
 namespace {
 
@@ -74,6 +77,55 @@ TEST_F(TEncryptionWindow, NewWindowIsUnsavedAndFixedInSize) {
     EXPECT_EQ(FForm->ActionEncrypt->statusTip(), T("encryption.tooltip.encrypt"));
     for (QAction* action : FForm->findChildren<QAction*>())
         EXPECT_TRUE(action->isEnabled());
+}
+
+TEST_F(TEncryptionWindow, ActionsMenusAndToolBarFollowTheLayout) {
+    struct Row {
+        QAction* Action;
+        const char* Caption;
+        const char* Hint; // nullptr: none
+        const char* Shortcut;
+        int Image; // -1: none
+    };
+    TEncryptionForm& f = *FForm;
+    const Row rows[] = {
+        {f.ActionNew, "encryption.menu.file.new", "encryption.tooltip.new", "Ctrl+N", 0},
+        {f.ActionOpen, "encryption.menu.file.open", "encryption.tooltip.open", "Ctrl+O", 1},
+        {f.ActionSave, "encryption.menu.file.save", "encryption.tooltip.save", "Ctrl+S", 2},
+        {f.ActionSaveAs, "encryption.menu.file.saveas", nullptr, "", -1},
+        {f.ActionCut, "encryption.menu.edit.cut", "encryption.tooltip.cut", "Ctrl+X", 9},
+        {f.ActionCopy, "encryption.menu.edit.copy", "encryption.tooltip.copy", "Ctrl+C", 8},
+        {f.ActionPaste, "encryption.menu.edit.paste", "encryption.tooltip.paste", "Ctrl+V", 17},
+        {f.ActionEncrypt, "encryption.menu.encryption.encrypt", "encryption.tooltip.encrypt", "", 6},
+        {f.ActionDecrypt, "encryption.menu.encryption.decrypt", nullptr, "", 21},
+        {f.ActionExit, "encryption.menu.file.exit", "encryption.tooltip.exit", "", 10},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(row.Action->text(), T(row.Caption)) << row.Caption;
+        EXPECT_EQ(row.Action->statusTip(), row.Hint != nullptr ? T(row.Hint) : QString()) << row.Caption;
+        EXPECT_EQ(row.Action->shortcut(), QKeySequence(row.Shortcut)) << row.Caption;
+        if (row.Image >= 0)
+            EXPECT_EQ(row.Action->icon().cacheKey(), ToolImage(row.Image).cacheKey()) << row.Caption;
+        else
+            EXPECT_TRUE(row.Action->icon().isNull()) << row.Caption;
+    }
+    EXPECT_EQ(f.MenuFile->title(), T("encryption.menu.file"));
+    EXPECT_EQ(f.MenuEdit->title(), T("encryption.menu.edit"));
+    EXPECT_EQ(f.MenuEncryption->title(), T("encryption.menu.encryption"));
+    const auto order = [](const QList<QAction*>& actions) {
+        QStringList names;
+        for (const QAction* action : actions)
+            names << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
+        return names;
+    };
+    EXPECT_EQ(order(f.MenuFile->actions()),
+              QStringList({"ActionNew", "ActionOpen", "ActionSave", "ActionSaveAs", "-", "ActionExit"}));
+    EXPECT_EQ(order(f.MenuEdit->actions()), QStringList({"ActionCut", "ActionCopy", "ActionPaste"}));
+    EXPECT_EQ(order(f.MenuEncryption->actions()), QStringList({"ActionEncrypt", "ActionDecrypt"}));
+    EXPECT_EQ(order(f.FToolBar->actions()),
+              QStringList({"ActionNew", "ActionOpen", "ActionSave", "-", "ActionCut", "ActionCopy", "ActionPaste", "-",
+                           "ActionEncrypt", "ActionDecrypt", "-", "ActionExit"}));
+    EXPECT_EQ(f.FToolBar->height(), 42);
 }
 
 TEST_F(TEncryptionWindow, OpenedFileIsSavedBackUnderItsOwnName) {
