@@ -9,7 +9,7 @@
 #include <QDialog>
 
 void TMainForm::ActionSettingsExecute() {
-    RunReportingErrors([this] { ShowSettingsDialog(this); });
+    ShowSettingsDialog(this);
 }
 
 void TMainForm::ActionTextEncryptionExecute() {
