@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -18,10 +20,28 @@ std::string ReadWholeFile(const std::string& fileName) {
     QFile file(toQ(fileName));
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("Cannot open file \"" + fileName + "\": " + file.errorString().toStdString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw std::runtime_error("Cannot read file \"" + fileName + "\": " + file.errorString().toStdString());
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    // Read straight into the result: a document is tens of megabytes, and a copy costs as much as the read. The
+    // size is only a first guess, since some files report none and others grow while they are read.
+    std::string data(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)), '\0');
+    std::size_t filled = 0;
+    char probe[4096];
+    for (;;) {
+        // A full buffer grows only once a small read has shown there is more, so the usual file costs no growth.
+        const bool full = filled == data.size();
+        const qint64 got = full ? file.read(probe, sizeof probe)
+                                : file.read(data.data() + filled, static_cast<qint64>(data.size() - filled));
+        if (got < 0)
+            throw std::runtime_error("Cannot read file \"" + fileName + "\": " + file.errorString().toStdString());
+        if (got == 0)
+            break;
+        if (full) {
+            data.resize(filled + std::max(filled, sizeof probe));
+            std::memcpy(data.data() + filled, probe, static_cast<std::size_t>(got));
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    data.resize(filled);
+    return data;
 }
 
 void SetWriteFailureAfterBytes(long long bytes) {
