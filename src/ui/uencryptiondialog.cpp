@@ -16,6 +16,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -160,6 +161,20 @@ void TEncryptionForm::BuildMenusAndToolBar() {
     FToolBar->addActions({ActionEncrypt, ActionDecrypt});
     FToolBar->addSeparator();
     FToolBar->addAction(ActionExit);
+    for (QAction* action : FToolBar->actions())
+        if (QWidget* button = FToolBar->widgetForAction(action))
+            button->installEventFilter(this);
+}
+
+// A toolbar button shows its action's hint as tooltip; an action without a hint has none (Qt would fall back to
+// the caption).
+bool TEncryptionForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* button = qobject_cast<QToolButton*>(watched);
+        if (button != nullptr && button->defaultAction() != nullptr && button->defaultAction()->statusTip().isEmpty())
+            return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TEncryptionForm::ApplyTranslations() {
@@ -186,7 +201,7 @@ void TEncryptionForm::ApplyTranslations() {
     MenuEncryption->setTitle(Tr("encryption.menu.encryption"));
     for (const TTextRow& row : rows) {
         row.Action->setText(Tr(row.Caption));
-        row.Action->setToolTip(row.Hint != nullptr ? Tr(row.Hint) : row.Action->text());
+        row.Action->setToolTip(row.Hint != nullptr ? Tr(row.Hint) : QString());
         row.Action->setStatusTip(row.Hint != nullptr ? Tr(row.Hint) : QString());
         row.Action->setShortcut(QKeySequence(QString::fromLatin1(row.Shortcut)));
     }

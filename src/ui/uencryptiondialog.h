@@ -46,6 +46,9 @@ public:
     void ActionDecryptExecute();
     void ActionExitExecute();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     bool FSaved = false;
     QString FFileName;

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QToolTip>
 
 namespace {
 
@@ -126,6 +127,23 @@ TEST_F(TEncryptionWindow, ActionsMenusAndToolBarFollowTheLayout) {
               QStringList({"ActionNew", "ActionOpen", "ActionSave", "-", "ActionCut", "ActionCopy", "ActionPaste", "-",
                            "ActionEncrypt", "ActionDecrypt", "-", "ActionExit"}));
     EXPECT_EQ(f.FToolBar->height(), 42);
+}
+
+// A toolbar button shows its action's hint; Decrypt has none, so it shows no tooltip at all.
+TEST_F(TEncryptionWindow, ToolBarShowsOnlyHintsAsTooltips) {
+    FForm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
+    const auto tooltipOf = [this](QAction* action) {
+        QToolTip::hideText();
+        QWidget* button = FForm->FToolBar->widgetForAction(action);
+        QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), button->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(button, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    // Decrypt first: a tooltip, once shown, stays visible for a moment after hiding it.
+    EXPECT_EQ(tooltipOf(FForm->ActionDecrypt), QString());
+    EXPECT_EQ(tooltipOf(FForm->ActionEncrypt), T("encryption.tooltip.encrypt"));
+    QToolTip::hideText();
 }
 
 TEST_F(TEncryptionWindow, OpenedFileIsSavedBackUnderItsOwnName) {
