@@ -1,7 +1,9 @@
+#include "crypto/ulockleafcrypto.h"
 #include "model/udocumentio.h"
 #include "model/uutf8text.h"
 #include "settings/umessages.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -13,24 +15,11 @@
 
 namespace {
 
-// Texts are escaped by EscapeXmlText, which writes what the library's own escaping cannot (hexadecimal
-// references for every control character, CR LF line breaks), so the serialiser must not escape again.
-constexpr unsigned kWriteFormat = pugi::format_indent | pugi::format_no_escapes;
-
 // White space is kept so that titles and texts come back with their leading blanks and blank lines, and
 // comments and processing instructions stay in the tree because they count as a first child node.
 // References are decoded by DecodeReferences: the library would end a text at a reference to U+0000.
 constexpr unsigned kReadOptions =
     (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi;
-
-class TStringWriter : public pugi::xml_writer {
-public:
-    explicit TStringWriter(std::string& out) : Out(out) {}
-    void write(const void* data, size_t size) override { Out.append(static_cast<const char*>(data), size); }
-
-private:
-    std::string& Out;
-};
 
 bool IsElementNamed(pugi::xml_node node, const char* name) {
     return node.type() == pugi::node_element && std::strcmp(node.name(), name) == 0;
@@ -52,13 +41,128 @@ constexpr std::array<bool, 256> kNeedsEscape = [] {
     return table;
 }();
 
+constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+// Whether any of the eight bytes is below limit (at most 0x80). Exact for "any", which is all the scan needs.
+constexpr bool AnyByteBelow(std::uint64_t bytes, std::uint8_t limit) {
+    return ((bytes - kEveryByte * limit) & ~bytes & kHighBits) != 0;
+}
+
+constexpr bool AnyByteIs(std::uint64_t bytes, char c) {
+    return AnyByteBelow(bytes ^ (kEveryByte * static_cast<std::uint8_t>(c)), 1);
+}
+
+// Texts are mostly bytes that need nothing; looking at eight at once finds the next one that does several
+// times faster than a table lookup per byte.
+std::size_t FindNeedsEscape(std::string_view text, std::size_t pos) {
+    for (;;) {
+        for (std::uint64_t bytes; pos + 8 <= text.size(); pos += 8) {
+            std::memcpy(&bytes, text.data() + pos, 8);
+            if (AnyByteBelow(bytes, 0x20) | AnyByteIs(bytes, '&') | AnyByteIs(bytes, '<') | AnyByteIs(bytes, '>'))
+                break;
+        }
+        const std::size_t end = std::min(pos + 8, text.size());
+        for (; pos < end; ++pos)
+            if (kNeedsEscape[static_cast<unsigned char>(text[pos])])
+                return pos;
+        if (pos == text.size())
+            return pos;
+    }
+}
+
+// Makes room for size more bytes. The plaintext is wiped on the way out, so a buffer it outgrows is wiped before
+// it is freed instead of being left behind with the notes in it.
+void Reserve(std::string& out, std::size_t size) {
+    if (out.capacity() - out.size() >= size)
+        return;
+    std::string larger;
+    larger.reserve(std::max(out.capacity() * 2, out.size() + size));
+    larger.append(out);
+    SecureWipe(out.data(), out.size());
+    out.swap(larger);
+}
+
+void Append(std::string& out, std::string_view text) {
+    Reserve(out, text.size());
+    out.append(text);
+}
+
 void AppendHexReference(std::string& out, unsigned char c) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    out += "&#x";
+    char reference[6] = {'&', '#', 'x'};
+    std::size_t size = 3;
     if (c >= 0x10)
-        out += kDigits[c >> 4];
-    out += kDigits[c & 0x0F];
-    out += ';';
+        reference[size++] = kDigits[c >> 4];
+    reference[size++] = kDigits[c & 0x0F];
+    reference[size++] = ';';
+    Append(out, std::string_view(reference, size));
+}
+
+void AppendEscaped(std::string& out, std::string_view text) {
+    std::size_t runStart = 0;
+    for (std::size_t i = FindNeedsEscape(text, 0); i < text.size(); i = FindNeedsEscape(text, i)) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        // A CR LF stays as it is, inside the run.
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            i += 2;
+            continue;
+        }
+        Append(out, text.substr(runStart, i - runStart));
+        switch (c) {
+        case '&':
+            Append(out, "&amp;");
+            break;
+        case '<':
+            Append(out, "&lt;");
+            break;
+        case '>':
+            Append(out, "&gt;");
+            break;
+        case '\r':
+        case '\n':
+            Append(out, "\r\n");
+            break;
+        default:
+            AppendHexReference(out, c);
+        }
+        runStart = ++i;
+    }
+    Append(out, text.substr(runStart));
+}
+
+void AppendTabs(std::string& out, std::size_t count) {
+    Reserve(out, count);
+    out.append(count, '\t');
+}
+
+// Laid out exactly as the library serialises the tree of BuildEntryElement when it indents by tabs and leaves the
+// escaping to EscapeXmlText: one element per line, one tab per level, texts between their tags.
+void AppendEntry(std::string& out, const TEntryTreeNode& entry, std::size_t depth) {
+    AppendTabs(out, depth);
+    Append(out, "<entry>\n");
+    AppendTabs(out, depth + 1);
+    Append(out, "<title>");
+    AppendEscaped(out, entry.Title);
+    Append(out, "</title>\n");
+    AppendTabs(out, depth + 1);
+    Append(out, "<content type=\"text\">");
+    AppendEscaped(out, entry.Content);
+    Append(out, "</content>\n");
+    for (const auto& child : entry.Children)
+        AppendEntry(out, *child, depth + 1);
+    AppendTabs(out, depth);
+    Append(out, "</entry>\n");
+}
+
+// Enough for the whole document unless many characters need escaping.
+std::size_t ExpectedSize(const TEntryTreeNode& entry, std::size_t depth) {
+    constexpr std::size_t kMarkup = 80;
+    const std::size_t text = entry.Title.size() + entry.Content.size();
+    std::size_t size = text + text / 8 + kMarkup + 4 * depth;
+    for (const auto& child : entry.Children)
+        size += ExpectedSize(*child, depth + 1);
+    return size;
 }
 
 const char* PredefinedEntity(std::string_view name) {
@@ -115,39 +219,7 @@ std::string DecodeReferences(std::string_view raw) {
 std::string EscapeXmlText(const std::string& text) {
     std::string out;
     out.reserve(text.size() + text.size() / 8);
-    std::size_t runStart = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        // Most bytes need nothing: copy them in runs.
-        if (!kNeedsEscape[c])
-            continue;
-        out.append(text, runStart, i - runStart);
-        runStart = i + 1;
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '\r':
-            if (i + 1 < text.size() && text[i + 1] == '\n') {
-                ++i; // the LF of this CR LF is written with it
-                runStart = i + 1;
-            }
-            out += "\r\n";
-            break;
-        case '\n':
-            out += "\r\n";
-            break;
-        default:
-            AppendHexReference(out, c);
-        }
-    }
-    out.append(text, runStart, std::string::npos);
+    AppendEscaped(out, text);
     return out;
 }
 
@@ -163,19 +235,22 @@ pugi::xml_node BuildEntryElement(pugi::xml_node parent, const TEntryTreeNode& en
 }
 
 std::string BuildDocumentXml(const TEntryTreeNode& root) {
-    pugi::xml_document document;
-    pugi::xml_node declaration = document.append_child(pugi::node_declaration);
-    declaration.append_attribute("version") = "1.0";
-    declaration.append_attribute("encoding") = "UTF-8";
-    pugi::xml_node xml = document.append_child("xml");
-    pugi::xml_node appname = xml.append_child("fileinfo").append_child("appname");
-    appname.append_attribute("version") = "1";
-    appname.append_child(pugi::node_pcdata).set_value("KV-Lockleaf");
-    BuildEntryElement(xml.append_child("entries"), root);
-
+    constexpr std::string_view kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                       "<xml>\n"
+                                       "\t<fileinfo>\n"
+                                       "\t\t<appname version=\"1\">KV-Lockleaf</appname>\n"
+                                       "\t</fileinfo>\n"
+                                       "\t<entries>\n";
+    constexpr std::string_view kTail = "\t</entries>\n"
+                                       "</xml>\n";
+    constexpr std::size_t kEntryDepth = 2;
+    // The serialiser would first copy every text into a tree of its own; writing the text directly saves that
+    // copy and the tree.
     std::string out;
-    TStringWriter writer(out);
-    document.save(writer, "\t", kWriteFormat, pugi::encoding_utf8);
+    out.reserve(kHead.size() + ExpectedSize(root, kEntryDepth) + kTail.size());
+    out.append(kHead);
+    AppendEntry(out, root, kEntryDepth);
+    Append(out, kTail);
     return out;
 }
 

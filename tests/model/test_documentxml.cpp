@@ -4,7 +4,9 @@
 #include <pugixml.hpp>
 
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -80,6 +82,57 @@ TEST_F(DocumentXml, WrittenLayout) {
     EXPECT_STREQ(childEntry.first_child().name(), "title");
     EXPECT_STREQ(childEntry.child_value("title"), "Child");
     EXPECT_STREQ(childEntry.child_value("content"), "text");
+}
+
+// The document as the XML library writes the tree of BuildEntryElement: the layout BuildDocumentXml must match.
+std::string SerialisedByTheLibrary(const TEntryTreeNode& root) {
+    pugi::xml_document document;
+    pugi::xml_node declaration = document.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-8";
+    pugi::xml_node xml = document.append_child("xml");
+    pugi::xml_node appname = xml.append_child("fileinfo").append_child("appname");
+    appname.append_attribute("version") = "1";
+    appname.append_child(pugi::node_pcdata).set_value("KV-Lockleaf");
+    BuildEntryElement(xml.append_child("entries"), root);
+    std::ostringstream out;
+    document.save(out, "\t", pugi::format_indent | pugi::format_no_escapes, pugi::encoding_utf8);
+    return out.str();
+}
+
+std::string EveryByte() {
+    std::string text;
+    for (int c = 0; c < 256; ++c)
+        text += static_cast<char>(c);
+    return text;
+}
+
+TEST_F(DocumentXml, WrittenExactlyAsTheLibrarySerialisesTheTree) {
+    TEntryTreeNode root("stored root & <more>");
+    const std::string texts[] = {
+        "",          " ", "a\r\nb\rc\nd\r\r\n\n",      "\t\t", "]]>", "&amp;", "\r\n", "\r", "\n",
+        EveryByte(), "x", std::string(5000, 'y') + "<"};
+    TEntryTreeNode* parent = &root;
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        auto* entry = new TEntryTreeNode(texts[i]);
+        entry->Content = texts[(i + 5) % std::size(texts)];
+        parent->AddChild(entry);
+        if (i % 3 == 0)
+            parent = entry;
+    }
+    EXPECT_EQ(BuildDocumentXml(root), SerialisedByTheLibrary(root));
+    EXPECT_EQ(BuildDocumentXml(TEntryTreeNode("")), SerialisedByTheLibrary(TEntryTreeNode("")));
+}
+
+// Control characters grow sixfold when escaped, past any room set aside for the document beforehand.
+TEST_F(DocumentXml, TextThatGrowsManyTimesOverWhenEscaped) {
+    TEntryTreeNode root("r");
+    auto* entry = new TEntryTreeNode(std::string(100000, '\x01'));
+    entry->Content = std::string(100000, '\t') + "end";
+    root.AddChild(entry);
+    EXPECT_EQ(BuildDocumentXml(root), SerialisedByTheLibrary(root));
+    const std::unique_ptr<TEntryTreeNode> back = ParseDocumentXml(BuildDocumentXml(root));
+    EXPECT_EQ(DumpChildren(*back), DumpChildren(root));
 }
 
 // Every title and text goes out and comes back; line breaks come back as LF, all else exactly.
