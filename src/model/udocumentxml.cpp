@@ -17,9 +17,10 @@ namespace {
 
 // White space is kept so that titles and texts come back with their leading blanks and blank lines, and
 // comments and processing instructions stay in the tree because they count as a first child node.
-// References are decoded by DecodeReferences: the library would end a text at a reference to U+0000.
-constexpr unsigned kReadOptions =
-    (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi;
+// References are decoded by DecodeReferences: the library would end a text at a reference to U+0000. Line
+// breaks become LF in FirstElementText, as the library would make them, without moving the text in place.
+constexpr unsigned kReadOptions = (pugi::parse_default & ~(pugi::parse_escapes | pugi::parse_eol)) |
+                                  pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi;
 
 bool IsElementNamed(pugi::xml_node node, const char* name) {
     return node.type() == pugi::node_element && std::strcmp(node.name(), name) == 0;
@@ -188,11 +189,7 @@ std::optional<char32_t> CharacterReference(std::string_view name) {
     return static_cast<char32_t>(value);
 }
 
-} // namespace
-
-std::string DecodeReferences(std::string_view raw) {
-    std::string text;
-    text.reserve(raw.size());
+void AppendDecoded(std::string& text, std::string_view raw) {
     std::size_t pos = 0;
     while (pos < raw.size()) {
         const std::size_t amp = raw.find('&', pos);
@@ -213,6 +210,33 @@ std::string DecodeReferences(std::string_view raw) {
         }
         pos = semicolon + 1;
     }
+}
+
+// Line breaks come from the reader as they are in the plaintext. Its own conversion to LF moves the rest of a
+// text at every line break; here they become LF in the one copy every text is made anyway.
+template <typename TAppendLine> std::string WithLfLineBreaks(std::string_view raw, TAppendLine appendLine) {
+    std::string text;
+    text.reserve(raw.size());
+    for (;;) {
+        const std::size_t cr = raw.find('\r');
+        appendLine(text, raw.substr(0, cr));
+        if (cr == std::string_view::npos)
+            return text;
+        text += '\n';
+        raw.remove_prefix(cr + 1 < raw.size() && raw[cr + 1] == '\n' ? cr + 2 : cr + 1);
+    }
+}
+
+void AppendLine(std::string& text, std::string_view line) {
+    text.append(line);
+}
+
+} // namespace
+
+std::string DecodeReferences(std::string_view raw) {
+    std::string text;
+    text.reserve(raw.size());
+    AppendDecoded(text, raw);
     return text;
 }
 
@@ -257,9 +281,16 @@ std::string BuildDocumentXml(const TEntryTreeNode& root) {
 std::string FirstElementText(pugi::xml_node element, const char* name) {
     const pugi::xml_node found = FirstDescendantElement(element, name);
     const pugi::xml_node first = found.first_child();
-    if (first.type() == pugi::node_pcdata)
-        return DecodeReferences(first.value());
-    return first ? std::string(first.value()) : std::string();
+    switch (first.type()) {
+    case pugi::node_pcdata:
+        return WithLfLineBreaks(first.value(), AppendDecoded);
+    case pugi::node_cdata:
+    case pugi::node_comment:
+        return WithLfLineBreaks(first.value(), AppendLine);
+    default:
+        // The reader leaves the line breaks of processing instructions alone.
+        return first ? std::string(first.value()) : std::string();
+    }
 }
 
 void ReadEntryElements(pugi::xml_node element, TEntryTreeNode* parent) {

@@ -249,6 +249,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "        <title>A</title>\n        <content type=\"text\">a</content>\n"
                   "      </entry>\n    </entry>\n  </entries>\n</xml>\n",
                   "[A|a]"},
+        TReadCase{"LineBreaksOfEveryKindBecomeLf",
+                  "<xml><entries><entry><entry><title>a\r\nb\rc\r\r\nd\r</title><content>\r\n</content>"
+                  "</entry></entry></entries></xml>",
+                  "[a\nb\nc\n\nd\n|\n]"},
+        TReadCase{"LineBreaksInCommentAndCdata",
+                  "<xml><entries><entry><entry><title><!--c\r\nd\re--></title>"
+                  "<content><![CDATA[x\r\ny\rz&amp;]]></content></entry></entry></entries></xml>",
+                  "[c\nd\ne|x\ny\nz&amp;]"},
+        TReadCase{"ProcessingInstructionAsIs",
+                  "<xml><entries><entry><entry><title><?pi a\r\nb\rc?></title></entry></entry></entries></xml>",
+                  "[a\r\nb\rc|]"},
+        TReadCase{"ReferencesAroundLineBreaks",
+                  "<xml><entries><entry><entry><title>&amp\r\n;&#xD;\r\n&lt;\r&#xA;</title></entry></entry>"
+                  "</entries></xml>",
+                  "[&amp\n;\r\n<\n\n|]"},
         TReadCase{"ReferencesDecoded",
                   "<xml><entries><entry><entry><title>&#x1;&#9;&#x1f;&quot;&apos;&#xFC;</title>"
                   "</entry></entry></entries></xml>",
