@@ -227,10 +227,6 @@ template <typename TAppendLine> std::string WithLfLineBreaks(std::string_view ra
     }
 }
 
-void AppendLine(std::string& text, std::string_view line) {
-    text.append(line);
-}
-
 } // namespace
 
 std::string DecodeReferences(std::string_view raw) {
@@ -283,10 +279,11 @@ std::string FirstElementText(pugi::xml_node element, const char* name) {
     const pugi::xml_node first = found.first_child();
     switch (first.type()) {
     case pugi::node_pcdata:
-        return WithLfLineBreaks(first.value(), AppendDecoded);
+        return WithLfLineBreaks(first.value(),
+                                [](std::string& text, std::string_view line) { AppendDecoded(text, line); });
     case pugi::node_cdata:
     case pugi::node_comment:
-        return WithLfLineBreaks(first.value(), AppendLine);
+        return WithLfLineBreaks(first.value(), [](std::string& text, std::string_view line) { text.append(line); });
     default:
         // The reader leaves the line breaks of processing instructions alone.
         return first ? std::string(first.value()) : std::string();
