@@ -25,8 +25,8 @@ void SaveDocumentFile(const std::string& fileName, const TDataModel& model) {
 }
 
 void LoadDocumentFile(const std::string& fileName, TDataModel& model) {
-    const std::string armour = ReadWholeFile(fileName);
-    std::string xml = ArmorDecrypt(armour, model.Password);
+    // The armour is freed before the parse, which can then reuse its memory instead of asking for more.
+    std::string xml = ArmorDecrypt(ReadWholeFile(fileName), model.Password);
     const TWipeOnExit wipeXml(xml);
     // Read into a tree of its own: the model changes only when the whole file has been read.
     model.RootNode = ParseDocumentXml(xml);
