@@ -189,41 +189,46 @@ std::optional<char32_t> CharacterReference(std::string_view name) {
     return static_cast<char32_t>(value);
 }
 
-void AppendDecoded(std::string& text, std::string_view raw) {
-    std::size_t pos = 0;
-    while (pos < raw.size()) {
-        const std::size_t amp = raw.find('&', pos);
-        text.append(raw.substr(pos, amp == std::string_view::npos ? std::string_view::npos : amp - pos));
-        if (amp == std::string_view::npos)
-            break;
-        const std::size_t semicolon = raw.find(';', amp + 1);
-        const std::string_view name =
-            semicolon == std::string_view::npos ? std::string_view() : raw.substr(amp + 1, semicolon - amp - 1);
-        if (const char* entity = PredefinedEntity(name)) {
-            text += entity;
-        } else if (const auto codePoint = CharacterReference(name)) {
-            AppendUtf8(text, *codePoint);
-        } else {
-            text += '&';
-            pos = amp + 1;
-            continue;
-        }
-        pos = semicolon + 1;
+constexpr std::size_t kNone = std::string_view::npos;
+
+// Appends what the "&" at amp in raw stands for and returns where the text goes on after it. Anything that is not
+// a known reference leaves the "&" as it is.
+std::size_t AppendReference(std::string& text, std::string_view raw, std::size_t amp) {
+    const std::size_t semicolon = raw.find(';', amp + 1);
+    const std::string_view name = semicolon == kNone ? std::string_view() : raw.substr(amp + 1, semicolon - amp - 1);
+    if (const char* entity = PredefinedEntity(name)) {
+        text += entity;
+    } else if (const auto codePoint = CharacterReference(name)) {
+        AppendUtf8(text, *codePoint);
+    } else {
+        text += '&';
+        return amp + 1;
     }
+    return semicolon + 1;
 }
 
 // Line breaks come from the reader as they are in the plaintext. Its own conversion to LF moves the rest of a
-// text at every line break; here they become LF in the one copy every text is made anyway.
-template <typename TAppendLine> std::string WithLfLineBreaks(std::string_view raw, TAppendLine appendLine) {
+// text at every line break; here they become LF in the one copy every text is made anyway, together with the
+// references when they are to be decoded. A reference never holds a line break, so the two do not meet.
+std::string ReadText(std::string_view raw, bool decodeReferences) {
     std::string text;
     text.reserve(raw.size());
+    std::size_t pos = 0;
+    std::size_t cr = raw.find('\r');
+    std::size_t amp = decodeReferences ? raw.find('&') : kNone;
     for (;;) {
-        const std::size_t cr = raw.find('\r');
-        appendLine(text, raw.substr(0, cr));
-        if (cr == std::string_view::npos)
+        const std::size_t stop = std::min(cr, amp);
+        text.append(raw.substr(pos, stop == kNone ? kNone : stop - pos));
+        if (stop == kNone)
             return text;
-        text += '\n';
-        raw.remove_prefix(cr + 1 < raw.size() && raw[cr + 1] == '\n' ? cr + 2 : cr + 1);
+        if (stop == cr) {
+            text += '\n';
+            pos = cr + 1 < raw.size() && raw[cr + 1] == '\n' ? cr + 2 : cr + 1;
+            cr = raw.find('\r', pos);
+        } else {
+            pos = AppendReference(text, raw, amp);
+            amp = raw.find('&', pos);
+        }
     }
 }
 
@@ -232,7 +237,12 @@ template <typename TAppendLine> std::string WithLfLineBreaks(std::string_view ra
 std::string DecodeReferences(std::string_view raw) {
     std::string text;
     text.reserve(raw.size());
-    AppendDecoded(text, raw);
+    std::size_t pos = 0;
+    for (std::size_t amp = raw.find('&'); amp != kNone; amp = raw.find('&', pos)) {
+        text.append(raw.substr(pos, amp - pos));
+        pos = AppendReference(text, raw, amp);
+    }
+    text.append(raw.substr(pos));
     return text;
 }
 
@@ -279,11 +289,10 @@ std::string FirstElementText(pugi::xml_node element, const char* name) {
     const pugi::xml_node first = found.first_child();
     switch (first.type()) {
     case pugi::node_pcdata:
-        return WithLfLineBreaks(first.value(),
-                                [](std::string& text, std::string_view line) { AppendDecoded(text, line); });
+        return ReadText(first.value(), true);
     case pugi::node_cdata:
     case pugi::node_comment:
-        return WithLfLineBreaks(first.value(), [](std::string& text, std::string_view line) { text.append(line); });
+        return ReadText(first.value(), false);
     default:
         // The reader leaves the line breaks of processing instructions alone.
         return first ? std::string(first.value()) : std::string();
