@@ -29,5 +29,5 @@ void LoadDocumentFile(const std::string& fileName, TDataModel& model) {
     std::string xml = ArmorDecrypt(ReadWholeFile(fileName), model.Password);
     const TWipeOnExit wipeXml(xml);
     // Read into a tree of its own: the model changes only when the whole file has been read.
-    model.RootNode = ParseDocumentXml(xml);
+    model.RootNode = ParseDocumentXmlInPlace(xml);
 }

@@ -23,6 +23,8 @@ void LoadDocumentFile(const std::string& fileName, TDataModel& model);
 // A new root titled with the catalogue's root title, holding the tree read from the plaintext.
 // Throws std::runtime_error when the plaintext is not XML.
 [[nodiscard]] std::unique_ptr<TEntryTreeNode> ParseDocumentXml(const std::string& xml);
+// The same, parsing inside xml itself (its contents are changed); the caller wipes it afterwards.
+[[nodiscard]] std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(std::string& xml);
 
 // Appends the entry element of entry and its subtree to parent and returns it.
 pugi::xml_node BuildEntryElement(pugi::xml_node parent, const TEntryTreeNode& entry);

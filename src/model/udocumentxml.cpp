@@ -313,9 +313,18 @@ void ReadEntryElements(pugi::xml_node element, TEntryTreeNode* parent) {
 }
 
 std::unique_ptr<TEntryTreeNode> ParseDocumentXml(const std::string& xml) {
+    std::string copy = xml;
+    auto root = ParseDocumentXmlInPlace(copy);
+    SecureWipe(copy.data(), copy.size());
+    return root;
+}
+
+std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(std::string& xml) {
     pugi::xml_document document;
+    // Parsing in the caller's buffer keeps the plaintext in memory the caller wipes, instead of in a copy
+    // the XML library would free unwiped.
     const pugi::xml_parse_result result =
-        document.load_buffer(xml.data(), xml.size(), kReadOptions, pugi::encoding_utf8);
+        document.load_buffer_inplace(xml.data(), xml.size(), kReadOptions, pugi::encoding_utf8);
     if (!result)
         throw std::runtime_error(std::string("XML error at offset ") + std::to_string(result.offset) + ": " +
                                  result.description());

@@ -23,7 +23,10 @@ void TEntryTreeNode::InsertChild(int index, TEntryTreeNode* child) {
     const int countAfterDetach = ChildCount() - (child->Parent == this ? 1 : 0);
     if (index < 0 || index > countAfterDetach)
         throw std::out_of_range("TEntryTreeNode::InsertChild: index " + std::to_string(index) + " out of range");
-    Children.reserve(Children.size() + 1);
+    // Room is made before the child leaves its old parent, so a failed allocation cannot orphan it; the
+    // capacity doubles so that appending many children stays linear.
+    if (Children.size() == Children.capacity())
+        Children.reserve(std::max<std::size_t>(4, Children.capacity() * 2));
     if (child->Parent)
         child->Parent->RemoveChild(child);
     Children.emplace(Children.begin() + index, child);
