@@ -112,10 +112,66 @@ int PairValue(const std::array<std::int16_t, 65536>& pairs, const char* p) {
 
 namespace {
 
-// Writes the Base64 text of count bytes at out, padding included; returns the characters written.
-std::size_t EncodeInto(const std::uint8_t* bytes, std::size_t count, char* out) {
+#if defined(__x86_64__) || defined(__i386__)
+// Twelve bytes to sixteen characters. The shuffle gives every output group of four characters the bytes
+// b1 b0 b2 b1 of its three, a 16-bit multiply-high and multiply-low move the four sextets into the four bytes, and
+// a shuffle of offsets turns 0..63 into the alphabet: the saturating subtract and the compare give every range of
+// the alphabet its own table index. first is 0 when the twelve bytes start at in, 4 when they are the last twelve
+// of the sixteen loaded.
+template <int first> __attribute__((target("ssse3"))) inline void EncodeTwelve(const std::uint8_t* in, char* out) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i spread =
+        _mm_shuffle_epi8(bytes, _mm_setr_epi8(first + 1, first + 0, first + 2, first + 1, first + 4, first + 3,
+                                              first + 5, first + 4, first + 7, first + 6, first + 8, first + 7,
+                                              first + 10, first + 9, first + 11, first + 10));
+    const __m128i outer =
+        _mm_mulhi_epu16(_mm_and_si128(spread, _mm_set1_epi32(0x0FC0FC00)), _mm_set1_epi32(0x04000040));
+    const __m128i inner =
+        _mm_mullo_epi16(_mm_and_si128(spread, _mm_set1_epi32(0x003F03F0)), _mm_set1_epi32(0x01000010));
+    const __m128i sextets = _mm_or_si128(outer, inner);
+    __m128i range = _mm_subs_epu8(sextets, _mm_set1_epi8(51));
+    range = _mm_or_si128(range, _mm_and_si128(_mm_cmpgt_epi8(_mm_set1_epi8(26), sextets), _mm_set1_epi8(13)));
+    const __m128i offsets = _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                                          '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+    const __m128i characters = _mm_add_epi8(sextets, _mm_shuffle_epi8(offsets, range));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), characters);
+}
+
+// The whole groups of three in count bytes, twelve bytes at a time, never reading past the end; returns the
+// bytes encoded. Each load takes sixteen bytes, so the last blocks are loaded from four bytes before them, and the
+// very last block ends at the last whole group, writing again some characters already written (same values).
+__attribute__((target("ssse3"))) std::size_t EncodeWholeGroupsSsse3(const std::uint8_t* bytes, std::size_t count,
+                                                                    char* out) {
+    const std::size_t whole = count / 3 * 3;
+    if (whole < 16) {
+        return 0;
+    }
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 12) {
+        EncodeTwelve<0>(bytes + i, out + i / 3 * 4);
+    }
+    // Up to fifteen bytes are left, so at most two more blocks, the first of them at i if the second leaves a gap.
+    if (whole - i > 12) {
+        EncodeTwelve<4>(bytes + i - 4, out + i / 3 * 4);
+    }
+    if (i < whole) {
+        EncodeTwelve<4>(bytes + whole - 16, out + (whole - 12) / 3 * 4);
+    }
+    return whole;
+}
+#endif
+
+// Writes the Base64 text of count bytes at out, padding included; returns the characters written. ssse3 only
+// where the processor has it.
+std::size_t EncodeInto(const std::uint8_t* bytes, std::size_t count, char* out, [[maybe_unused]] bool ssse3) {
     char* const start = out;
     std::size_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (ssse3) {
+        i = EncodeWholeGroupsSsse3(bytes, count, out);
+        out += i / 3 * 4;
+    }
+#endif
     for (; i + 3 <= count; i += 3, out += 4) {
         const std::uint32_t group = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
         std::memcpy(out, CharacterPairs[group >> 12].data(), 2);
@@ -138,12 +194,20 @@ std::size_t EncodeInto(const std::uint8_t* bytes, std::size_t count, char* out) 
 } // namespace
 
 std::string Base64Encode(TByteSpan bytes) {
+    return Base64EncodeUsing(bytes, GetCpuFeatures().Ssse3);
+}
+
+std::string Base64EncodeUsing(TByteSpan bytes, bool ssse3) {
     std::string text((bytes.size() + 2) / 3 * 4, '=');
-    EncodeInto(bytes.data(), bytes.size(), text.data());
+    EncodeInto(bytes.data(), bytes.size(), text.data(), ssse3);
     return text;
 }
 
 void Base64EncodeLines(TByteSpan bytes, std::size_t lineWidth, std::string& out) {
+    Base64EncodeLinesUsing(bytes, lineWidth, out, GetCpuFeatures().Ssse3);
+}
+
+void Base64EncodeLinesUsing(TByteSpan bytes, std::size_t lineWidth, std::string& out, bool ssse3) {
     // Whole lines carry a multiple of three bytes, so encoding line by line gives the text of the whole split up.
     // Lines are gathered in a small buffer and appended in batches: the output is written once, not zero-filled
     // first.
@@ -159,7 +223,7 @@ void Base64EncodeLines(TByteSpan bytes, std::size_t lineWidth, std::string& out)
             used = 0;
         }
         const std::size_t count = std::min(bytesPerLine, bytes.size() - pos);
-        used += EncodeInto(bytes.data() + pos, count, batch.data() + used);
+        used += EncodeInto(bytes.data() + pos, count, batch.data() + used, ssse3);
         batch[used++] = '\n';
     }
     out.append(batch.data(), used);

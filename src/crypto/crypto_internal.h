@@ -84,6 +84,10 @@ void AES256GCM_EncryptInto(const TAES256Key& key, TByteSpan iv, TByteSpan plaint
 // Appends the Base64 text of bytes to out in lines of lineWidth characters (a multiple of 4, below 8 KiB), each
 // line, the last one included, followed by a line break.
 void Base64EncodeLines(TByteSpan bytes, std::size_t lineWidth, std::string& out);
+// The two encoders above with the SSSE3 kernel chosen by the caller instead of by the processor, so that tests
+// can hold both against a reference. ssse3 only where GetCpuFeatures().Ssse3; the text is the same either way.
+[[nodiscard]] std::string Base64EncodeUsing(TByteSpan bytes, bool ssse3);
+void Base64EncodeLinesUsing(TByteSpan bytes, std::size_t lineWidth, std::string& out, bool ssse3);
 // The payload of EncryptPayload before its Base64 encoding.
 struct TPayloadBuffer {
     std::unique_ptr<std::uint8_t[]> Data;

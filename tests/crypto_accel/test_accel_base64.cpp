@@ -1,0 +1,111 @@
+// The Base64 encoder against OpenSSL's EVP_EncodeBlock, once with the portable code and once with the SSSE3
+// kernel where the processor has it: every short length (all tail shapes and kernel block counts), large
+// buffers, and the text split into armour lines.
+#include "crypto/cpu_features.h"
+#include "crypto/crypto_internal.h"
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TEncoderPath {
+    const char* Name;
+    bool Ssse3;
+};
+
+std::vector<TEncoderPath> AvailablePaths() {
+    std::vector<TEncoderPath> paths{{"portable", false}};
+    if (GetCpuFeatures().Ssse3) {
+        paths.push_back({"ssse3", true});
+    }
+    return paths;
+}
+
+TBytes RandomBytes(std::mt19937& rng, std::size_t count) {
+    TBytes bytes(count);
+    for (auto& b : bytes) {
+        b = static_cast<std::uint8_t>(rng());
+    }
+    return bytes;
+}
+
+std::string OpenSslBase64(const TBytes& bytes) {
+    std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    const int length =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes.data(), static_cast<int>(bytes.size()));
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+// OpenSSL's one-line text cut into lines of width characters, each ended by a line break.
+std::string OpenSslBase64Lines(const TBytes& bytes, std::size_t width) {
+    const std::string text = OpenSslBase64(bytes);
+    std::string lines;
+    for (std::size_t pos = 0; pos < text.size(); pos += width) {
+        lines += text.substr(pos, width);
+        lines += '\n';
+    }
+    return lines;
+}
+
+TEST(AccelBase64, EveryShortLengthMatchesOpenSsl) {
+    std::mt19937 rng(7);
+    for (const TEncoderPath& path : AvailablePaths()) {
+        for (std::size_t length = 0; length <= 300; ++length) {
+            // Exactly sized, so that a read past the end would leave the buffer.
+            const TBytes bytes = RandomBytes(rng, length);
+            EXPECT_EQ(Base64EncodeUsing(bytes, path.Ssse3), OpenSslBase64(bytes))
+                << path.Name << ", " << length << " bytes";
+        }
+    }
+}
+
+TEST(AccelBase64, LargeBuffersMatchOpenSsl) {
+    std::mt19937 rng(11);
+    for (const TEncoderPath& path : AvailablePaths()) {
+        for (const std::size_t length : {std::size_t{65536}, std::size_t{1000001}, std::size_t{3 << 20} + 2}) {
+            const TBytes bytes = RandomBytes(rng, length);
+            EXPECT_EQ(Base64EncodeUsing(bytes, path.Ssse3), OpenSslBase64(bytes))
+                << path.Name << ", " << length << " bytes";
+        }
+    }
+}
+
+// Every sextet value in every position of a group, which random data might miss at the range edges.
+TEST(AccelBase64, EveryByteValueMatchesOpenSsl) {
+    TBytes bytes;
+    for (int round = 0; round < 3; ++round) {
+        for (int value = 0; value < 256; ++value) {
+            bytes.push_back(static_cast<std::uint8_t>(value));
+        }
+        bytes.push_back(0);
+    }
+    for (const TEncoderPath& path : AvailablePaths()) {
+        EXPECT_EQ(Base64EncodeUsing(bytes, path.Ssse3), OpenSslBase64(bytes)) << path.Name;
+    }
+}
+
+TEST(AccelBase64, LinesMatchOpenSslSplitUp) {
+    std::mt19937 rng(13);
+    const std::string prefix = "-----BEGIN-----\n";
+    for (const TEncoderPath& path : AvailablePaths()) {
+        for (const std::size_t width : {std::size_t{4}, std::size_t{20}, std::size_t{24}, std::size_t{64},
+                                        std::size_t{ARMOR_LINE_WIDTH}, std::size_t{76}, std::size_t{100}}) {
+            for (const std::size_t length : {std::size_t{1}, std::size_t{56}, std::size_t{57}, std::size_t{58},
+                                             std::size_t{171}, std::size_t{1000}, std::size_t{200003}}) {
+                const TBytes bytes = RandomBytes(rng, length);
+                std::string lines = prefix;
+                Base64EncodeLinesUsing(bytes, width, lines, path.Ssse3);
+                EXPECT_EQ(lines, prefix + OpenSslBase64Lines(bytes, width))
+                    << path.Name << ", width " << width << ", " << length << " bytes";
+            }
+        }
+    }
+}
+
+} // namespace
