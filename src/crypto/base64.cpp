@@ -140,8 +140,8 @@ template <int first> __attribute__((target("ssse3"))) inline void EncodeTwelve(c
 // The whole groups of three in count bytes, twelve bytes at a time, never reading past the end; returns the
 // bytes encoded. Each load takes sixteen bytes, so the last blocks are loaded from four bytes before them, and the
 // very last block ends at the last whole group, writing again some characters already written (same values).
-__attribute__((target("ssse3"))) std::size_t EncodeWholeGroupsSsse3(const std::uint8_t* bytes, std::size_t count,
-                                                                    char* out) {
+__attribute__((target("ssse3"))) inline std::size_t EncodeWholeGroupsSsse3(const std::uint8_t* bytes, std::size_t count,
+                                                                           char* out) {
     const std::size_t whole = count / 3 * 3;
     if (whole < 16) {
         return 0;
@@ -159,6 +159,23 @@ __attribute__((target("ssse3"))) std::size_t EncodeWholeGroupsSsse3(const std::u
     }
     return whole;
 }
+
+// Out of line for the callers built without SSSE3, which cannot inline it.
+__attribute__((target("ssse3"))) std::size_t EncodeGroupsSsse3(const std::uint8_t* bytes, std::size_t count,
+                                                               char* out) {
+    return EncodeWholeGroupsSsse3(bytes, count, out);
+}
+
+// count whole lines of bytesPerLine bytes (at least sixteen), each followed by a line break, in one call so that
+// the kernel's constants stay in registers from line to line.
+__attribute__((target("ssse3"))) void EncodeWholeLinesSsse3(const std::uint8_t* bytes, std::size_t count,
+                                                            std::size_t bytesPerLine, char* out) {
+    const std::size_t lineChars = bytesPerLine / 3 * 4;
+    for (std::size_t line = 0; line < count; ++line) {
+        EncodeWholeGroupsSsse3(bytes + line * bytesPerLine, bytesPerLine, out + line * (lineChars + 1));
+        out[line * (lineChars + 1) + lineChars] = '\n';
+    }
+}
 #endif
 
 // Writes the Base64 text of count bytes at out, padding included; returns the characters written. ssse3 only
@@ -168,7 +185,7 @@ std::size_t EncodeInto(const std::uint8_t* bytes, std::size_t count, char* out, 
     std::size_t i = 0;
 #if defined(__x86_64__) || defined(__i386__)
     if (ssse3) {
-        i = EncodeWholeGroupsSsse3(bytes, count, out);
+        i = EncodeGroupsSsse3(bytes, count, out);
         out += i / 3 * 4;
     }
 #endif
@@ -216,14 +233,25 @@ template <typename TStore> void EncodeLinesInBatches(TByteSpan bytes, std::size_
     const std::size_t bytesPerLine = lineWidth / 4 * 3;
     std::array<char, BatchChars> batch;
     std::size_t used = 0;
-    for (std::size_t pos = 0; pos < bytes.size(); pos += bytesPerLine) {
+    for (std::size_t pos = 0; pos < bytes.size();) {
         if (used + lineWidth + 1 > batch.size()) {
             store(batch.data(), used);
             used = 0;
         }
+#if defined(__x86_64__) || defined(__i386__)
+        const std::size_t wholeLines =
+            std::min((batch.size() - used) / (lineWidth + 1), (bytes.size() - pos) / bytesPerLine);
+        if (ssse3 && bytesPerLine >= 16 && wholeLines > 0) {
+            EncodeWholeLinesSsse3(bytes.data() + pos, wholeLines, bytesPerLine, batch.data() + used);
+            used += wholeLines * (lineWidth + 1);
+            pos += wholeLines * bytesPerLine;
+            continue;
+        }
+#endif
         const std::size_t count = std::min(bytesPerLine, bytes.size() - pos);
         used += EncodeInto(bytes.data() + pos, count, batch.data() + used, ssse3);
         batch[used++] = '\n';
+        pos += bytesPerLine;
     }
     store(batch.data(), used);
 }
