@@ -33,25 +33,19 @@ std::string SplitIntoLines(const std::string& text, std::size_t width) {
     return lines;
 }
 
-// The payload is encrypted straight into the tail of the armour string and encoded from there towards the front
-// (the text always stays behind the bytes still to be read), so a large document needs no payload buffer besides
-// the armour.
 std::string ArmorEncrypt(const std::string& firstLine, const std::string& plaintext, const std::string& password) {
     static_assert(ARMOR_LINE_WIDTH % 4 == 0, "armour lines hold whole Base64 groups");
-    const std::size_t payloadSize = PayloadLength(plaintext.size());
-    const std::size_t bodySize = Base64LinesLength(payloadSize, ARMOR_LINE_WIDTH);
-    std::string armour = firstLine;
+    const TPayloadBuffer payload = EncryptPayloadBytes(password, plaintext);
+    std::string armour;
+    armour.reserve(firstLine.size() + payload.Size / 3 * 4 * 65 / 64 + 96);
+    armour += firstLine;
     armour += '\n';
     armour += VersionLine;
     armour += "\n\n";
     armour += BodyBeginMarker;
     armour += '\n';
-    const std::size_t bodyStart = armour.size();
-    armour.resize(bodyStart + bodySize + EndMarker.size());
-    auto* payload = reinterpret_cast<std::uint8_t*>(armour.data() + armour.size() - payloadSize);
-    EncryptPayloadInto(password, plaintext, payload);
-    Base64EncodeLinesInto(TByteSpan(payload, payloadSize), ARMOR_LINE_WIDTH, armour.data() + bodyStart);
-    armour.replace(bodyStart + bodySize, EndMarker.size(), EndMarker);
+    Base64EncodeLines(payload.Bytes(), ARMOR_LINE_WIDTH, armour);
+    armour += EndMarker;
     return armour;
 }
 

@@ -224,18 +224,19 @@ void Base64EncodeLines(TByteSpan bytes, std::size_t lineWidth, std::string& out)
     Base64EncodeLinesUsing(bytes, lineWidth, out, GetCpuFeatures().Ssse3);
 }
 
-namespace {
-
-// Whole lines carry a multiple of three bytes, so encoding line by line gives the text of the whole split up.
-// Lines are gathered in a small buffer and handed to store in batches, each after all of its lines were read.
-template <typename TStore> void EncodeLinesInBatches(TByteSpan bytes, std::size_t lineWidth, bool ssse3, TStore store) {
+void Base64EncodeLinesUsing(TByteSpan bytes, std::size_t lineWidth, std::string& out, bool ssse3) {
+    // Whole lines carry a multiple of three bytes, so encoding line by line gives the text of the whole split up.
+    // Lines are gathered in a small buffer and appended in batches: the output is written once, not zero-filled
+    // first.
     constexpr std::size_t BatchChars = 8 * 1024;
     const std::size_t bytesPerLine = lineWidth / 4 * 3;
+    const std::size_t lines = (bytes.size() + bytesPerLine - 1) / bytesPerLine;
+    out.reserve(out.size() + (bytes.size() + 2) / 3 * 4 + lines);
     std::array<char, BatchChars> batch;
     std::size_t used = 0;
     for (std::size_t pos = 0; pos < bytes.size();) {
         if (used + lineWidth + 1 > batch.size()) {
-            store(batch.data(), used);
+            out.append(batch.data(), used);
             used = 0;
         }
 #if defined(__x86_64__) || defined(__i386__)
@@ -253,30 +254,7 @@ template <typename TStore> void EncodeLinesInBatches(TByteSpan bytes, std::size_
         batch[used++] = '\n';
         pos += bytesPerLine;
     }
-    store(batch.data(), used);
-}
-
-} // namespace
-
-void Base64EncodeLinesUsing(TByteSpan bytes, std::size_t lineWidth, std::string& out, bool ssse3) {
-    // Appended in batches: the output is written once, not zero-filled first.
-    out.reserve(out.size() + Base64LinesLength(bytes.size(), lineWidth));
-    EncodeLinesInBatches(bytes, lineWidth, ssse3,
-                         [&out](const char* text, std::size_t size) { out.append(text, size); });
-}
-
-std::size_t Base64LinesLength(std::size_t byteCount, std::size_t lineWidth) {
-    const std::size_t bytesPerLine = lineWidth / 4 * 3;
-    return (byteCount + 2) / 3 * 4 + (byteCount + bytesPerLine - 1) / bytesPerLine;
-}
-
-std::size_t Base64EncodeLinesInto(TByteSpan bytes, std::size_t lineWidth, char* out) {
-    char* next = out;
-    EncodeLinesInBatches(bytes, lineWidth, GetCpuFeatures().Ssse3, [&next](const char* text, std::size_t size) {
-        std::memcpy(next, text, size);
-        next += size;
-    });
-    return static_cast<std::size_t>(next - out);
+    out.append(batch.data(), used);
 }
 
 // Missing padding needs no special case here: padding carries no bits, so the decoder simply takes every six

@@ -88,13 +88,6 @@ void Base64EncodeLines(TByteSpan bytes, std::size_t lineWidth, std::string& out)
 // can hold both against a reference. ssse3 only where GetCpuFeatures().Ssse3; the text is the same either way.
 [[nodiscard]] std::string Base64EncodeUsing(TByteSpan bytes, bool ssse3);
 void Base64EncodeLinesUsing(TByteSpan bytes, std::size_t lineWidth, std::string& out, bool ssse3);
-// The length of Base64EncodeLines' text for byteCount bytes.
-[[nodiscard]] std::size_t Base64LinesLength(std::size_t byteCount, std::size_t lineWidth);
-// Base64EncodeLines writing Base64LinesLength characters at out; returns that count. out may lie before bytes in
-// the same buffer, as long as there is room for the whole text before bytes.end(): a line's text is stored only
-// after the line was read, and lines of text are longer than lines of bytes, so the text gains on the bytes
-// no faster than that room allows.
-std::size_t Base64EncodeLinesInto(TByteSpan bytes, std::size_t lineWidth, char* out);
 // The payload of EncryptPayload before its Base64 encoding.
 struct TPayloadBuffer {
     std::unique_ptr<std::uint8_t[]> Data;
@@ -102,9 +95,6 @@ struct TPayloadBuffer {
     [[nodiscard]] TByteSpan Bytes() const { return {Data.get(), Size}; }
 };
 [[nodiscard]] TPayloadBuffer EncryptPayloadBytes(const std::string& password, const std::string& plaintext);
-// The same payload written at out, which has room for PayloadLength(plaintext.size()) bytes.
-[[nodiscard]] std::size_t PayloadLength(std::size_t plaintextSize);
-void EncryptPayloadInto(const std::string& password, const std::string& plaintext, std::uint8_t* out);
 // DecryptPayload on Base64 text that may still hold line breaks and blanks (the decoder skips them).
 [[nodiscard]] std::string DecryptPayloadText(const std::string& password, std::string_view payloadBase64);
 // Never fails: characters outside the alphabet (padding included) are skipped and incomplete trailing bits dropped.

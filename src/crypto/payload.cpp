@@ -24,28 +24,21 @@ std::string EncryptPayload(const std::string& password, const std::string& plain
 }
 
 TPayloadBuffer EncryptPayloadBytes(const std::string& password, const std::string& plaintext) {
-    // Not zero-filled first: every byte gets written.
-    TPayloadBuffer payload{std::make_unique_for_overwrite<std::uint8_t[]>(PayloadLength(plaintext.size())),
-                           PayloadLength(plaintext.size())};
-    EncryptPayloadInto(password, plaintext, payload.Data.get());
-    return payload;
-}
-
-std::size_t PayloadLength(std::size_t plaintextSize) {
-    return MinimumPayloadLength + plaintextSize;
-}
-
-void EncryptPayloadInto(const std::string& password, const std::string& plaintext, std::uint8_t* const out) {
     const TBytes salt = GenerateRandomBytes(SaltLength);
     const TBytes nonce = GenerateRandomBytes(NonceLength);
     TAES256Key key = DeriveKey(password, salt);
     TScopedWipe wipeKey(key);
-    out[0] = PAYLOAD_VERSION;
-    std::copy(salt.begin(), salt.end(), out + 1);
-    std::copy(nonce.begin(), nonce.end(), out + 1 + SaltLength);
+    // Encrypted straight into its place in a buffer that is not zero-filled first: every byte gets written.
+    TPayloadBuffer payload{std::make_unique_for_overwrite<std::uint8_t[]>(MinimumPayloadLength + plaintext.size()),
+                           MinimumPayloadLength + plaintext.size()};
+    std::uint8_t* bytes = payload.Data.get();
+    bytes[0] = PAYLOAD_VERSION;
+    std::copy(salt.begin(), salt.end(), bytes + 1);
+    std::copy(nonce.begin(), nonce.end(), bytes + 1 + SaltLength);
     TAESBlock tag;
-    AES256GCM_EncryptInto(key, nonce, BytesOf(plaintext), out + HeaderLength, tag);
-    std::copy(tag.begin(), tag.end(), out + HeaderLength + plaintext.size());
+    AES256GCM_EncryptInto(key, nonce, BytesOf(plaintext), bytes + HeaderLength, tag);
+    std::copy(tag.begin(), tag.end(), bytes + payload.Size - TagLength);
+    return payload;
 }
 
 std::string DecryptPayload(const std::string& password, const std::string& payloadBase64) {

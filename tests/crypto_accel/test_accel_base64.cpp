@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
-#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -105,24 +104,6 @@ TEST(AccelBase64, LinesMatchOpenSslSplitUp) {
                 EXPECT_EQ(lines, prefix + OpenSslBase64Lines(bytes, width))
                     << path.Name << ", width " << width << ", " << length << " bytes";
             }
-        }
-    }
-}
-
-// The armour's way: the bytes at the very end of a buffer with just room for the text, which is written from
-// the start over them.
-TEST(AccelBase64, LinesWrittenOverTheirOwnBytesMatchOpenSsl) {
-    std::mt19937 rng(17);
-    for (const std::size_t width : {std::size_t{4}, std::size_t{ARMOR_LINE_WIDTH}, std::size_t{76}}) {
-        for (std::size_t length = 0; length <= 300; ++length) {
-            const TBytes bytes = RandomBytes(rng, length);
-            const std::size_t textLength = Base64LinesLength(length, width);
-            ASSERT_GE(textLength, length);
-            std::string buffer(textLength, '\0');
-            std::copy(bytes.begin(), bytes.end(), buffer.end() - static_cast<std::ptrdiff_t>(length));
-            const auto* tail = reinterpret_cast<const std::uint8_t*>(buffer.data() + textLength - length);
-            EXPECT_EQ(Base64EncodeLinesInto(TByteSpan(tail, length), width, buffer.data()), textLength);
-            EXPECT_EQ(buffer, OpenSslBase64Lines(bytes, width)) << "width " << width << ", " << length << " bytes";
         }
     }
 }
