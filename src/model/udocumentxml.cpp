@@ -12,15 +12,18 @@
 #include <stdexcept>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
+// Parsed as a fragment so that text and elements beside the document element stay in the tree, where
+// CheckWellFormed refuses them; the library would drop them quietly otherwise.
 // White space is kept so that titles and texts come back with their leading blanks and blank lines, and
 // comments and processing instructions stay in the tree because they count as a first child node.
 // References are decoded by DecodeReferences: the library would end a text at a reference to U+0000. Line
 // breaks become LF in FirstElementText, as the library would make them, without moving the text in place.
 constexpr unsigned kReadOptions = (pugi::parse_default & ~(pugi::parse_escapes | pugi::parse_eol)) |
-                                  pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi;
+                                  pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi | pugi::parse_fragment;
 
 bool IsElementNamed(pugi::xml_node node, const char* name) {
     return node.type() == pugi::node_element && std::strcmp(node.name(), name) == 0;
@@ -132,14 +135,24 @@ void AppendEscaped(std::string& out, std::string_view text) {
     Append(out, text.substr(runStart));
 }
 
+// The format ignores white space between elements; indenting deeper entries by one more tab each would make a
+// deep tree's file grow with the square of its depth.
+constexpr std::size_t kMaxIndent = 16;
+
 void AppendTabs(std::string& out, std::size_t count) {
+    count = std::min(count, kMaxIndent);
     Reserve(out, count);
     out.append(count, '\t');
 }
 
-// Laid out exactly as the library serialises the tree of BuildEntryElement when it indents by tabs and leaves the
-// escaping to EscapeXmlText: one element per line, one tab per level, texts between their tags.
-void AppendEntry(std::string& out, const TEntryTreeNode& entry, std::size_t depth) {
+void CheckUtf8(const TEntryTreeNode& entry) {
+    if (!IsValidUtf8(entry.Title) || !IsValidUtf8(entry.Content))
+        throw std::runtime_error("An entry's title or text is not valid UTF-8 text");
+}
+
+// The start of an entry up to where its children go.
+void AppendEntryHead(std::string& out, const TEntryTreeNode& entry, std::size_t depth) {
+    CheckUtf8(entry);
     AppendTabs(out, depth);
     Append(out, "<entry>\n");
     AppendTabs(out, depth + 1);
@@ -150,19 +163,47 @@ void AppendEntry(std::string& out, const TEntryTreeNode& entry, std::size_t dept
     Append(out, "<content type=\"text\">");
     AppendEscaped(out, entry.Content);
     Append(out, "</content>\n");
-    for (const auto& child : entry.Children)
-        AppendEntry(out, *child, depth + 1);
+}
+
+void AppendEntryTail(std::string& out, std::size_t depth) {
     AppendTabs(out, depth);
     Append(out, "</entry>\n");
 }
 
+// Laid out as the library serialises the tree of BuildEntryElement when it indents by tabs and leaves the
+// escaping to EscapeXmlText: one element per line, one tab per level up to kMaxIndent, texts between their tags.
+void AppendEntry(std::string& out, const TEntryTreeNode& entry, std::size_t depth) {
+    struct TFrame {
+        const TEntryTreeNode* Node;
+        std::size_t Next;
+    };
+    AppendEntryHead(out, entry, depth);
+    std::vector<TFrame> stack{{&entry, 0}};
+    while (!stack.empty()) {
+        TFrame& top = stack.back();
+        const std::size_t level = depth + stack.size() - 1;
+        if (top.Next == top.Node->Children.size()) {
+            AppendEntryTail(out, level);
+            stack.pop_back();
+            continue;
+        }
+        const TEntryTreeNode* child = top.Node->Children[top.Next++].get();
+        AppendEntryHead(out, *child, level + 1);
+        stack.push_back({child, 0});
+    }
+}
+
 // Enough for the whole document unless many characters need escaping.
-std::size_t ExpectedSize(const TEntryTreeNode& entry, std::size_t depth) {
+std::size_t ExpectedSize(const TEntryTreeNode& root, std::size_t depth) {
     constexpr std::size_t kMarkup = 80;
-    const std::size_t text = entry.Title.size() + entry.Content.size();
-    std::size_t size = text + text / 8 + kMarkup + 4 * depth;
-    for (const auto& child : entry.Children)
-        size += ExpectedSize(*child, depth + 1);
+    const auto entrySize = [](const TEntryTreeNode& entry, std::size_t level) {
+        const std::size_t text = entry.Title.size() + entry.Content.size();
+        return text + text / 8 + kMarkup + 4 * std::min(level, kMaxIndent);
+    };
+    std::size_t size = entrySize(root, depth);
+    ForEachDescendant(root, [&](const TEntryTreeNode& entry, int level) {
+        size += entrySize(entry, depth + static_cast<std::size_t>(level));
+    });
     return size;
 }
 
@@ -232,6 +273,84 @@ std::string ReadText(std::string_view raw, bool decodeReferences) {
     }
 }
 
+// The value of the first child node of element: the text of a title or content as read.
+std::string ElementText(pugi::xml_node element) {
+    const pugi::xml_node first = element.first_child();
+    switch (first.type()) {
+    case pugi::node_pcdata:
+        return ReadText(first.value(), true);
+    case pugi::node_cdata:
+    case pugi::node_comment:
+        return ReadText(first.value(), false);
+    default:
+        // The reader leaves the line breaks of processing instructions alone.
+        return first ? std::string(first.value()) : std::string();
+    }
+}
+
+// Calls enter for every node below top in document order and leave once its subtree is done, without
+// recursion: the file decides how deep elements nest.
+template <typename TEnter, typename TLeave> void WalkDescendants(pugi::xml_node top, TEnter&& enter, TLeave&& leave) {
+    pugi::xml_node node = top.first_child();
+    while (node) {
+        enter(node);
+        if (pugi::xml_node child = node.first_child()) {
+            node = child;
+            continue;
+        }
+        while (node != top) {
+            leave(node);
+            if (pugi::xml_node next = node.next_sibling()) {
+                node = next;
+                break;
+            }
+            node = node.parent();
+        }
+        if (node == top)
+            return;
+    }
+}
+
+// Whether every "&" in raw starts a reference the reader knows: the reader decodes them itself, so the
+// library does not check them.
+bool ReferencesWellFormed(std::string_view raw) {
+    for (std::size_t amp = raw.find('&'); amp != kNone; amp = raw.find('&', amp + 1)) {
+        const std::size_t semicolon = raw.find(';', amp + 1);
+        if (semicolon == kNone)
+            return false;
+        const std::string_view name = raw.substr(amp + 1, semicolon - amp - 1);
+        if (!PredefinedEntity(name) && !CharacterReference(name))
+            return false;
+    }
+    return true;
+}
+
+// What the library lets pass because of the options the reader needs: undefined or unfinished references, more
+// than one document element, text beside the document element.
+void CheckWellFormed(const pugi::xml_document& document) {
+    int elements = 0;
+    for (pugi::xml_node node : document.children()) {
+        if (node.type() == pugi::node_element)
+            ++elements;
+        else if (node.type() == pugi::node_pcdata &&
+                 std::string_view(node.value()).find_first_not_of(" \t\r\n") != std::string_view::npos)
+            throw std::runtime_error("XML error: text outside the document element");
+    }
+    if (elements != 1)
+        throw std::runtime_error("XML error: the document must have exactly one document element");
+    const auto badReference = [] { return std::runtime_error("XML error: undefined or malformed reference"); };
+    WalkDescendants(
+        document,
+        [&](pugi::xml_node node) {
+            if (node.type() == pugi::node_pcdata && !ReferencesWellFormed(node.value()))
+                throw badReference();
+            for (pugi::xml_attribute attribute : node.attributes())
+                if (!ReferencesWellFormed(attribute.value()))
+                    throw badReference();
+        },
+        [](pugi::xml_node) {});
+}
+
 } // namespace
 
 std::string DecodeReferences(std::string_view raw) {
@@ -253,15 +372,26 @@ std::string EscapeXmlText(const std::string& text) {
     return out;
 }
 
-pugi::xml_node BuildEntryElement(pugi::xml_node parent, const TEntryTreeNode& entry) {
+namespace {
+pugi::xml_node AppendEntryElement(pugi::xml_node parent, const TEntryTreeNode& entry) {
     pugi::xml_node element = parent.append_child("entry");
     AppendText(element.append_child("title"), entry.Title);
     pugi::xml_node content = element.append_child("content");
     content.append_attribute("type") = "text";
     AppendText(content, entry.Content);
-    for (const auto& child : entry.Children)
-        BuildEntryElement(element, *child);
     return element;
+}
+} // namespace
+
+pugi::xml_node BuildEntryElement(pugi::xml_node parent, const TEntryTreeNode& entry) {
+    const pugi::xml_node top = AppendEntryElement(parent, entry);
+    // The open elements by depth: an entry's element goes below the element of its parent.
+    std::vector<pugi::xml_node> open{top};
+    ForEachDescendant(entry, [&open](const TEntryTreeNode& child, int depth) {
+        open.resize(static_cast<std::size_t>(depth));
+        open.push_back(AppendEntryElement(open.back(), child));
+    });
+    return top;
 }
 
 std::string BuildDocumentXml(const TEntryTreeNode& root) {
@@ -279,37 +409,62 @@ std::string BuildDocumentXml(const TEntryTreeNode& root) {
     std::string out;
     out.reserve(kHead.size() + ExpectedSize(root, kEntryDepth) + kTail.size());
     out.append(kHead);
-    AppendEntry(out, root, kEntryDepth);
+    try {
+        AppendEntry(out, root, kEntryDepth);
+    } catch (...) {
+        SecureWipe(out.data(), out.size());
+        throw;
+    }
     Append(out, kTail);
     return out;
 }
 
 std::string FirstElementText(pugi::xml_node element, const char* name) {
-    const pugi::xml_node found = FirstDescendantElement(element, name);
-    const pugi::xml_node first = found.first_child();
-    switch (first.type()) {
-    case pugi::node_pcdata:
-        return ReadText(first.value(), true);
-    case pugi::node_cdata:
-    case pugi::node_comment:
-        return ReadText(first.value(), false);
-    default:
-        // The reader leaves the line breaks of processing instructions alone.
-        return first ? std::string(first.value()) : std::string();
-    }
+    return ElementText(FirstDescendantElement(element, name));
 }
 
 void ReadEntryElements(pugi::xml_node element, TEntryTreeNode* parent) {
-    for (pugi::xml_node child : element.children()) {
-        if (!IsElementNamed(child, "entry"))
-            continue;
-        auto entry = std::make_unique<TEntryTreeNode>(FirstElementText(child, "title"));
-        entry->Content = FirstElementText(child, "content");
-        parent->AddChild(entry.get());
-        TEntryTreeNode* added = entry.release();
-        if (child.first_child())
-            ReadEntryElements(child, added);
-    }
+    // An entry without its own title or text takes the first one below it, at any depth. Searching the subtree
+    // for every entry would be quadratic in a file of such entries; in one walk in document order, each title
+    // or text element met is the first one below every open entry that has none yet. Those entries are the
+    // innermost ones: an entry holding a title holds it for every entry around it too.
+    struct TOpenEntry {
+        pugi::xml_node Element;
+        TEntryTreeNode* Entry;
+        bool HasTitle = false;
+        bool HasContent = false;
+    };
+    std::vector<TOpenEntry> open;
+    const int baseDepth = parent->Depth();
+    const auto enter = [&](pugi::xml_node node) {
+        if (node.type() != pugi::node_element)
+            return;
+        const pugi::xml_node above = node.parent();
+        if (IsElementNamed(node, "entry") && (above == element || (!open.empty() && open.back().Element == above))) {
+            if (baseDepth + static_cast<int>(open.size()) + 1 > kMaxEntryDepth)
+                throw std::runtime_error("The document nests entries deeper than " + std::to_string(kMaxEntryDepth) +
+                                         " levels");
+            auto entry = std::make_unique<TEntryTreeNode>(std::string());
+            (open.empty() ? parent : open.back().Entry)->AddChild(entry.get());
+            open.push_back({node, entry.release()});
+            return;
+        }
+        const bool title = IsElementNamed(node, "title");
+        if (!title && !IsElementNamed(node, "content"))
+            return;
+        std::optional<std::string> text;
+        for (auto it = open.rbegin(); it != open.rend() && !(title ? it->HasTitle : it->HasContent); ++it) {
+            if (!text)
+                text = ElementText(node);
+            (title ? it->HasTitle : it->HasContent) = true;
+            (title ? it->Entry->Title : it->Entry->Content) = *text;
+        }
+    };
+    const auto leave = [&](pugi::xml_node node) {
+        if (!open.empty() && open.back().Element == node)
+            open.pop_back();
+    };
+    WalkDescendants(element, enter, leave);
 }
 
 std::unique_ptr<TEntryTreeNode> ParseDocumentXml(const std::string& xml) {
@@ -320,6 +475,9 @@ std::unique_ptr<TEntryTreeNode> ParseDocumentXml(const std::string& xml) {
 }
 
 std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(std::string& xml) {
+    // The library would take other bytes as they come, and every later writer would refuse the tree.
+    if (!IsValidUtf8(xml))
+        throw std::runtime_error("The document is not valid UTF-8 text");
     pugi::xml_document document;
     // Parsing in the caller's buffer keeps the plaintext in memory the caller wipes, instead of in a copy
     // the XML library would free unwiped.
@@ -328,6 +486,7 @@ std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(std::string& xml) {
     if (!result)
         throw std::runtime_error(std::string("XML error at offset ") + std::to_string(result.offset) + ": " +
                                  result.description());
+    CheckWellFormed(document);
     auto root = std::make_unique<TEntryTreeNode>(Translate("tree.rootnode"));
     if (const pugi::xml_node first = FirstDescendantElement(document.document_element(), "entry"))
         ReadEntryElements(first, root.get());

@@ -5,7 +5,18 @@
 
 TEntryTreeNode::TEntryTreeNode(std::string title) : Title(std::move(title)) {}
 
-TEntryTreeNode::~TEntryTreeNode() = default;
+// Letting each entry free its children would recurse as deep as the tree, and a file decides that depth:
+// the descendants are taken over one level at a time and freed once they have no children left.
+TEntryTreeNode::~TEntryTreeNode() {
+    std::vector<std::unique_ptr<TEntryTreeNode>> pending = std::move(Children);
+    while (!pending.empty()) {
+        std::unique_ptr<TEntryTreeNode> node = std::move(pending.back());
+        pending.pop_back();
+        for (auto& child : node->Children)
+            pending.push_back(std::move(child));
+        node->Children.clear();
+    }
+}
 
 TEntryTreeNode* TEntryTreeNode::GetChild(int index) const {
     if (index < 0 || index >= ChildCount())
@@ -48,4 +59,17 @@ int TEntryTreeNode::IndexOfChild(const TEntryTreeNode* child) const {
         if (Children[i].get() == child)
             return static_cast<int>(i);
     return -1;
+}
+
+int TEntryTreeNode::Depth() const {
+    int depth = 0;
+    for (const TEntryTreeNode* node = Parent; node != nullptr; node = node->Parent)
+        ++depth;
+    return depth;
+}
+
+int TEntryTreeNode::SubtreeHeight() const {
+    int height = 1;
+    ForEachDescendant(*this, [&height](const TEntryTreeNode&, int depth) { height = std::max(height, depth + 1); });
+    return height;
 }

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+// How deep entries may nest below the root: a top-level entry is at depth 1. Opening, importing and adding
+// refuse deeper trees, so that every view of the tree (the window's tree view above all) can show them.
+inline constexpr int kMaxEntryDepth = 1000;
+
 class TEntryTreeNode {
 public:
     explicit TEntryTreeNode(std::string title);
@@ -26,4 +30,29 @@ public:
     // Detaches without destroying: the caller owns the child afterwards. Not a child: nothing happens.
     void RemoveChild(TEntryTreeNode* child);
     [[nodiscard]] int IndexOfChild(const TEntryTreeNode* child) const;
+
+    // The number of ancestors: 0 for the root, 1 for a top-level entry.
+    [[nodiscard]] int Depth() const;
+    // The levels of this entry's subtree, itself included: 1 for an entry without children.
+    [[nodiscard]] int SubtreeHeight() const;
 };
+
+// Calls visit(entry, depth) for every entry below root in tree order, depth 1 for root's children. The walk
+// keeps its own stack, so a deep tree cannot overflow the call stack.
+template <typename TVisit> void ForEachDescendant(const TEntryTreeNode& root, TVisit&& visit) {
+    struct TFrame {
+        const TEntryTreeNode* Node;
+        std::size_t Next;
+    };
+    std::vector<TFrame> stack{{&root, 0}};
+    while (!stack.empty()) {
+        TFrame& top = stack.back();
+        if (top.Next == top.Node->Children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const TEntryTreeNode* child = top.Node->Children[top.Next++].get();
+        visit(*child, static_cast<int>(stack.size()));
+        stack.push_back({child, 0});
+    }
+}

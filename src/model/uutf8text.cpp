@@ -219,6 +219,19 @@ std::size_t Utf8CodePointCount(std::string_view text) {
     return count;
 }
 
+bool IsValidUtf8(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t pos = AsciiRun(text, 0, text.size());
+    while (pos < text.size()) {
+        const std::size_t len = ValidSequenceLength(p + pos, text.size() - pos);
+        if (len == 0)
+            return false;
+        pos += len;
+        pos += AsciiRun(text, pos, text.size());
+    }
+    return true;
+}
+
 std::size_t Utf8CodePointCountValid(std::string_view text) {
     std::size_t continuations = 0;
     std::size_t i = 0;

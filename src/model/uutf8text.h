@@ -14,6 +14,9 @@
 
 [[nodiscard]] std::size_t Utf8CodePointCount(std::string_view text);
 
+// Whether every byte belongs to a valid sequence: no overlong forms, no surrogates, nothing above U+10FFFF.
+[[nodiscard]] bool IsValidUtf8(std::string_view text);
+
 // The same for text known to be valid UTF-8, where every byte but a continuation byte starts a code point.
 [[nodiscard]] std::size_t Utf8AdvanceValid(std::string_view text, std::size_t pos, std::size_t count);
 [[nodiscard]] std::size_t Utf8CodePointCountValid(std::string_view text);

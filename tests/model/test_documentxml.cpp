@@ -100,11 +100,12 @@ std::string SerialisedByTheLibrary(const TEntryTreeNode& root) {
     return out.str();
 }
 
+// Every ASCII byte and a character of each UTF-8 length: anything else is not text and is never written.
 std::string EveryByte() {
     std::string text;
-    for (int c = 0; c < 256; ++c)
+    for (int c = 0; c < 128; ++c)
         text += static_cast<char>(c);
-    return text;
+    return text + "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80";
 }
 
 TEST_F(DocumentXml, WrittenExactlyAsTheLibrarySerialisesTheTree) {
@@ -261,9 +262,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "<xml><entries><entry><entry><title><?pi a\r\nb\rc?></title></entry></entry></entries></xml>",
                   "[a\r\nb\rc|]"},
         TReadCase{"ReferencesAroundLineBreaks",
-                  "<xml><entries><entry><entry><title>&amp\r\n;&#xD;\r\n&lt;\r&#xA;</title></entry></entry>"
+                  "<xml><entries><entry><entry><title>&#xD;\r\n&lt;\r&#xA;</title></entry></entry>"
                   "</entries></xml>",
-                  "[&amp\n;\r\n<\n\n|]"},
+                  "[\r\n<\n\n|]"},
         TReadCase{"ReferencesDecoded",
                   "<xml><entries><entry><entry><title>&#x1;&#9;&#x1f;&quot;&apos;&#xFC;</title>"
                   "</entry></entry></entries></xml>",
