@@ -2,13 +2,12 @@
 
 #include "model/udatamodel.h"
 
-#include <QByteArray>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
+#include "cli/uclijsonpull.h"
+#include "model/uutf8text.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 void AppendJsonString(std::string& out, const std::string& text) {
@@ -51,59 +50,122 @@ void AppendJsonString(std::string& out, const std::string& text) {
     out += '"';
 }
 
-void AppendEntries(std::string& out, const TEntryTreeNode& parent, const std::string& indent) {
-    if (parent.Children.empty()) {
-        out += "[]";
+// The format ignores white space; indenting every level further would make a deep tree's export grow with the
+// square of its depth.
+constexpr std::size_t kMaxIndentLevel = 16;
+
+std::string Indent(std::size_t level) {
+    return std::string(2 * std::min(level, kMaxIndentLevel), ' ');
+}
+
+// The list of parent's children at nesting level (the list's own indentation), without recursion: the document
+// decides how deep entries nest.
+void AppendEntries(std::string& out, const TEntryTreeNode& parent) {
+    struct TFrame {
+        const TEntryTreeNode* Node;
+        std::size_t Next;
+    };
+    std::vector<TFrame> stack{{&parent, 0}};
+    out += parent.Children.empty() ? "[]" : "[\n";
+    if (parent.Children.empty())
         return;
-    }
-    out += "[\n";
-    const std::string inner = indent + "    ";
-    for (std::size_t i = 0; i < parent.Children.size(); ++i) {
-        const TEntryTreeNode& entry = *parent.Children[i];
-        out += indent + "  {\n" + inner + "\"title\": ";
+    while (!stack.empty()) {
+        TFrame& top = stack.back();
+        // A list at stack depth d is indented by 2d - 1 levels, its entries by 2d and their members by 2d + 1.
+        const std::size_t level = 2 * stack.size() - 1;
+        if (top.Next == top.Node->Children.size()) {
+            out += Indent(level) + "]";
+            stack.pop_back();
+            if (stack.empty())
+                return;
+            const TFrame& above = stack.back();
+            out += "\n" + Indent(level - 1) + "}";
+            out += above.Next < above.Node->Children.size() ? ",\n" : "\n";
+            continue;
+        }
+        const TEntryTreeNode& entry = *top.Node->Children[top.Next++];
+        const std::string inner = Indent(level + 2);
+        out += Indent(level + 1) + "{\n" + inner + "\"title\": ";
         AppendJsonString(out, entry.Title);
         out += ",\n" + inner + "\"content\": ";
         AppendJsonString(out, entry.Content);
         out += ",\n" + inner + "\"children\": ";
-        AppendEntries(out, entry, inner);
-        out += "\n" + indent + "  }";
-        out += i + 1 < parent.Children.size() ? ",\n" : "\n";
+        if (!entry.Children.empty()) {
+            out += "[\n";
+            stack.push_back({&entry, 0});
+            continue;
+        }
+        out += "[]\n" + Indent(level + 1) + "}";
+        out += top.Next < top.Node->Children.size() ? ",\n" : "\n";
     }
-    out += indent + "]";
 }
 
 [[noreturn]] void Invalid(const std::string& why) {
     throw std::runtime_error("Not a KV-Lockleaf JSON export: " + why);
 }
 
-std::string StringMember(const QJsonObject& object, const char* name) {
-    const QJsonValue value = object.value(QLatin1String(name));
-    if (value.isUndefined() || value.isNull())
+// The value of a "title" or "content" member: a string, or nothing for null.
+std::string TextMember(TJsonPull& json, const std::string& name) {
+    switch (json.Next()) {
+    case TJsonToken::String:
+        return json.Value();
+    case TJsonToken::Null:
         return {};
-    if (!value.isString())
-        Invalid(std::string("\"") + name + "\" is not a string");
-    return value.toString().toStdString();
+    default:
+        Invalid("\"" + name + "\" is not a string");
+    }
 }
 
-void ReadEntries(const QJsonValue& list, TDataModel& model, TEntryTreeNode* parent) {
-    if (list.isUndefined() || list.isNull())
-        return;
-    if (!list.isArray())
-        Invalid("a list of entries is not an array");
-    for (const QJsonValue& item : list.toArray()) {
-        if (!item.isObject())
-            Invalid("an entry is not an object");
-        const QJsonObject object = item.toObject();
-        TEntryTreeNode* entry = model.AddNode(parent, StringMember(object, "title"));
-        model.SetNodeContent(entry, StringMember(object, "content"));
-        ReadEntries(object.value(QLatin1String("children")), model, entry);
+// Reads the list whose "[" was just read into entries below parent. Each open list and entry object is one frame
+// of the reader's own stack, so a deep export needs no deep recursion.
+void ReadEntryList(TJsonPull& json, TDataModel& model, TEntryTreeNode* parent) {
+    struct TFrame {
+        bool InObject;
+        TEntryTreeNode* Node; // the list's parent, or the object's entry
+    };
+    const int baseDepth = parent->Depth();
+    std::vector<TFrame> stack{{false, parent}};
+    while (!stack.empty()) {
+        const TFrame frame = stack.back();
+        const TJsonToken token = json.Next();
+        if (!frame.InObject) {
+            if (token == TJsonToken::EndArray) {
+                stack.pop_back();
+                continue;
+            }
+            if (token != TJsonToken::BeginObject)
+                Invalid("an entry is not an object");
+            if (baseDepth + static_cast<int>(stack.size() + 1) / 2 > kMaxEntryDepth)
+                throw std::runtime_error("The export nests entries deeper than " + std::to_string(kMaxEntryDepth) +
+                                         " levels");
+            stack.push_back({true, model.AddNode(frame.Node, std::string())});
+            continue;
+        }
+        if (token == TJsonToken::EndObject) {
+            stack.pop_back();
+            continue;
+        }
+        const std::string name = json.Value();
+        if (name == "title") {
+            model.RenameNode(frame.Node, TextMember(json, name));
+        } else if (name == "content") {
+            model.SetNodeContent(frame.Node, TextMember(json, name));
+        } else if (name == "children") {
+            const TJsonToken list = json.Next();
+            if (list == TJsonToken::BeginArray)
+                stack.push_back({false, frame.Node});
+            else if (list != TJsonToken::Null)
+                Invalid("a list of entries is not an array");
+        } else {
+            json.SkipValue();
+        }
     }
 }
 } // namespace
 
 std::string EntriesToJson(const TEntryTreeNode& root) {
     std::string out = "{\n  \"entries\": ";
-    AppendEntries(out, root, "  ");
+    AppendEntries(out, root);
     out += "\n}\n";
     return out;
 }
@@ -112,12 +174,29 @@ void EntriesFromJson(const std::string& json, TDataModel& model) {
     std::string_view text(json);
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
-    QJsonParseError error{};
-    const QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray(text.data(), static_cast<qsizetype>(text.size())), &error);
-    if (error.error != QJsonParseError::NoError)
-        Invalid(error.errorString().toStdString() + " at byte " + std::to_string(error.offset));
-    if (!document.isObject() || !document.object().contains(QLatin1String("entries")))
-        Invalid("no \"entries\" list");
-    ReadEntries(document.object().value(QLatin1String("entries")), model, model.RootNode.get());
+    if (!IsValidUtf8(text))
+        Invalid("the text is not UTF-8");
+    TJsonPull reader(text);
+    try {
+        if (reader.Next() != TJsonToken::BeginObject)
+            Invalid("no \"entries\" list");
+        bool found = false;
+        for (TJsonToken token = reader.Next(); token != TJsonToken::EndObject; token = reader.Next()) {
+            if (reader.Value() != "entries") {
+                reader.SkipValue();
+                continue;
+            }
+            found = true;
+            const TJsonToken list = reader.Next();
+            if (list == TJsonToken::BeginArray)
+                ReadEntryList(reader, model, model.RootNode.get());
+            else if (list != TJsonToken::Null)
+                Invalid("a list of entries is not an array");
+        }
+        if (!found)
+            Invalid("no \"entries\" list");
+        reader.Next();
+    } catch (const EJsonSyntax& error) {
+        Invalid(error.what());
+    }
 }

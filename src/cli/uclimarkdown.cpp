@@ -2,13 +2,16 @@
 
 #include "cli/uclisafename.h"
 #include "model/udatamodel.h"
+#include "model/uutf8text.h"
 #include "settings/ufileio.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <vector>
@@ -29,15 +32,22 @@ int OrderWidth(std::size_t count) {
     return std::max(2, static_cast<int>(std::to_string(count).size()));
 }
 
-void WriteEntries(const TEntryTreeNode& parent, const QString& folder) {
-    const int width = OrderWidth(parent.Children.size());
-    for (std::size_t i = 0; i < parent.Children.size(); ++i) {
-        const TEntryTreeNode& entry = *parent.Children[i];
-        const QString stem = folder + '/' + ToQ(MakeEntryFileStem(static_cast<int>(i + 1), width, entry.Title));
-        WriteFileAtomic((stem + markdownSuffix).toStdString(), entry.Content, TFileMode::OwnerOnly);
-        if (!entry.Children.empty()) {
-            MakeOwnerOnlyFolder(stem);
-            WriteEntries(entry, stem);
+// Every entry with children gets a folder for them. The walk keeps its own list of folders still to fill, so a
+// deep tree needs no deep recursion.
+void WriteEntries(const TEntryTreeNode& root, const QString& rootFolder) {
+    std::vector<std::pair<const TEntryTreeNode*, QString>> pending{{&root, rootFolder}};
+    while (!pending.empty()) {
+        const auto [parent, folder] = pending.back();
+        pending.pop_back();
+        const int width = OrderWidth(parent->Children.size());
+        for (std::size_t i = 0; i < parent->Children.size(); ++i) {
+            const TEntryTreeNode& entry = *parent->Children[i];
+            const QString stem = folder + '/' + ToQ(MakeEntryFileStem(static_cast<int>(i + 1), width, entry.Title));
+            WriteFileAtomic((stem + markdownSuffix).toStdString(), entry.Content, TFileMode::OwnerOnly);
+            if (!entry.Children.empty()) {
+                MakeOwnerOnlyFolder(stem);
+                pending.emplace_back(&entry, stem);
+            }
         }
     }
 }
@@ -57,16 +67,33 @@ bool ComesBefore(const TFoundEntry& a, const TFoundEntry& b) {
     return a.Name < b.Name;
 }
 
+bool IsMarkdownName(const std::string& name) {
+    return name.size() > 3 &&
+           QString::fromStdString(name.substr(name.size() - 3)).compare(".md", Qt::CaseInsensitive) == 0;
+}
+
+// Names are read as the bytes the file system holds: a name that is not UTF-8 could not become a title, and
+// leaving its entry out would lose it without a word.
 std::vector<TFoundEntry> FindEntries(const QString& folder) {
+    namespace fs = std::filesystem;
     std::map<std::string, TFoundEntry> byName;
-    const QFileInfoList items = QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo& item : items) {
-        const QString name = item.fileName();
-        if (item.isDir() && !item.isSymLink()) {
-            byName[name.toStdString()].Folder = item.filePath();
-        } else if (item.isFile() && name.endsWith(markdownSuffix, Qt::CaseInsensitive)) {
-            byName[name.chopped(markdownSuffix.size()).toStdString()].MarkdownFile = item.filePath();
-        }
+    const fs::path folderPath(QFile::encodeName(folder).toStdString());
+    for (const fs::directory_entry& item : fs::directory_iterator(folderPath)) {
+        const std::string name = item.path().filename().native();
+        if (name.empty() || name[0] == '.')
+            continue;
+        const bool isFolder = item.is_directory() && !item.is_symlink();
+        const bool isMarkdown = !isFolder && item.is_regular_file() && IsMarkdownName(name);
+        if (!isFolder && !isMarkdown)
+            continue;
+        if (!IsValidUtf8(name))
+            throw std::runtime_error("The name of \"" + QString::fromUtf8(item.path().native()).toStdString() +
+                                     "\" is not UTF-8");
+        const QString path = QString::fromStdString(item.path().native());
+        if (isFolder)
+            byName[name].Folder = path;
+        else
+            byName[name.substr(0, name.size() - 3)].MarkdownFile = path;
     }
     std::vector<TFoundEntry> found;
     for (auto& [name, entry] : byName) {
@@ -78,13 +105,32 @@ std::vector<TFoundEntry> FindEntries(const QString& folder) {
     return found;
 }
 
-void ReadEntries(const QString& folder, TDataModel& model, TEntryTreeNode* parent) {
-    for (const TFoundEntry& found : FindEntries(folder)) {
-        TEntryTreeNode* entry = model.AddNode(parent, found.Stem.Title);
-        if (!found.MarkdownFile.isEmpty())
-            model.SetNodeContent(entry, ReadWholeFile(found.MarkdownFile.toStdString()));
-        if (!found.Folder.isEmpty())
-            ReadEntries(found.Folder, model, entry);
+std::string ReadMarkdownFile(const QString& path) {
+    std::string text = ReadWholeFile(path.toStdString());
+    if (!IsValidUtf8(text))
+        throw std::runtime_error("\"" + path.toStdString() + "\" is not UTF-8 text");
+    return text;
+}
+
+// Folders are read one after another from a list of their own, so a deep folder tree needs no deep recursion.
+void ReadEntries(const QString& rootFolder, TDataModel& model, TEntryTreeNode* rootParent) {
+    std::vector<std::pair<QString, TEntryTreeNode*>> pending{{rootFolder, rootParent}};
+    while (!pending.empty()) {
+        const auto [folder, parent] = pending.back();
+        pending.pop_back();
+        if (parent->Depth() + 1 > kMaxEntryDepth)
+            throw std::runtime_error("The folder \"" + rootFolder.toStdString() + "\" nests entries deeper than " +
+                                     std::to_string(kMaxEntryDepth) + " levels");
+        for (const TFoundEntry& found : FindEntries(folder)) {
+            if (!IsValidUtf8(found.Stem.Title))
+                throw std::runtime_error("The name \"" + found.Name + "\" in \"" + folder.toStdString() +
+                                         "\" stands for a title that is not UTF-8");
+            TEntryTreeNode* entry = model.AddNode(parent, found.Stem.Title);
+            if (!found.MarkdownFile.isEmpty())
+                model.SetNodeContent(entry, ReadMarkdownFile(found.MarkdownFile));
+            if (!found.Folder.isEmpty())
+                pending.emplace_back(found.Folder, entry);
+        }
     }
 }
 } // namespace

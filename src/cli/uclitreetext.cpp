@@ -1,28 +1,34 @@
 #include "cli/uclitreetext.h"
 
+#include <vector>
+
 namespace {
 const std::string pathSeparator = " > ";
 
-void AppendEntryLines(std::string& out, const TEntryTreeNode& parent, std::size_t depth) {
-    for (const auto& child : parent.Children) {
-        out.append(depth * 2, ' ');
-        out += child->Title;
-        out += '\n';
-        AppendEntryLines(out, *child, depth + 1);
-    }
-}
-
-const TEntryTreeNode* FindBelow(const TEntryTreeNode& parent, std::string_view rest) {
-    for (const auto& child : parent.Children) {
-        const std::string& title = child->Title;
-        if (rest.substr(0, title.size()) != title)
+// Among equal titles the first one that leads to a match wins, so the search backtracks; its list of places to
+// try next keeps a deep tree off the call stack.
+const TEntryTreeNode* FindBelow(const TEntryTreeNode& root, std::string_view path) {
+    struct TPlace {
+        const TEntryTreeNode* Parent;
+        std::size_t Next;
+        std::string_view Rest;
+    };
+    std::vector<TPlace> stack{{&root, 0, path}};
+    while (!stack.empty()) {
+        TPlace& place = stack.back();
+        if (place.Next == place.Parent->Children.size()) {
+            stack.pop_back();
             continue;
-        const std::string_view after = rest.substr(title.size());
+        }
+        const TEntryTreeNode* child = place.Parent->Children[place.Next++].get();
+        const std::string& title = child->Title;
+        if (place.Rest.substr(0, title.size()) != title)
+            continue;
+        const std::string_view after = place.Rest.substr(title.size());
         if (after.empty())
-            return child.get();
+            return child;
         if (after.substr(0, pathSeparator.size()) == pathSeparator)
-            if (const TEntryTreeNode* found = FindBelow(*child, after.substr(pathSeparator.size())))
-                return found;
+            stack.push_back({child, 0, after.substr(pathSeparator.size())});
     }
     return nullptr;
 }
@@ -30,7 +36,11 @@ const TEntryTreeNode* FindBelow(const TEntryTreeNode& parent, std::string_view r
 
 std::string FormatEntryTree(const TEntryTreeNode& root) {
     std::string out;
-    AppendEntryLines(out, root, 0);
+    ForEachDescendant(root, [&out](const TEntryTreeNode& entry, int depth) {
+        out.append(static_cast<std::size_t>(depth - 1) * 2, ' ');
+        out += entry.Title;
+        out += '\n';
+    });
     return out;
 }
 
