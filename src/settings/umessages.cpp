@@ -102,13 +102,12 @@ int HexDigitValue(char c) {
     return -1;
 }
 
-// Reads the up to four characters after "\u"; -1 when they are not all hexadecimal digits (or none are left).
-int ParseHexCode(const std::string& text, std::size_t start, std::size_t& length) {
-    length = std::min<std::size_t>(4, text.size() - start);
-    if (length == 0)
+// Reads the four hexadecimal digits after "\u"; -1 when fewer than four are there.
+int ParseHexCode(const std::string& text, std::size_t start) {
+    if (text.size() - start < 4)
         return -1;
     int code = 0;
-    for (std::size_t i = 0; i < length; ++i) {
+    for (std::size_t i = 0; i < 4; ++i) {
         const int digit = HexDigitValue(text[start + i]);
         if (digit < 0)
             return -1;
@@ -117,17 +116,53 @@ int ParseHexCode(const std::string& text, std::size_t start, std::size_t& length
     return code;
 }
 
-void AppendCodeUnit(std::string& out, unsigned code) {
+bool IsHighSurrogate(int code) {
+    return code >= 0xD800 && code <= 0xDBFF;
+}
+
+bool IsLowSurrogate(int code) {
+    return code >= 0xDC00 && code <= 0xDFFF;
+}
+
+void AppendCodePoint(std::string& out, unsigned code) {
     if (code < 0x80) {
         out += static_cast<char>(code);
     } else if (code < 0x800) {
         out += static_cast<char>(0xC0 | (code >> 6));
         out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
+    } else if (code < 0x10000) {
         out += static_cast<char>(0xE0 | (code >> 12));
         out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
     }
+}
+
+// The "\uXXXX" escape starting at text[i] ("\u" already seen): a surrogate pair written as two escapes is one
+// character; a surrogate on its own has no UTF-8 form and becomes U+FFFD. Returns where the text goes on, or
+// nothing when the escape does not have four digits and so stays as written.
+std::size_t AppendUnicodeEscape(std::string& out, const std::string& text, std::size_t i) {
+    const int code = ParseHexCode(text, i);
+    if (code < 0) {
+        out += "\\u";
+        return i;
+    }
+    i += 4;
+    if (IsHighSurrogate(code) && text.compare(i, 2, "\\u") == 0) {
+        const int low = ParseHexCode(text, i + 2);
+        if (IsLowSurrogate(low)) {
+            AppendCodePoint(out, 0x10000 + ((static_cast<unsigned>(code) - 0xD800) << 10) +
+                                     (static_cast<unsigned>(low) - 0xDC00));
+            return i + 6;
+        }
+    }
+    constexpr unsigned kReplacement = 0xFFFD;
+    AppendCodePoint(out, IsHighSurrogate(code) || IsLowSurrogate(code) ? kReplacement : static_cast<unsigned>(code));
+    return i;
 }
 
 } // namespace
@@ -222,15 +257,9 @@ std::string UnescapeValue(const std::string& text) {
         case 't':
             out += '\t';
             break;
-        case 'u': {
-            std::size_t length = 0;
-            const int code = ParseHexCode(text, i, length);
-            if (code >= 0) {
-                AppendCodeUnit(out, static_cast<unsigned>(code));
-                i += length;
-            }
+        case 'u':
+            i = AppendUnicodeEscape(out, text, i);
             break;
-        }
         default:
             // Covers ":", "=" and "\" as well: the character stands for itself.
             out += escaped;

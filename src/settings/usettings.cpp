@@ -182,7 +182,14 @@ std::vector<std::string> GetRecentFiles() {
     std::vector<std::string> kept;
     std::size_t parts = 0;
     std::size_t start = 0;
+    bool cut = false;
     while (true) {
+        // The list never holds more names than the menu shows; a longer one (written by hand, or by a broken
+        // program) is cut instead of costing a look at every file it names.
+        if (parts == static_cast<std::size_t>(MaxRecentFiles)) {
+            cut = true;
+            break;
+        }
         const std::size_t bar = stored.find('|', start);
         const std::string path = TrimControls(stored.substr(start, bar - start));
         ++parts;
@@ -192,7 +199,7 @@ std::vector<std::string> GetRecentFiles() {
             break;
         start = bar + 1;
     }
-    if (kept.size() < parts) {
+    if (cut || kept.size() < parts) {
         SetValue(RecentFilesName, JoinRecentList(kept));
         SaveSettings();
     }

@@ -37,13 +37,18 @@ INSTANTIATE_TEST_SUITE_P(
         TUnescapeCase{"firstThreeByteCode", "\\u0800", "\xE0\xA0\x80"},
         TUnescapeCase{"threeByteEuro", "\\u20AC", "\xE2\x82\xAC"},
         TUnescapeCase{"highestCode", "\\uFFFF", "\xEF\xBF\xBF"},
-        TUnescapeCase{"surrogatesEncodedOneByOne", "\\uD83D\\uDE00", "\xED\xA0\xBD\xED\xB8\x80"},
-        TUnescapeCase{"onlyFourDigitsConsumed", "\\u00412", "A2"}, TUnescapeCase{"fewerDigitsAtEnd", "x\\u41", "xA"},
+        TUnescapeCase{"surrogatePairIsOneCharacter", "\\uD83D\\uDE00", "\xF0\x9F\x98\x80"},
+        TUnescapeCase{"loneHighSurrogateIsReplaced", "\\uD83Dx", "\xEF\xBF\xBDx"},
+        TUnescapeCase{"loneLowSurrogateIsReplaced", "\\uDE00", "\xEF\xBF\xBD"},
+        TUnescapeCase{"highSurrogateBeforeOtherCode", "\\uD83D\\u0041",
+                      "\xEF\xBF\xBD"
+                      "A"},
+        TUnescapeCase{"onlyFourDigitsConsumed", "\\u00412", "A2"},
+        TUnescapeCase{"fewerDigitsAtEndStay", "x\\u41", "x\\u41"},
         TUnescapeCase{"nulCharacter", "x\\u0000y", std::string("x\0y", 3)},
-        TUnescapeCase{"badHexDropsOnlyBackslashAndU", "\\uzz12", "zz12"},
-        TUnescapeCase{"badHexInLastDigit", "\\u12G4x", "12G4x"},
-        TUnescapeCase{"badHexIsReadOnAsText", "\\u\\n12", "\n12"}, TUnescapeCase{"uAtEndInsertsNothing", "ab\\u", "ab"},
-        TUnescapeCase{"signIsNoHexDigit", "\\u+041", "+041"}, TUnescapeCase{"empty", "", ""}),
+        TUnescapeCase{"badHexStays", "\\uzz12", "\\uzz12"}, TUnescapeCase{"badHexInLastDigit", "\\u12G4x", "\\u12G4x"},
+        TUnescapeCase{"badHexIsReadOnAsText", "\\u\\n12", "\\u\n12"}, TUnescapeCase{"uAtEndStays", "ab\\u", "ab\\u"},
+        TUnescapeCase{"signIsNoHexDigit", "\\u+041", "\\u+041"}, TUnescapeCase{"empty", "", ""}),
     [](const testing::TestParamInfo<TUnescapeCase>& info) { return std::string(info.param.name); });
 
 // Each test gets its own catalogue folder; the catalogue is pointed at it and starts from nothing.

@@ -230,6 +230,20 @@ TEST_F(SettingsStoreTest, DuplicatesAreKeptWhenReading) {
     EXPECT_EQ(GetRecentFiles(), (std::vector<std::string>{a}));
 }
 
+TEST_F(SettingsStoreTest, HugeListIsCutToTheMenuLengthWhenRead) {
+    std::vector<std::string> names;
+    std::string stored;
+    for (int i = 0; i < 100000; ++i) {
+        names.push_back(i < 20 ? MakeDocument("d" + std::to_string(i) + ".lockleaf")
+                               : (Root() / "docs" / ("gone" + std::to_string(i))).string());
+        stored += (i > 0 ? "|" : "") + names.back();
+    }
+    WriteSettings("recent.files=" + stored + "\r\n");
+    const std::vector<std::string> first(names.begin(), names.begin() + MaxRecentFiles);
+    EXPECT_EQ(GetRecentFiles(), first);
+    EXPECT_EQ(StoredSettings(), "recent.files=" + JoinRecentList(first) + "\r\n");
+}
+
 TEST_F(SettingsStoreTest, ClearLeavesEmptyLine) {
     AddRecentFile(MakeDocument("a.lockleaf"));
     ClearRecentFiles();
