@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(g++ cmake ninja-build pkg-config ccache
-          qt6-base-dev libqscintilla2-qt6-dev libpugixml-dev tango-icon-theme fonts-dejavu-core
+          qt6-base-dev libqscintilla2-qt6-dev qt6-translations-l10n libqscintilla2-qt6-l10n libpugixml-dev tango-icon-theme fonts-dejavu-core
           libgtest-dev libbenchmark-dev libssl-dev valgrind)
 
 missing=()

@@ -13,18 +13,18 @@ enum class TMsgKind { Information, Warning, Error, Confirmation };
 enum class TMsgButtons { Ok, YesNo, YesNoCancel };
 enum class TMsgAnswer { Ok, Yes, No, Cancel };
 
-// A one-text box leaves Caption empty (the platform's standard caption for its kind is used);
-// a two-text box passes the situation text as Caption and the matching ".title" text as Text.
+// Text is what the box says. A one-text box leaves Title empty (the platform's standard caption for its kind
+// is used); a two-text box passes the matching short ".title" text as Title, shown as the window caption.
 struct TMessage {
     TMsgKind Kind = TMsgKind::Information;
-    QString Caption;
+    QString Title;
     QString Text;
     TMsgButtons Buttons = TMsgButtons::Ok;
 };
 
 struct TFileDialogRequest {
     QString Title;
-    QString Filter;      // Qt filter syntax, e.g. "KV-Lockleaf Files (*.lockleaf);;All Files (*)"
+    QString Filter; // Qt filter syntax, e.g. "KV-Lockleaf Files (*.lockleaf);;All Files (*)"
     QString DefaultSuffix;
     QString InitialName;
 };

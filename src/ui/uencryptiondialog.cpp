@@ -236,14 +236,14 @@ void TEncryptionForm::SetEditorText(const QString& text) {
 
 void TEncryptionForm::ShowError(const std::string& captionText) {
     Dialogs().ShowMessage(
-        this, {TMsgKind::Error, QString::fromStdString(captionText), Tr("encryption.error.title"), TMsgButtons::Ok});
+        this, {TMsgKind::Error, Tr("encryption.error.title"), QString::fromStdString(captionText), TMsgButtons::Ok});
 }
 
 TMsgAnswer TEncryptionForm::QuerySaveChanges() {
     if (EditorText().isEmpty() || FSaved)
         return TMsgAnswer::No;
-    const TMsgAnswer answer = Dialogs().ShowMessage(this, {TMsgKind::Confirmation, Tr("encryption.save.message"),
-                                                           Tr("encryption.save.title"), TMsgButtons::YesNoCancel});
+    const TMsgAnswer answer = Dialogs().ShowMessage(this, {TMsgKind::Confirmation, Tr("encryption.save.title"),
+                                                           Tr("encryption.save.message"), TMsgButtons::YesNoCancel});
     if (answer == TMsgAnswer::Yes)
         // A save that did not happen must not let the caller throw the text away.
         return SaveText(false) ? TMsgAnswer::Yes : TMsgAnswer::Cancel;
@@ -318,7 +318,7 @@ void TEncryptionForm::ActionEncryptExecute() {
     const QString text = EditorText();
     if (IsBlankText(text)) {
         Dialogs().ShowMessage(
-            this, {TMsgKind::Warning, Tr("encryption.notext.encrypt"), Tr("encryption.notext.title"), TMsgButtons::Ok});
+            this, {TMsgKind::Warning, Tr("encryption.notext.title"), Tr("encryption.notext.encrypt"), TMsgButtons::Ok});
         return;
     }
     TPasswordHolder password;
@@ -340,7 +340,7 @@ void TEncryptionForm::ActionDecryptExecute() {
     const QString text = EditorText();
     if (IsBlankText(text)) {
         Dialogs().ShowMessage(
-            this, {TMsgKind::Warning, Tr("encryption.notext.decrypt"), Tr("encryption.notext.title"), TMsgButtons::Ok});
+            this, {TMsgKind::Warning, Tr("encryption.notext.title"), Tr("encryption.notext.decrypt"), TMsgButtons::Ok});
         return;
     }
     TPasswordHolder password;

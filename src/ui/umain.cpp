@@ -6,6 +6,7 @@
 #include "settings/umessages.h"
 #include "settings/usettings.h"
 #include "ui/umain_treewidget.h"
+#include "ui/utoolkittranslations.h"
 #include "ui/uunexpectederror.h"
 
 #include <QCloseEvent>
@@ -41,6 +42,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
     // The first read of the settings creates their file; when that write fails, the defaults stay in memory.
     RunReportingErrors([] { (void)GetLanguage(); });
     LoadMessages(ResolveLanguage(GetLanguage()));
+    InstallToolkitTranslations(ResolveLanguage(GetLanguage()));
     FModel = std::make_unique<TDataModel>();
     ApplyTranslations();
     RunReportingErrors([this] { BuildRecentMenu(); });
@@ -48,8 +50,9 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
     SelectFirstEntry(false);
     UpdateTitle();
 
+    // Made absolute, as the title and the recent list must name the file wherever the program runs next.
     if (!arguments.isEmpty() && !arguments.constFirst().isEmpty() && QFileInfo(arguments.constFirst()).isFile())
-        OpenDocument(arguments.constFirst());
+        OpenDocument(QFileInfo(arguments.constFirst()).absoluteFilePath());
 }
 
 TMainForm::~TMainForm() {
@@ -63,7 +66,9 @@ TMainForm::~TMainForm() {
 void TMainForm::UpdateTitle() {
     const QString name = FFileName.isEmpty() ? QString::fromStdString(Translate("window.title.untitled"))
                                              : QFileInfo(FFileName).fileName();
-    QString caption = name + QStringLiteral(" - ") + ProductName;
+    // "[*]" in a title is the toolkit's placeholder for the modified mark; doubled, it shows as written.
+    QString caption =
+        QString(name).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")) + QStringLiteral(" - ") + ProductName;
     if (FModified)
         caption += QStringLiteral(" *");
     setWindowTitle(caption);

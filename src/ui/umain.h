@@ -158,6 +158,7 @@ private:
     // Document commands (umain_documentcommands.cpp).
     [[nodiscard]] TMsgAnswer QuerySaveChanges();
     [[nodiscard]] bool SaveDocument(const QString& path);
+    void RememberRecentFile(const QString& path);
     void ShowDocument(std::unique_ptr<TDataModel> model, const QString& fileName);
     [[nodiscard]] TFileDialogRequest DocumentFileRequest() const;
     void SetPassword(const std::string& password);

@@ -57,8 +57,8 @@ void TMainForm::SetPassword(const std::string& password) {
 TMsgAnswer TMainForm::QuerySaveChanges() {
     if (!FModified)
         return TMsgAnswer::No;
-    const TMsgAnswer answer = Dialogs().ShowMessage(this, {TMsgKind::Confirmation, Text("dialog.save.message"),
-                                                           Text("dialog.save.title"), TMsgButtons::YesNoCancel});
+    const TMsgAnswer answer = Dialogs().ShowMessage(this, {TMsgKind::Confirmation, Text("dialog.save.title"),
+                                                           Text("dialog.save.message"), TMsgButtons::YesNoCancel});
     if (answer == TMsgAnswer::Yes) {
         ActionSaveExecute();
         // When the changes the user chose to keep were not written, the asking
@@ -111,11 +111,16 @@ void TMainForm::OpenDocument(const QString& path) {
         return;
     }
     ShowDocument(std::move(loaded), path);
+    RememberRecentFile(path);
+}
+
+// The document itself is open or saved by now: a settings file that cannot be written is reported as what it is.
+void TMainForm::RememberRecentFile(const QString& path) {
     try {
         AddRecentFile(path.toStdString());
         BuildRecentMenu();
     } catch (const std::exception& error) {
-        Dialogs().ShowMessage(this, {TMsgKind::Error, {}, ErrorText("dialog.error.load", error), TMsgButtons::Ok});
+        Dialogs().ShowMessage(this, {TMsgKind::Error, {}, ErrorText("dialog.error.settings", error), TMsgButtons::Ok});
     }
 }
 
@@ -147,17 +152,16 @@ void TMainForm::ActionSaveAsExecute() {
 bool TMainForm::SaveDocument(const QString& path) {
     try {
         FModel->SaveToFile(path.toStdString());
-        FFileName = path;
-        FModified = false;
-        FEditor->MarkSaved();
-        UpdateTitle();
-        AddRecentFile(FFileName.toStdString());
-        BuildRecentMenu();
-        return true;
     } catch (const std::exception& error) {
         Dialogs().ShowMessage(this, {TMsgKind::Error, {}, ErrorText("dialog.error.save", error), TMsgButtons::Ok});
         return false;
     }
+    FFileName = path;
+    FModified = false;
+    FEditor->MarkSaved();
+    UpdateTitle();
+    RememberRecentFile(FFileName);
+    return true;
 }
 
 void TMainForm::ActionSetPasswordExecute() {
@@ -173,8 +177,8 @@ void TMainForm::ActionSetPasswordExecute() {
         FFileName = path;
     }
     if (SaveDocument(FFileName))
-        Dialogs().ShowMessage(this, {TMsgKind::Information, Text("dialog.success.password"),
-                                     Text("dialog.success.title"), TMsgButtons::Ok});
+        Dialogs().ShowMessage(this, {TMsgKind::Information, Text("dialog.success.title"),
+                                     Text("dialog.success.password"), TMsgButtons::Ok});
 }
 
 void TMainForm::ActionExitExecute() {
@@ -188,10 +192,10 @@ bool TMainForm::FormCloseQuery() {
             FModified = false;
             return true;
         } catch (const std::exception& error) {
-            Dialogs().ShowMessage(this, {TMsgKind::Error, ErrorText("dialog.error.autosave", error),
-                                         Text("dialog.error.title"), TMsgButtons::Ok});
-            return Dialogs().ShowMessage(this, {TMsgKind::Warning, Text("dialog.confirmexit.message"),
-                                                Text("dialog.confirmexit.title"), TMsgButtons::YesNo}) ==
+            Dialogs().ShowMessage(this, {TMsgKind::Error, Text("dialog.error.title"),
+                                         ErrorText("dialog.error.autosave", error), TMsgButtons::Ok});
+            return Dialogs().ShowMessage(this, {TMsgKind::Warning, Text("dialog.confirmexit.title"),
+                                                Text("dialog.confirmexit.message"), TMsgButtons::YesNo}) ==
                    TMsgAnswer::Yes;
         }
     }

@@ -2,6 +2,9 @@
 // and the tree's context menu.
 #include "ui/umain.h"
 
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
+
 #include "editor/usourceeditor.h"
 #include "ui/uimages.h"
 #include "ui/umain_treewidget.h"
@@ -60,6 +63,11 @@ void TMainForm::CreateClientArea() {
     FEditor = new TSourceEditor(FSplitter);
     FEditor->setObjectName(QStringLiteral("FEditor"));
     connect(FEditor, &QsciScintilla::textChanged, this, &TMainForm::EditorChange);
+    // The editor scrolls by a line on Ctrl+Up and Ctrl+Down and keeps those keys from the window, whose Move Up
+    // and Move Down they are.
+    for (const int key : {Qt::CTRL | Qt::Key_Up, Qt::CTRL | Qt::Key_Down})
+        if (QsciCommand* command = FEditor->standardCommands()->boundTo(key))
+            command->setKey(0);
 
     FSplitter->addWidget(FTreeView);
     FSplitter->addWidget(FEditor);

@@ -65,6 +65,14 @@ void TMainForm::ActionAddChildExecute() {
         ActionAddSiblingExecute();
         return;
     }
+    if (FCurrentNode->Depth() >= kMaxEntryDepth) {
+        Dialogs().ShowMessage(
+            this, {TMsgKind::Warning,
+                   {},
+                   QString::fromStdString(TranslateFmt("dialog.toodeep.message", {std::to_string(kMaxEntryDepth)})),
+                   TMsgButtons::Ok});
+        return;
+    }
     const QString title = AskNewEntryTitle();
     if (title.isEmpty())
         return;
@@ -137,6 +145,9 @@ void TMainForm::TreeDragDrop(QTreeWidgetItem* target) {
     TEntryTreeNode* newParent = EntryOf(target);
     if (dragged == nullptr || newParent == nullptr || dragged == newParent || IsInSubtree(dragged, newParent))
         return;
+    // A subtree dropped deep down must not end up deeper than a document may nest.
+    if (newParent->Depth() + dragged->SubtreeHeight() > kMaxEntryDepth)
+        return;
     newParent->AddChild(dragged);
     FinishWith(dragged);
 }
@@ -150,6 +161,9 @@ void TMainForm::ActionCopyExecute() {
 }
 
 void TMainForm::ActionPasteExecute() {
+    // Without an entry the editor is empty and disabled: pasted text would be stored nowhere.
+    if (FCurrentNode == nullptr)
+        return;
     FEditor->paste();
 }
 

@@ -54,9 +54,9 @@ void TMainForm::RecentFileClick(QAction* item) {
     const QString path = item->statusTip();
     if (!QFileInfo(path).isFile()) {
         const std::string name = QFileInfo(path).fileName().toStdString();
-        Dialogs().ShowMessage(this, {TMsgKind::Error,
+        Dialogs().ShowMessage(this, {TMsgKind::Error, Text("dialog.error.title"),
                                      QString::fromStdString(TranslateFmt("menu.file.recent.notfound", {name})),
-                                     Text("dialog.error.title"), TMsgButtons::Ok});
+                                     TMsgButtons::Ok});
         RunReportingErrors([this] { BuildRecentMenu(); });
         return;
     }

@@ -82,7 +82,7 @@ QString StandardCaption(TMsgKind kind) {
 }
 
 TMsgAnswer TRealDialogs::ShowMessage(QWidget* owner, const TMessage& message) {
-    const QString caption = message.Caption.isEmpty() ? StandardCaption(message.Kind) : message.Caption;
+    const QString caption = message.Title.isEmpty() ? StandardCaption(message.Kind) : message.Title;
     QMessageBox box(IconFor(message.Kind), caption, message.Text, ButtonsFor(message.Buttons), owner);
     box.setTextFormat(Qt::PlainText);
     return AnswerFor(box.exec());

@@ -26,9 +26,9 @@ void RunUpdateCheckIn(QWidget* owner, const QString& programDir) {
     const QString updater = dir + UpdaterFileName();
     if (!QFileInfo(updater).isFile()) {
         const std::string shown = QDir::toNativeSeparators(updater).toStdString();
-        Dialogs().ShowMessage(owner, {TMsgKind::Error,
+        Dialogs().ShowMessage(owner, {TMsgKind::Error, QString::fromStdString(Translate("dialog.error.title")),
                                       QString::fromStdString(TranslateFmt("menu.help.checkupdates.notfound", {shown})),
-                                      QString::fromStdString(Translate("dialog.error.title")), TMsgButtons::Ok});
+                                      TMsgButtons::Ok});
         return;
     }
     const QString language = QString::fromStdString(ResolveLanguage(GetLanguage()));

@@ -29,7 +29,7 @@ public:
         Messages.push_back(message);
         Asked.push_back("message");
         if (MessageAnswers.empty()) {
-            ADD_FAILURE() << "Unexpected message box: " << message.Caption.toStdString() << " / "
+            ADD_FAILURE() << "Unexpected message box: " << message.Title.toStdString() << " / "
                           << message.Text.toStdString();
             return TMsgAnswer::Cancel;
         }

@@ -234,8 +234,8 @@ TEST_F(TEncryptionWindow, BlankTextAsksForNoPassword) {
         (FForm.get()->*c.Command)();
         ASSERT_EQ(script.Messages.size(), 1u);
         EXPECT_EQ(script.Messages[0].Kind, TMsgKind::Warning);
-        EXPECT_EQ(script.Messages[0].Caption, T(c.Caption));
-        EXPECT_EQ(script.Messages[0].Text, T("encryption.notext.title"));
+        EXPECT_EQ(script.Messages[0].Text, T(c.Caption));
+        EXPECT_EQ(script.Messages[0].Title, T("encryption.notext.title"));
         EXPECT_EQ(script.Asked, std::vector<QString>{"message"});
     }
 }
@@ -254,8 +254,8 @@ TEST_F(TEncryptionWindow, FailedDecryptionKeepsTheText) {
         EXPECT_EQ(Text(), text);
         ASSERT_EQ(script.Messages.size(), 1u);
         EXPECT_EQ(script.Messages[0].Kind, TMsgKind::Error);
-        EXPECT_EQ(script.Messages[0].Caption, T("encryption.error.wrongpassword"));
-        EXPECT_EQ(script.Messages[0].Text, T("encryption.error.title"));
+        EXPECT_EQ(script.Messages[0].Text, T("encryption.error.wrongpassword"));
+        EXPECT_EQ(script.Messages[0].Title, T("encryption.error.title"));
     }
     // A cancelled password dialog changes nothing and says nothing.
     script.PasswordAnswers = {{false, ""}};
@@ -291,8 +291,8 @@ TEST_F(TEncryptionWindow, NewAsksOnlyAboutUnsavedText) {
         if (!c.Answers.empty()) {
             ASSERT_EQ(script.Messages.size(), 1u);
             EXPECT_EQ(script.Messages[0].Kind, TMsgKind::Confirmation);
-            EXPECT_EQ(script.Messages[0].Caption, T("encryption.save.message"));
-            EXPECT_EQ(script.Messages[0].Text, T("encryption.save.title"));
+            EXPECT_EQ(script.Messages[0].Text, T("encryption.save.message"));
+            EXPECT_EQ(script.Messages[0].Title, T("encryption.save.title"));
             EXPECT_EQ(script.Messages[0].Buttons, TMsgButtons::YesNoCancel);
         }
         if (c.Cleared) {
@@ -341,16 +341,16 @@ TEST_F(TEncryptionWindow, FileErrorsLeaveTheStateAlone) {
     FForm->ActionSaveAsExecute();
     ASSERT_EQ(script.Messages.size(), 1u);
     EXPECT_EQ(script.Messages[0].Kind, TMsgKind::Error);
-    EXPECT_TRUE(script.Messages[0].Caption.startsWith(
+    EXPECT_TRUE(script.Messages[0].Text.startsWith(
         QString::fromStdString(TranslateFmt("encryption.error.save", {""})).left(10)));
-    EXPECT_EQ(script.Messages[0].Text, T("encryption.error.title"));
+    EXPECT_EQ(script.Messages[0].Title, T("encryption.error.title"));
     EXPECT_EQ(FForm->FileName(), PathOf("a.txt"));
     EXPECT_FALSE(FForm->Saved());
     EXPECT_FALSE(QDir(PathOf("missing")).exists());
     // Opening a file that is not there.
     script.MessageAnswers = {TMsgAnswer::No, TMsgAnswer::Ok};
     OpenFile(script, "nothing-here.txt");
-    EXPECT_EQ(script.Messages.back().Text, T("encryption.error.title"));
+    EXPECT_EQ(script.Messages.back().Title, T("encryption.error.title"));
     EXPECT_EQ(Text(), "!content"); // typed at the caret, which an open puts at the start
     EXPECT_EQ(FForm->FileName(), PathOf("a.txt"));
 }

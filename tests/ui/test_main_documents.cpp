@@ -129,7 +129,7 @@ TEST_F(MainDocumentsTest, FailedOpenKeepsTheOpenDocumentExactlyAsItWas) {
 
         ASSERT_EQ(Script.Messages.size(), 2u);
         EXPECT_EQ(Script.Messages[1].Kind, TMsgKind::Error);
-        EXPECT_TRUE(Script.Messages[1].Caption.isEmpty());
+        EXPECT_TRUE(Script.Messages[1].Title.isEmpty());
         EXPECT_TRUE(Script.Messages[1].Text.startsWith(Text("dialog.error.load").section(QLatin1Char('{'), 0, 0)))
             << Script.Messages[1].Text.toStdString();
         Script.Messages.clear();
@@ -262,8 +262,8 @@ TEST_F(MainDocumentsTest, SetPasswordOnASavedDocumentWritesAtOnce) {
     w.ActionSetPassword->trigger();
     ASSERT_EQ(Script.Messages.size(), 1u);
     EXPECT_EQ(Script.Messages[0].Kind, TMsgKind::Information);
-    EXPECT_EQ(Script.Messages[0].Caption, Text("dialog.success.password"));
-    EXPECT_EQ(Script.Messages[0].Text, Text("dialog.success.title"));
+    EXPECT_EQ(Script.Messages[0].Text, Text("dialog.success.password"));
+    EXPECT_EQ(Script.Messages[0].Title, Text("dialog.success.title"));
     EXPECT_FALSE(w.IsModified());
     EXPECT_EQ(ReadBack(path, "new secret")->RootNode->ChildCount(), 2);
 }
@@ -316,12 +316,12 @@ TEST_F(MainDocumentsTest, FailedSilentWriteAsksWhetherToCloseAnyway) {
     SetWriteFailureAfterBytes(-1);
     ASSERT_EQ(Script.Messages.size(), 4u);
     EXPECT_EQ(Script.Messages[0].Kind, TMsgKind::Error);
-    EXPECT_TRUE(Script.Messages[0].Caption.startsWith(Text("dialog.error.autosave").section(QLatin1Char('{'), 0, 0)));
-    EXPECT_EQ(Script.Messages[0].Text, Text("dialog.error.title"));
+    EXPECT_TRUE(Script.Messages[0].Text.startsWith(Text("dialog.error.autosave").section(QLatin1Char('{'), 0, 0)));
+    EXPECT_EQ(Script.Messages[0].Title, Text("dialog.error.title"));
     EXPECT_EQ(Script.Messages[1].Kind, TMsgKind::Warning);
     EXPECT_EQ(Script.Messages[1].Buttons, TMsgButtons::YesNo);
-    EXPECT_EQ(Script.Messages[1].Caption, Text("dialog.confirmexit.message"));
-    EXPECT_EQ(Script.Messages[1].Text, Text("dialog.confirmexit.title"));
+    EXPECT_EQ(Script.Messages[1].Text, Text("dialog.confirmexit.message"));
+    EXPECT_EQ(Script.Messages[1].Title, Text("dialog.confirmexit.title"));
     EXPECT_EQ(Bytes(path), before);
 }
 
@@ -336,8 +336,8 @@ TEST_F(MainDocumentsTest, ClosingANewDocumentAsksOnlyWhenChanged) {
     ASSERT_EQ(Script.Messages.size(), 1u);
     EXPECT_EQ(Script.Messages[0].Kind, TMsgKind::Confirmation);
     EXPECT_EQ(Script.Messages[0].Buttons, TMsgButtons::YesNoCancel);
-    EXPECT_EQ(Script.Messages[0].Caption, Text("dialog.save.message"));
-    EXPECT_EQ(Script.Messages[0].Text, Text("dialog.save.title"));
+    EXPECT_EQ(Script.Messages[0].Text, Text("dialog.save.message"));
+    EXPECT_EQ(Script.Messages[0].Title, Text("dialog.save.title"));
 
     Script.MessageAnswers.push_back(TMsgAnswer::No);
     EXPECT_TRUE(w.close());
@@ -423,8 +423,8 @@ TEST_F(MainDocumentsTest, RecentMenuShowsAmpersandsAndDropsDeletedFilesBeforeAny
     RecentItems(w)[0]->trigger();
     ASSERT_EQ(Script.Messages.size(), 1u);
     EXPECT_EQ(Script.Messages[0].Kind, TMsgKind::Error);
-    EXPECT_EQ(Script.Messages[0].Caption.toStdString(), TranslateFmt("menu.file.recent.notfound", {"doomed.lockleaf"}));
-    EXPECT_EQ(Script.Messages[0].Text, Text("dialog.error.title"));
+    EXPECT_EQ(Script.Messages[0].Text.toStdString(), TranslateFmt("menu.file.recent.notfound", {"doomed.lockleaf"}));
+    EXPECT_EQ(Script.Messages[0].Title, Text("dialog.error.title"));
     ASSERT_EQ(RecentItems(w).size(), 3);
     EXPECT_EQ(RecentItems(w)[0]->toolTip(), ampersand);
     EXPECT_TRUE(w.IsModified());
@@ -459,7 +459,7 @@ TEST_F(MainDocumentsTest, SettingsThatCannotBeWrittenAreReportedAndTheProgramGoe
     const auto expectErrorBoxes = [&](std::size_t count) {
         ASSERT_EQ(Script.Messages.size(), count);
         EXPECT_EQ(Script.Messages.back().Kind, TMsgKind::Error);
-        EXPECT_TRUE(Script.Messages.back().Caption.isEmpty());
+        EXPECT_TRUE(Script.Messages.back().Title.isEmpty());
         EXPECT_TRUE(Script.Messages.back().Text.contains(QStringLiteral("settings.properties")))
             << Script.Messages.back().Text.toStdString();
     };

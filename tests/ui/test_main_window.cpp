@@ -301,7 +301,7 @@ TEST_F(MainWindowTest, NewSiblingWithoutSelectionWarnsAndChangesNothing) {
     w.ActionNewSibling->trigger();
     ASSERT_EQ(Script.Messages.size(), 1u);
     EXPECT_EQ(Script.Messages[0].Kind, TMsgKind::Warning);
-    EXPECT_TRUE(Script.Messages[0].Caption.isEmpty());
+    EXPECT_TRUE(Script.Messages[0].Title.isEmpty());
     EXPECT_EQ(Script.Messages[0].Text, Text("dialog.noselection.message"));
     EXPECT_EQ(Root()->ChildCount(), 1);
 }

@@ -120,7 +120,7 @@ TEST_F(TPasswordDialogs, SetPasswordExplainsAndStaysOpen) {
             QTest::mouseClick(form->ButtonOK, Qt::LeftButton);
             ASSERT_EQ(script.Messages.size(), 1u);
             EXPECT_EQ(script.Messages[0].Kind, TMsgKind::Error);
-            EXPECT_EQ(script.Messages[0].Caption, "");
+            EXPECT_EQ(script.Messages[0].Title, "");
             EXPECT_EQ(script.Messages[0].Text, T(c.Message));
             EXPECT_EQ(script.Messages[0].Buttons, TMsgButtons::Ok);
             // Still open, nothing cleared.

@@ -199,7 +199,7 @@ TEST_F(TPasswordGenWindow, CopyMarksTheSecretAndReportsIt) {
         EXPECT_EQ(data->data("x-kde-passwordManagerHint"), QByteArray("secret"));
         ASSERT_EQ(script.Messages.size(), 1u);
         EXPECT_EQ(script.Messages[0].Kind, TMsgKind::Information);
-        EXPECT_EQ(script.Messages[0].Caption, "");
+        EXPECT_EQ(script.Messages[0].Title, "");
         EXPECT_EQ(script.Messages[0].Text, T("passwordgen.success.copied"));
     }
 }

@@ -54,9 +54,9 @@ TEST_F(TUpdateCheck, MissingUpdaterIsReportedWithItsFullPath) {
     ASSERT_EQ(script.Messages.size(), 1u);
     const QString path = QDir::toNativeSeparators(FProgramDir.filePath(UpdaterFileName()));
     EXPECT_EQ(script.Messages[0].Kind, TMsgKind::Error);
-    EXPECT_EQ(script.Messages[0].Caption,
+    EXPECT_EQ(script.Messages[0].Text,
               QString::fromStdString(TranslateFmt("menu.help.checkupdates.notfound", {path.toStdString()})));
-    EXPECT_EQ(script.Messages[0].Text, T("dialog.error.title"));
+    EXPECT_EQ(script.Messages[0].Title, T("dialog.error.title"));
     EXPECT_FALSE(QFile::exists(Log()));
 }
 
