@@ -5,7 +5,9 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(g++ cmake ninja-build pkg-config ccache
           qt6-base-dev libqscintilla2-qt6-dev libpugixml-dev tango-icon-theme fonts-dejavu-core
-          libgtest-dev libbenchmark-dev libssl-dev valgrind)
+          libgtest-dev libbenchmark-dev libssl-dev valgrind
+          help2man librsvg2-bin desktop-file-utils appstream libxml2-utils shared-mime-info dpkg-dev lintian
+          man-db file)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
