@@ -4,8 +4,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(g++ cmake ninja-build pkg-config ccache
-          qt6-base-dev libqscintilla2-qt6-dev qt6-translations-l10n libqscintilla2-qt6-l10n libpugixml-dev tango-icon-theme fonts-dejavu-core
-          libgtest-dev libbenchmark-dev libssl-dev valgrind)
+          qt6-base-dev libqscintilla2-qt6-dev qt6-translations-l10n libqscintilla2-qt6-l10n libpugixml-dev
+          tango-icon-theme fonts-dejavu-core
+          libgtest-dev libbenchmark-dev libssl-dev valgrind
+          help2man librsvg2-bin desktop-file-utils appstream libxml2-utils shared-mime-info dpkg-dev lintian
+          man-db file)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
