@@ -1,6 +1,7 @@
 #include "ui/uencryptiondialog.h"
 
 #include "crypto/ulockleafcrypto.h"
+#include "model/uutf8text.h"
 #include "settings/ufileio.h"
 #include "settings/umessages.h"
 #include "ui/udialogseam.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -90,6 +92,7 @@ TEncryptionForm::TEncryptionForm(QWidget* owner) : QMainWindow(owner), FEditor(n
     FEditor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setCentralWidget(FEditor);
     connect(FEditor, &QPlainTextEdit::textChanged, this, &TEncryptionForm::FEditorChange);
+    FEditor->installEventFilter(this);
 
     BuildActions();
     BuildMenusAndToolBar();
@@ -169,6 +172,16 @@ void TEncryptionForm::BuildMenusAndToolBar() {
 // A toolbar button shows its action's hint as tooltip; an action without a hint has none (Qt would fall back to
 // the caption).
 bool TEncryptionForm::eventFilter(QObject* watched, QEvent* event) {
+    // Shift+Enter would put a line separator (U+2028) into the text where the user sees a line break.
+    if (watched == FEditor && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ShiftModifier) &&
+            !FEditor->isReadOnly()) {
+            FEditor->textCursor().insertText(QStringLiteral("\n"));
+            FEditor->ensureCursorVisible();
+            return true;
+        }
+    }
     if (event->type() == QEvent::ToolTip) {
         const auto* button = qobject_cast<QToolButton*>(watched);
         if (button != nullptr && button->defaultAction() != nullptr && button->defaultAction()->statusTip().isEmpty())
@@ -256,6 +269,7 @@ void TEncryptionForm::ActionNewExecute() {
     SetEditorText(QString());
     FSaved = false;
     FFileName.clear();
+    FFileForm = {};
     UpdateTitle();
 }
 
@@ -289,7 +303,7 @@ bool TEncryptionForm::SaveText(bool saveAs) {
 
 bool TEncryptionForm::SaveTextToFile(const QString& path) {
     try {
-        WriteFileAtomic(path.toStdString(), EditorText().toStdString());
+        WriteFileAtomic(path.toStdString(), ApplyTextFileForm(EditorText().toStdString(), FFileForm));
     } catch (const std::exception& error) {
         ShowError(TranslateFmt("encryption.error.save", {error.what()}));
         return false;
@@ -308,6 +322,18 @@ void TEncryptionForm::LoadTextFromFile(const QString& path) {
         ShowError(TranslateFmt("encryption.error.load", {error.what()}));
         return;
     }
+    // Bytes that are not UTF-8 cannot be shown as they are: the user decides before they are changed.
+    if (!IsValidUtf8(bytes)) {
+        const TMsgAnswer answer =
+            Dialogs().ShowMessage(this, {TMsgKind::Confirmation,
+                                         {},
+                                         QString::fromStdString(TranslateFmt(
+                                             "encryption.notutf8.message", {QFileInfo(path).fileName().toStdString()})),
+                                         TMsgButtons::YesNo});
+        if (answer != TMsgAnswer::Yes)
+            return;
+    }
+    FFileForm = TakeTextFileForm(bytes);
     SetEditorText(QString::fromStdString(bytes));
     FSaved = true;
     FFileName = path;

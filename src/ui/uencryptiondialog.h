@@ -2,6 +2,8 @@
 // and keeps it in plain text files. Any number can be open; each frees itself when closed.
 #pragma once
 
+#include "model/utextfileform.h"
+
 #include "ui/udialogseam.h"
 
 #include <QMainWindow>
@@ -52,7 +54,8 @@ protected:
 private:
     bool FSaved = false;
     QString FFileName;
-    bool FFilling = false; // our own replacing of the text is not an edit
+    bool FFilling = false;   // our own replacing of the text is not an edit
+    TTextFileForm FFileForm; // of the file last opened, kept when it is saved again
 
     void BuildActions();
     void BuildMenusAndToolBar();

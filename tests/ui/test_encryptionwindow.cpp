@@ -421,3 +421,57 @@ TEST_F(TEncryptionWindow, ShortcutsReachTheCommandsWhileTyping) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "short");
     EXPECT_TRUE(script.AllUsed());
 }
+
+namespace {
+struct TKeptBytesCase {
+    const char* Name;
+    std::string Bytes;
+};
+
+class KeptBytes : public TEncryptionWindow, public testing::WithParamInterface<TKeptBytesCase> {};
+} // namespace
+
+// Opening a file and saving it unchanged gives back exactly its bytes.
+TEST_P(KeptBytes, OpenThenSave) {
+    TRecordingDialogs script;
+    WriteFile("k.txt", GetParam().Bytes);
+    OpenFile(script, "k.txt");
+    FForm->ActionSaveExecute();
+    EXPECT_EQ(ReadWholeFile(PathOf("k.txt").toStdString()), GetParam().Bytes);
+    EXPECT_TRUE(script.AllUsed());
+}
+
+INSTANTIATE_TEST_SUITE_P(TEncryptionWindow, KeptBytes,
+                         testing::Values(TKeptBytesCase{"ByteOrderMark", "\xEF\xBB\xBFtext\nmore"},
+                                         TKeptBytesCase{"ByteOrderMarkOnly", "\xEF\xBB\xBF"},
+                                         TKeptBytesCase{"CrLfLineBreaks", "one\r\ntwo\r\n"},
+                                         TKeptBytesCase{"LineSeparatorCharacter", "a\xE2\x80\xA8"
+                                                                                  "b"},
+                                         TKeptBytesCase{"NoBreakSpace", "a\xC2\xA0"
+                                                                        "b"},
+                                         TKeptBytesCase{"TrailingLineBreak", "x\n"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(TEncryptionWindow, ShiftEnterStoresALineBreak) {
+    TRecordingDialogs script;
+    Type("a");
+    QTest::keyClick(FForm->FEditor, Qt::Key_Return, Qt::ShiftModifier);
+    Type("b");
+    script.SaveAnswers = {PathOf("typed.txt")};
+    FForm->ActionSaveExecute();
+    EXPECT_EQ(ReadWholeFile(PathOf("typed.txt").toStdString()), "a\nb");
+}
+
+TEST_F(TEncryptionWindow, FileThatIsNotUtf8IsOpenedOnlyWhenTheUserAgrees) {
+    TRecordingDialogs script;
+    WriteFile("latin1.txt", "caf\xE9");
+    script.MessageAnswers = {TMsgAnswer::No};
+    OpenFile(script, "latin1.txt");
+    EXPECT_EQ(Text(), "");
+    ASSERT_EQ(script.Messages.size(), 1u);
+    EXPECT_EQ(script.Messages[0].Text.toStdString(), TranslateFmt("encryption.notutf8.message", {"latin1.txt"}));
+    script.MessageAnswers = {TMsgAnswer::Yes};
+    OpenFile(script, "latin1.txt");
+    EXPECT_EQ(Text(), QString::fromUtf8("caf\xEF\xBF\xBD"));
+    EXPECT_TRUE(script.AllUsed());
+}
