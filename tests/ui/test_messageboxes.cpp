@@ -3,6 +3,7 @@
 
 #include "ui/urealdialogs.h"
 
+#include <QDir>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -18,6 +19,9 @@ std::pair<QString, QString> ShownBox(const TMessage& message) {
         if (box == nullptr)
             return;
         shown = {box->windowTitle(), box->text()};
+        QDir().mkpath(QStringLiteral(LOCKLEAF_BINARY_DIR "/screenshots"));
+        box->grab().save(QStringLiteral(LOCKLEAF_BINARY_DIR "/screenshots/messagebox-") + box->windowTitle() +
+                         QStringLiteral(".png"));
         box->done(QMessageBox::Ok);
     });
     TRealDialogs real;
@@ -26,10 +30,10 @@ std::pair<QString, QString> ShownBox(const TMessage& message) {
 }
 
 TEST_F(MessageBoxes, TwoTextBoxSaysTheSituationAndIsCaptionedByTheTitle) {
-    const auto [caption, text] = ShownBox(
-        {TMsgKind::Error, Text("dialog.error.title"), QStringLiteral("a long situation text"), TMsgButtons::Ok});
+    const QString situation = QString::fromStdString(TranslateFmt("dialog.error.load", {"Missing encryption headers"}));
+    const auto [caption, text] = ShownBox({TMsgKind::Error, Text("dialog.error.title"), situation, TMsgButtons::Ok});
     EXPECT_EQ(caption, Text("dialog.error.title"));
-    EXPECT_EQ(text, QStringLiteral("a long situation text"));
+    EXPECT_EQ(text, situation);
 }
 
 TEST_F(MessageBoxes, OneTextBoxHasTheStandardCaption) {
