@@ -1,0 +1,13 @@
+// Markdown in the GitHub flavour rendered as HTML, for the preview and the HTML export: headings, paragraphs,
+// emphasis, lists and task lists, tables, strikethrough, fenced and indented code, block quotes, links, rules.
+// Raw HTML in the text is shown as text, never passed through; links lead only to web and mail addresses; images
+// are never loaded, they show as links.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+[[nodiscard]] std::string MarkdownToHtml(std::string_view markdown);
+
+// The five characters that mean something in HTML, as entities.
+[[nodiscard]] std::string EscapeHtml(std::string_view text);

@@ -1,0 +1,92 @@
+#include "tools/umarkdownhtml.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+namespace {
+
+struct TSample {
+    const char* Name;
+    std::string Markdown;
+    std::string Html;
+};
+
+class MarkdownSamples : public testing::TestWithParam<TSample> {};
+
+TEST_P(MarkdownSamples, Html) {
+    EXPECT_EQ(MarkdownToHtml(GetParam().Markdown), GetParam().Html) << GetParam().Markdown;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MarkdownHtml, MarkdownSamples,
+    testing::Values(
+        TSample{"Empty", "", ""}, TSample{"Paragraph", "one\ntwo\n\nthree", "<p>one\ntwo</p>\n<p>three</p>\n"},
+        TSample{"AtxHeadings", "# One\n### Three ###\n####### no", "<h1>One</h1>\n<h3>Three</h3>\n<p>####### no</p>\n"},
+        TSample{"SetextHeadings", "Big\n===\nSmall\n---", "<h1>Big</h1>\n<h2>Small</h2>\n"},
+        TSample{"Emphasis", "*em* _em_ **strong** __strong__ ***both*** ~~gone~~",
+                "<p><em>em</em> <em>em</em> <strong>strong</strong> <strong>strong</strong> "
+                "<em><strong>both</strong></em> <del>gone</del></p>\n"},
+        TSample{"NestedEmphasis", "*a **b** c*", "<p><em>a <strong>b</strong> c</em></p>\n"},
+        TSample{"UnderscoreInsideAWord", "snake_case_name and 2*3*4", "<p>snake_case_name and 2<em>3</em>4</p>\n"},
+        TSample{"UnmatchedStaysText", "a * b ** c", "<p>a * b ** c</p>\n"},
+        TSample{"CodeSpan", "use `a <b> & *c*` here", "<p>use <code>a &lt;b&gt; &amp; *c*</code> here</p>\n"},
+        TSample{"FencedCode", "```cpp\nint a = 1 < 2;\n\n*no*\n```\nafter",
+                "<pre><code class=\"language-cpp\">int a = 1 &lt; 2;\n\n*no*\n</code></pre>\n<p>after</p>\n"},
+        TSample{"UnclosedFenceRunsToTheEnd", "~~~\ncode", "<pre><code>code\n</code></pre>\n"},
+        TSample{"IndentedCode", "    code\n      more\n\ntext",
+                "<pre><code>code\n  more\n</code></pre>\n<p>text</p>\n"},
+        TSample{"BulletList", "- one\n- two\n* other",
+                "<ul>\n<li>one</li>\n<li>two</li>\n</ul>\n<ul>\n<li>other</li>\n</ul>\n"},
+        TSample{"OrderedList", "3. three\n4. four", "<ol start=\"3\">\n<li>three</li>\n<li>four</li>\n</ol>\n"},
+        TSample{"NestedList", "- a\n  - b\n- c", "<ul>\n<li>a<ul>\n<li>b</li>\n</ul>\n</li>\n<li>c</li>\n</ul>\n"},
+        TSample{"TaskList", "- [ ] open\n- [x] done",
+                "<ul>\n<li>\xE2\x98\x90 open</li>\n<li>\xE2\x98\x91 done</li>\n</ul>\n"},
+        TSample{"BlockQuote", "> quoted\nlazy\n> > inner",
+                "<blockquote>\n<p>quoted\nlazy</p>\n<blockquote>\n<p>inner</p>\n</blockquote>\n</blockquote>\n"},
+        TSample{"Rules", "***\n- - -\n___", "<hr />\n<hr />\n<hr />\n"},
+        TSample{"Table", "| a | b | c |\n|:--|:-:|--:|\n| 1 | *2* | 3 \\| 4 |\n| x |",
+                "<table>\n<thead>\n<tr><th align=\"left\">a</th><th align=\"center\">b</th><th align=\"right\">c</th>"
+                "</tr>\n</thead>\n<tbody>\n<tr><td align=\"left\">1</td><td align=\"center\"><em>2</em></td>"
+                "<td align=\"right\">3 | 4</td></tr>\n<tr><td align=\"left\">x</td><td align=\"center\"></td>"
+                "<td align=\"right\"></td></tr>\n</tbody>\n</table>\n"},
+        TSample{"NoTableWithoutMatchingColumns", "| a | b |\n|---|", "<p>| a | b |\n|---|</p>\n"},
+        TSample{"Links", "[site](https://example.org \"t\") <https://a.b/c> and https://x.y/z.",
+                "<p><a href=\"https://example.org\">site</a> <a href=\"https://a.b/c\">https://a.b/c</a> and "
+                "<a href=\"https://x.y/z\">https://x.y/z</a>.</p>\n"},
+        TSample{"UnsafeLinksStayText", "[click](javascript:alert(1)) [f](file:///etc/passwd)", "<p>click) f</p>\n"},
+        TSample{"ImagesAreNeverLoaded", "![a cat](https://example.org/cat.png)",
+                "<p><a href=\"https://example.org/cat.png\">[a cat]</a></p>\n"},
+        TSample{"RawHtmlIsText", "<script>alert('x')</script> & \"q\"",
+                "<p>&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;q&quot;</p>\n"},
+        TSample{"EscapedMarkers", "\\*not em\\* \\# \\[x\\]", "<p>*not em* # [x]</p>\n"},
+        TSample{"HardBreaks", "one  \ntwo\\\nthree", "<p>one<br />two<br />three</p>\n"},
+        TSample{"CrLfLines", "# T\r\n\r\ntext\r\n", "<h1>T</h1>\n<p>text</p>\n"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// Texts a user can type that made simple renderers quadratic or recurse as deep as the text.
+TEST(MarkdownHtml, PathologicalTextsStayLinearAndNeedNoRecursion) {
+    const std::string texts[] = {std::string(200000, '>') + " deep", std::string(200000, '['),
+                                 std::string(200000, '`') + " " + std::string(3, '`'),
+                                 [] {
+                                     std::string t;
+                                     for (int i = 0; i < 50000; ++i)
+                                         t += "*a ";
+                                     return t;
+                                 }(),
+                                 [] {
+                                     std::string t;
+                                     for (int i = 0; i < 20000; ++i)
+                                         t += std::string(static_cast<std::size_t>(i % 40), ' ') + "- x\n";
+                                     return t;
+                                 }()};
+    for (const std::string& text : texts) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::string html = MarkdownToHtml(text);
+        EXPECT_FALSE(html.empty());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << text.substr(0, 20);
+    }
+}
+
+} // namespace
