@@ -18,9 +18,9 @@ void TWindowTable::ReportRuns(const std::vector<Run>& runs) {
         const std::string operation = name.substr(0, slash);
         if (std::find(FOrder.begin(), FOrder.end(), operation) == FOrder.end())
             FOrder.push_back(operation);
-        FMilliseconds[operation][name.substr(slash + 1)] =
-            run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
-            benchmark::GetTimeUnitMultiplier(run.time_unit);
+        FMilliseconds[operation][name.substr(slash + 1)] = run.GetAdjustedRealTime() *
+                                                           benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
+                                                           benchmark::GetTimeUnitMultiplier(run.time_unit);
     }
 }
 

@@ -125,7 +125,7 @@ void TMainForm::TreeCollapsed(QTreeWidgetItem* item) {
 
 void TMainForm::ShowEntryInEditor(TEntryTreeNode* entry) {
     const TFlagGuard loading(FLoadingEditor);
-    FEditor->setText(entry != nullptr ? QString::fromStdString(entry->Content) : QString());
+    FEditor->SetUtf8Text(entry != nullptr ? std::string_view(entry->Content) : std::string_view());
     FEditor->ResetChangeBar();
     FEditor->setEnabled(entry != nullptr);
 }
@@ -133,6 +133,6 @@ void TMainForm::ShowEntryInEditor(TEntryTreeNode* entry) {
 void TMainForm::EditorChange() {
     if (FLoadingEditor || FCurrentNode == nullptr)
         return;
-    FModel->SetNodeContent(FCurrentNode, FEditor->text().toStdString());
+    FModel->SetNodeContent(FCurrentNode, FEditor->Utf8Text());
     MarkModified();
 }
