@@ -50,9 +50,10 @@ using TSearchSink = std::function<void(TSearchResultList&& hits)>;
                                                 const std::string& query, const std::atomic<bool>& cancel,
                                                 const TSearchSink& sink);
 // The hits for query among candidates, in their order, as Search would give them when every entry that can
-// hold query is among the candidates. False when cancel stopped it.
-bool SearchAmong(const TSearchResultList& candidates, const std::string& query, const std::atomic<bool>& cancel,
-                 const TSearchSink& sink);
+// hold query is among the candidates. Returns how many candidates were looked at: fewer than all when cancel
+// stopped it.
+std::size_t SearchAmong(const TSearchResultList& candidates, const std::string& query, const std::atomic<bool>& cancel,
+                        const TSearchSink& sink);
 // Whether every hit of query is also a hit of previous, so that query can be searched among previous's hits.
 [[nodiscard]] bool SearchNarrows(const std::string& previous, const std::string& query);
 // Lower: the already lower-cased query.

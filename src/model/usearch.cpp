@@ -210,23 +210,20 @@ const TEntryTreeNode* SearchSteps(const TEntryTreeNode* root, const TEntryTreeNo
     return nullptr;
 }
 
-bool SearchAmong(const TSearchResultList& candidates, const std::string& query, const std::atomic<bool>& cancel,
-                 const TSearchSink& sink) {
+std::size_t SearchAmong(const TSearchResultList& candidates, const std::string& query, const std::atomic<bool>& cancel,
+                        const TSearchSink& sink) {
     if (IsBlankQuery(query))
-        return true;
+        return candidates.size();
     const std::string lower = LowerCase(query);
     TSearchMatcher matcher(lower);
     TBatcher batcher(sink);
-    for (const TSearchResult& candidate : candidates) {
-        if (cancel.load(std::memory_order_relaxed)) {
-            batcher.Flush();
-            return false;
-        }
-        matcher.Match(candidate.Node, candidate.Path, batcher.Hits);
+    std::size_t checked = 0;
+    for (; checked < candidates.size() && !cancel.load(std::memory_order_relaxed); ++checked) {
+        matcher.Match(candidates[checked].Node, candidates[checked].Path, batcher.Hits);
         batcher.Check();
     }
     batcher.Flush();
-    return true;
+    return checked;
 }
 
 bool SearchNarrows(const std::string& previous, const std::string& query) {

@@ -258,10 +258,13 @@ TEST_F(SearchTree, NarrowingAmongEarlierHitsGivesTheWholeSearch) {
              {"e", "er"}, {"m", "MILK"}, {"ut", "butter"}, {"gr", "gr\xC3\xBC\xC3\x9F"}}) {
         ASSERT_TRUE(SearchNarrows(shorter, longer));
         TSearchResultList narrowed;
-        EXPECT_TRUE(SearchAmong(Search(Model.RootNode.get(), shorter), longer, never, [&](TSearchResultList&& hits) {
-            for (auto& hit : hits)
-                narrowed.push_back(std::move(hit));
-        }));
+        const TSearchResultList candidates = Search(Model.RootNode.get(), shorter);
+        EXPECT_EQ(SearchAmong(candidates, longer, never,
+                              [&](TSearchResultList&& hits) {
+                                  for (auto& hit : hits)
+                                      narrowed.push_back(std::move(hit));
+                              }),
+                  candidates.size());
         const TSearchResultList whole = Search(Model.RootNode.get(), longer);
         ASSERT_EQ(Nodes(narrowed), Nodes(whole)) << longer;
         for (std::size_t i = 0; i < whole.size(); ++i)
