@@ -85,12 +85,16 @@ void TMarkdownLexer::styleText(int start, int end) {
     const char* text = static_cast<const char*>(ed->SendScintillaPtrResult(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
     const int firstLine = static_cast<int>(SciCall(*ed, QsciScintillaBase::SCI_LINEFROMPOSITION, start));
     const int lastLine = static_cast<int>(SciCall(*ed, QsciScintillaBase::SCI_LINEFROMPOSITION, end));
-    startStyling(static_cast<int>(SciCall(*ed, QsciScintillaBase::SCI_POSITIONFROMLINE, firstLine)));
+    const int from = static_cast<int>(SciCall(*ed, QsciScintillaBase::SCI_POSITIONFROMLINE, firstLine));
+    FStyles.clear();
     for (int line = firstLine; line <= lastLine; ++line)
-        StyleLine(line, text);
+        StyleLine(line, text, from);
+    // Every style change makes the editor walk its whole layout cache, so the range goes in as one change.
+    startStyling(from);
+    ed->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, static_cast<unsigned long>(FStyles.size()), FStyles.data());
 }
 
-void TMarkdownLexer::StyleLine(int line, const char* text) {
+void TMarkdownLexer::StyleLine(int line, const char* text, int from) {
     QsciScintilla& ed = *editor();
     const int lineStart = static_cast<int>(SciCall(ed, QsciScintillaBase::SCI_POSITIONFROMLINE, line));
     const int contentEnd = static_cast<int>(SciCall(ed, QsciScintillaBase::SCI_GETLINEENDPOSITION, line));
@@ -101,21 +105,18 @@ void TMarkdownLexer::StyleLine(int line, const char* text) {
     int position = lineStart;
     for (; !FScanner.GetEol(); FScanner.Next()) {
         const int length = static_cast<int>(FScanner.GetTokenEx().size());
-        StyleRun(position, length, FScanner.GetTokenKind());
+        StyleRun(from, length, FScanner.GetTokenKind());
         position += length;
     }
     // The line break, and anything after a NUL byte the scanner stopped at, is plain text.
-    StyleRun(position, lineEnd - position, TextStyle);
+    StyleRun(from, lineEnd - position, TextStyle);
 }
 
-void TMarkdownLexer::StyleRun(int position, int length, int style) {
-    int done = 0;
-    for (int brace : FBraces) {
-        if (brace < position + done || brace >= position + length)
-            continue;
-        setStyling(brace - position - done, style);
-        setStyling(1, style + MatchedBraceOffset);
-        done = brace - position + 1;
-    }
-    setStyling(length - done, style);
+// Appends a run to FStyles, which holds the styles from the document position `from` on.
+void TMarkdownLexer::StyleRun(int from, int length, int style) {
+    const int position = from + static_cast<int>(FStyles.size());
+    FStyles.append(static_cast<std::size_t>(length), static_cast<char>(style));
+    for (int brace : FBraces)
+        if (brace >= position && brace < position + length)
+            FStyles[static_cast<std::size_t>(brace - from)] = static_cast<char>(style + MatchedBraceOffset);
 }

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <Qsci/qscilexercustom.h>
+#include <string>
 
 // Styles the editor's text from TSynMarkdownSyn's tokens. Style n (0..8) is the scanner's attribute n; style
 // n + MatchedBraceOffset is the same look in bold, used for the two brackets of a matched pair.
@@ -28,10 +29,11 @@ public:
 
 private:
     const TSynHighlighterAttributes* AttributeOfStyle(int style) const;
-    void StyleLine(int line, const char* text);
-    void StyleRun(int position, int length, int style);
+    void StyleLine(int line, const char* text, int from);
+    void StyleRun(int from, int length, int style);
 
     TSynMarkdownSyn FScanner;
     QFont FFont;
     int FBraces[2] = {-1, -1};
+    std::string FStyles; // one style byte per document byte of the range being styled
 };

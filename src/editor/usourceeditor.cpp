@@ -22,11 +22,90 @@ TSourceEditor::TSourceEditor(QWidget* parent) : QsciScintilla(parent) {
     new TSmartTabs(*this);
 }
 
+namespace {
+
+// Whether bytes is well-formed UTF-8 (no overlong forms, surrogates or code points above U+10FFFF).
+bool IsValidUtf8(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        int extra = 0;
+        unsigned min = 0;
+        if ((*p & 0xE0) == 0xC0) {
+            extra = 1;
+            min = 0x80;
+        } else if ((*p & 0xF0) == 0xE0) {
+            extra = 2;
+            min = 0x800;
+        } else if ((*p & 0xF8) == 0xF0) {
+            extra = 3;
+            min = 0x10000;
+        } else {
+            return false;
+        }
+        if (end - p <= extra)
+            return false;
+        unsigned codePoint = *p & (0x3F >> extra);
+        for (int i = 1; i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            codePoint = (codePoint << 6) | (p[i] & 0x3F);
+        }
+        if (codePoint < min || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+            return false;
+        p += extra + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+void TSourceEditor::SetUtf8Text(std::string_view text) {
+    // Valid UTF-8 goes in as it is; anything else takes the way through QString, which replaces what is
+    // not UTF-8 exactly as a text set from QString always did.
+    if (!IsValidUtf8(text) || text.find('\0') != std::string_view::npos) {
+        setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        return;
+    }
+    const WrapMode wrap = wrapMode();
+    setWrapMode(WrapNone);
+    const bool readOnly = isReadOnly();
+    setReadOnly(false);
+    // SCI_SETTEXT takes a NUL-terminated string.
+    const std::string terminated(text);
+    SendScintilla(SCI_SETTEXT, static_cast<unsigned long>(0), terminated.c_str());
+    setReadOnly(readOnly);
+    setWrapMode(wrap);
+    Reset();
+}
+
 void TSourceEditor::setText(const QString& text) {
+    // Text inserted into a wrapping view is measured for wrapping all at once, which takes seconds for a few
+    // megabytes. Inserted unwrapped, the view wraps what is visible when painted and the rest in idle steps.
+    const WrapMode wrap = wrapMode();
+    setWrapMode(WrapNone);
     QsciScintilla::setText(text);
+    setWrapMode(wrap);
+    Reset();
+}
+
+void TSourceEditor::Reset() {
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     FChangeBar->Reset();
     FTrimmer->Reset();
+}
+
+std::string TSourceEditor::Utf8Text() const {
+    const auto length = static_cast<unsigned long>(SendScintilla(SCI_GETLENGTH));
+    // Copied around the gap, which stays where the typing is.
+    std::string text(length + 1, '\0');
+    SendScintilla(SCI_GETTEXT, length + 1, text.data());
+    text.resize(length);
+    return text;
 }
 
 void TSourceEditor::ResetChangeBar() {

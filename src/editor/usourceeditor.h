@@ -2,6 +2,9 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <string>
+#include <string_view>
+
 class TChangeBar;
 class TTrailingBlankTrimmer;
 
@@ -17,12 +20,19 @@ public:
     // Shows new text as a fresh entry: no change marks and no undo back into the previous text.
     void setText(const QString& text) override;
 
+    // The same for UTF-8 text, which then needs no round trip through QString.
+    void SetUtf8Text(std::string_view text);
+    // The text as the editor holds it, UTF-8, without a round trip through QString.
+    [[nodiscard]] std::string Utf8Text() const;
+
     // Forgets every change mark, e.g. when another entry is shown.
     void ResetChangeBar();
     // Lines changed so far turn from "modified" to "saved"; call after the document was written.
     void MarkSaved();
 
 private:
+    void Reset();
+
     TChangeBar* FChangeBar;
     TTrailingBlankTrimmer* FTrimmer;
 };

@@ -2,7 +2,9 @@
 #include "model/uutf8text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -11,6 +13,7 @@ namespace {
 constexpr std::size_t kSnippetContext = 25;
 constexpr std::size_t kFirstPiece = 64;
 constexpr std::size_t kLargestPiece = 64 * 1024;
+constexpr std::size_t kLargestBatch = 4096;
 
 bool IsBlankQuery(const std::string& query) {
     return std::all_of(query.begin(), query.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20; });
@@ -43,23 +46,22 @@ std::string SnippetAround(std::string_view text, std::string_view lowered, std::
     return snippet;
 }
 
-class TSearchWalk {
+// Matches one entry at a time; one lowering buffer serves the whole search.
+class TSearchMatcher {
 public:
-    TSearchWalk(std::string_view lower, TSearchResultList& results)
-        : Lower(lower), LowerLength(Utf8CodePointCount(lower)), Searcher(lower.begin(), lower.end()), Results(results) {
-    }
+    explicit TSearchMatcher(std::string_view lower)
+        : Lower(lower), LowerLength(Utf8CodePointCount(lower)), Searcher(lower.begin(), lower.end()) {}
 
-    void Visit(TEntryTreeNode* entry, const std::string& parentPath) {
+    // Appends a hit for entry, whose place is path, when its title or text holds the query.
+    void Match(TEntryTreeNode* entry, std::string_view path, TSearchResultList& hits) {
         const bool titleHit = Find(entry->Title).has_value();
         const auto textHit = Find(entry->Content);
+        if (!titleHit && !textHit)
+            return;
         std::string snippet;
         if (textHit)
             snippet = SnippetAround(entry->Content, Lowered, *textHit, LowerLength, LoweredValid);
-        if (titleHit || textHit)
-            Results.push_back({entry, std::move(snippet), parentPath.empty() ? entry->Title : parentPath});
-        const std::string childPath = parentPath.empty() ? entry->Title : parentPath + " > " + entry->Title;
-        for (const auto& child : entry->Children)
-            Visit(child.get(), childPath);
+        hits.push_back({entry, std::move(snippet), std::string(path)});
     }
 
 private:
@@ -93,23 +95,139 @@ private:
     std::string_view Lower;
     std::size_t LowerLength;
     std::boyer_moore_horspool_searcher<std::string_view::const_iterator> Searcher;
-    TSearchResultList& Results;
     std::string Buffer;
     std::string_view Lowered;
     bool LoweredValid = true;
+};
+
+// Hands hits over in batches that start small, so the first hits go out at once, and grow, so that many hits
+// cost few hand-overs.
+class TBatcher {
+public:
+    TBatcher(const TSearchSink& sink) : Sink(sink) {}
+    TSearchResultList Hits;
+
+    void Check() {
+        if (Hits.size() >= Size)
+            Flush();
+    }
+    void Flush() {
+        if (Hits.empty())
+            return;
+        Sink(std::move(Hits));
+        Hits = TSearchResultList();
+        Size = std::min(Size * 2, kLargestBatch);
+    }
+
+private:
+    const TSearchSink& Sink;
+    std::size_t Size = 1;
+};
+
+// The place of an entry's hits: the titles from the search root down to its parent, or its own title for
+// the search root. Appending one title to the parent's place gives a child's.
+void AppendToPlace(std::string& place, const std::string& title) {
+    if (!place.empty())
+        place += " > ";
+    place += title;
+}
+
+// One level of the walk: an entry, the next of its children to visit, and the length of the place string
+// before the entry's title was appended.
+struct TWalkFrame {
+    TEntryTreeNode* Entry;
+    std::size_t NextChild;
+    std::size_t PlaceLength;
 };
 
 } // namespace
 
 TSearchResultList Search(const TEntryTreeNode* root, const std::string& query) {
     TSearchResultList results;
-    if (!root || IsBlankQuery(query))
-        return results;
-    const std::string lower = LowerCase(query);
-    TSearchWalk walk(lower, results);
-    // The results hand out entries for the caller to change, as the search window does with the tree.
-    walk.Visit(const_cast<TEntryTreeNode*>(root), std::string());
+    const std::atomic<bool> never{false};
+    (void)SearchSteps(root, root, query, never, [&results](TSearchResultList&& hits) {
+        if (results.empty())
+            results = std::move(hits);
+        else
+            std::move(hits.begin(), hits.end(), std::back_inserter(results));
+    });
     return results;
+}
+
+// An explicit stack instead of recursion: the document decides the depth. The place of the entry being
+// visited is kept in one string that grows and shrinks by one title per level.
+const TEntryTreeNode* SearchSteps(const TEntryTreeNode* root, const TEntryTreeNode* from, const std::string& query,
+                                  const std::atomic<bool>& cancel, const TSearchSink& sink) {
+    if (!root || !from || IsBlankQuery(query))
+        return nullptr;
+    const std::string lower = LowerCase(query);
+    TSearchMatcher matcher(lower);
+    TBatcher batcher(sink);
+    std::vector<TWalkFrame> stack;
+    std::string place;
+    // The results hand out entries for the caller to change, as the search window does with the tree.
+    auto* start = const_cast<TEntryTreeNode*>(from);
+    if (start != root) {
+        // Going on after an earlier walk: the levels above start, each one past the child on the way down.
+        std::vector<TEntryTreeNode*> chain;
+        for (TEntryTreeNode* e = start->Parent; e != nullptr; e = e->Parent) {
+            chain.push_back(e);
+            if (e == root)
+                break;
+        }
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            TEntryTreeNode* below = std::next(it) != chain.rend() ? *std::next(it) : start;
+            const std::size_t length = place.size();
+            AppendToPlace(place, (*it)->Title);
+            stack.push_back({*it, static_cast<std::size_t>((*it)->IndexOfChild(below)) + 1, length});
+        }
+    }
+    TEntryTreeNode* next = start;
+    while (true) {
+        if (next != nullptr) {
+            if (cancel.load(std::memory_order_relaxed)) {
+                batcher.Flush();
+                return next;
+            }
+            matcher.Match(next, stack.empty() ? std::string_view(next->Title) : std::string_view(place), batcher.Hits);
+            batcher.Check();
+            const std::size_t length = place.size();
+            AppendToPlace(place, next->Title);
+            stack.push_back({next, 0, length});
+        }
+        if (stack.empty())
+            break;
+        TWalkFrame& top = stack.back();
+        if (top.NextChild < top.Entry->Children.size()) {
+            next = top.Entry->Children[top.NextChild++].get();
+        } else {
+            place.resize(top.PlaceLength);
+            stack.pop_back();
+            next = nullptr;
+        }
+    }
+    batcher.Flush();
+    return nullptr;
+}
+
+std::size_t SearchAmong(const TSearchResultList& candidates, const std::string& query, const std::atomic<bool>& cancel,
+                        const TSearchSink& sink) {
+    if (IsBlankQuery(query))
+        return candidates.size();
+    const std::string lower = LowerCase(query);
+    TSearchMatcher matcher(lower);
+    TBatcher batcher(sink);
+    std::size_t checked = 0;
+    for (; checked < candidates.size() && !cancel.load(std::memory_order_relaxed); ++checked) {
+        matcher.Match(candidates[checked].Node, candidates[checked].Path, batcher.Hits);
+        batcher.Check();
+    }
+    batcher.Flush();
+    return checked;
+}
+
+bool SearchNarrows(const std::string& previous, const std::string& query) {
+    return !IsBlankQuery(previous) && LowerCase(query).find(LowerCase(previous)) != std::string::npos;
 }
 
 std::string MakeSnippet(const std::string& text, const std::string& lower) {

@@ -7,6 +7,8 @@
 #include "ui/uimages.h"
 #include "ui/umain_treewidget.h"
 
+#include <vector>
+
 namespace {
 
 // Restores a flag when the scope ends, also when an exception passes.
@@ -27,13 +29,25 @@ void ExpandSubtree(QTreeWidgetItem* item) {
         ExpandSubtree(item->child(i));
 }
 
-QTreeWidgetItem* FindInSubtree(QTreeWidgetItem* item, const TEntryTreeNode* entry) {
-    if (EntryOf(item) == entry)
-        return item;
-    for (int i = 0; i < item->childCount(); ++i)
-        if (QTreeWidgetItem* found = FindInSubtree(item->child(i), entry))
-            return found;
-    return nullptr;
+QTreeWidgetItem* NewTreeItem(QTreeWidgetItem* parentItem, QTreeWidget* view, TEntryTreeNode* entry) {
+    auto* item = parentItem == nullptr ? new QTreeWidgetItem(view) : new QTreeWidgetItem(parentItem);
+    item->setText(0, QString::fromStdString(entry->Title));
+    SetEntryOf(item, entry);
+    // Its children are made when it comes into view; until then the arrow shows that it has some.
+    if (!entry->Children.empty())
+        item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    return item;
+}
+
+// The view is built lazily: an item's children exist once the item can be seen, that is when it is a top-level
+// item or its parent has been expanded.
+void EnsureChildItems(QTreeWidgetItem* item) {
+    TEntryTreeNode* entry = EntryOf(item);
+    if (item->childCount() > 0 || entry == nullptr || entry->Children.empty())
+        return;
+    for (const auto& child : entry->Children)
+        NewTreeItem(item, nullptr, child.get());
+    item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
 }
 
 } // namespace
@@ -53,11 +67,7 @@ void TMainForm::RebuildTree() {
 }
 
 void TMainForm::AddTreeItems(QTreeWidgetItem* parentItem, TEntryTreeNode* entry) {
-    auto* item = parentItem == nullptr ? new QTreeWidgetItem(FTreeView) : new QTreeWidgetItem(parentItem);
-    item->setText(0, QString::fromStdString(entry->Title));
-    SetEntryOf(item, entry);
-    for (const auto& child : entry->Children)
-        AddTreeItems(item, child.get());
+    EnsureChildItems(NewTreeItem(parentItem, FTreeView, entry));
 }
 
 void TMainForm::UpdateTreeImages(QTreeWidgetItem* item) {
@@ -68,8 +78,9 @@ void TMainForm::UpdateTreeImages(QTreeWidgetItem* item) {
     const int start = parent != nullptr ? parent->indexOfChild(item) : FTreeView->indexOfTopLevelItem(item);
     for (int i = start; i < count; ++i) {
         QTreeWidgetItem* sibling = parent != nullptr ? parent->child(i) : FTreeView->topLevelItem(i);
+        const bool hasChildren = EntryOf(sibling)->ChildCount() > 0;
         int image = ImgLeaf;
-        if (sibling->childCount() > 0)
+        if (hasChildren)
             image = sibling->isExpanded() ? ImgFolderExpanded : ImgFolderCollapsed;
         SetImageIndexOf(sibling, image);
         if (sibling->childCount() > 0)
@@ -77,11 +88,23 @@ void TMainForm::UpdateTreeImages(QTreeWidgetItem* item) {
     }
 }
 
+// Walks down from the top-level items along the entry's ancestors, making the items on the way.
 QTreeWidgetItem* TMainForm::FindTreeItem(const TEntryTreeNode* entry) const {
-    for (int i = 0; i < FTreeView->topLevelItemCount(); ++i)
-        if (QTreeWidgetItem* found = FindInSubtree(FTreeView->topLevelItem(i), entry))
-            return found;
-    return nullptr;
+    std::vector<const TEntryTreeNode*> chain;
+    for (const TEntryTreeNode* e = entry; e != nullptr && e != FModel->RootNode.get(); e = e->Parent)
+        chain.push_back(e);
+    if (entry == nullptr || chain.empty() || chain.back()->Parent != FModel->RootNode.get())
+        return nullptr;
+    QTreeWidgetItem* item = nullptr;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const int index = (*it)->Parent->IndexOfChild(*it);
+        if (item != nullptr)
+            EnsureChildItems(item);
+        item = item == nullptr ? FTreeView->topLevelItem(index) : item->child(index);
+        if (item == nullptr || EntryOf(item) != *it)
+            return nullptr;
+    }
+    return item;
 }
 
 void TMainForm::SelectEntry(TEntryTreeNode* entry, bool focusEditor) {
@@ -114,8 +137,17 @@ void TMainForm::TreeSelectionChanged() {
 }
 
 void TMainForm::TreeExpanded(QTreeWidgetItem* item) {
-    if (item != nullptr)
-        SetImageIndexOf(item, ImgFolderExpanded);
+    if (item == nullptr)
+        return;
+    EnsureChildItems(item);
+    // The children have come into view: their own children, and their images, are made now.
+    for (int i = 0; i < item->childCount(); ++i) {
+        QTreeWidgetItem* child = item->child(i);
+        EnsureChildItems(child);
+        if (ImageIndexOf(child) < 0)
+            SetImageIndexOf(child, EntryOf(child)->ChildCount() > 0 ? ImgFolderCollapsed : ImgLeaf);
+    }
+    SetImageIndexOf(item, ImgFolderExpanded);
 }
 
 void TMainForm::TreeCollapsed(QTreeWidgetItem* item) {
@@ -125,7 +157,7 @@ void TMainForm::TreeCollapsed(QTreeWidgetItem* item) {
 
 void TMainForm::ShowEntryInEditor(TEntryTreeNode* entry) {
     const TFlagGuard loading(FLoadingEditor);
-    FEditor->setText(entry != nullptr ? QString::fromStdString(entry->Content) : QString());
+    FEditor->SetUtf8Text(entry != nullptr ? std::string_view(entry->Content) : std::string_view());
     FEditor->ResetChangeBar();
     FEditor->setEnabled(entry != nullptr);
 }
@@ -133,6 +165,6 @@ void TMainForm::ShowEntryInEditor(TEntryTreeNode* entry) {
 void TMainForm::EditorChange() {
     if (FLoadingEditor || FCurrentNode == nullptr)
         return;
-    FModel->SetNodeContent(FCurrentNode, FEditor->text().toStdString());
+    FModel->SetNodeContent(FCurrentNode, FEditor->Utf8Text());
     MarkModified();
 }

@@ -2,10 +2,12 @@
 
 #include "settings/umessages.h"
 #include "ui/udialoglayout.h"
+#include "ui/usearchresultmodel.h"
 
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -34,21 +36,23 @@ QString TrimBlanksAndControls(const QString& text) {
 
 // The line the user picked. The list's current row is not enough: the list makes its first line current, without
 // selecting it, when it merely receives the focus.
-int SelectedIndex(const QListWidget* list) {
-    const QList<QListWidgetItem*> selected = list->selectedItems();
-    return selected.isEmpty() ? -1 : list->row(selected.constFirst());
+int SelectedIndex(const QListView* list) {
+    const QModelIndexList selected = list->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.constFirst().row();
 }
 
 } // namespace
 
 TSearchForm::TSearchForm(QWidget* owner)
-    : QDialog(owner), EditSearch(new QLineEdit(this)), ListResults(new QListWidget(this)),
-      ButtonClose(new QPushButton(QStringLiteral("Cancel"), this)) {
+    : QDialog(owner), EditSearch(new QLineEdit(this)), ListResults(new QListView(this)),
+      ButtonClose(new QPushButton(QStringLiteral("Cancel"), this)), FModel(new TSearchResultModel(this)) {
     setWindowTitle(QStringLiteral("Search Results"));
     EditSearch->setObjectName(QStringLiteral("EditSearch"));
     ListResults->setObjectName(QStringLiteral("ListResults"));
+    ListResults->setModel(FModel);
+    ListResults->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListResults->setSelectionMode(QAbstractItemView::SingleSelection);
-    // Every keystroke may refill thousands of lines; one line height for all keeps that quick.
+    // A hundred thousand lines: one line height for all keeps the view from measuring each.
     ListResults->setUniformItemSizes(true);
     ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
     // Enter in the edit and the list chooses a result, so the button must not look like the default one; Enter
@@ -101,27 +105,94 @@ bool TSearchForm::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TSearchForm::EditSearchChange() {
-    FResults.clear();
-    ListResults->clear();
-    const QString text = EditSearch->text();
-    FResults = Search(FDataModel->RootNode.get(), text.toStdString());
-    for (const TSearchResult& result : FResults) {
-        QString line = QString::fromStdString(result.Path);
-        if (!result.Snippet.empty())
-            line += QStringLiteral("  -  ") + QString::fromStdString(result.Snippet);
-        // The line names where the entry lies, not the entry; its title and the whole line, however long,
-        // are shown when the pointer rests on it.
-        auto* item = new QListWidgetItem(line, ListResults);
-        item->setToolTip(QString::fromStdString(result.Node->Title) + QLatin1Char('\n') + line);
+TSearchForm::~TSearchForm() {
+    StopSearch();
+}
+
+// Cancels the running search and waits for it: it checks the flag before every entry, so that is at once.
+// Every hit it handed over is then in the list.
+void TSearchForm::StopSearch() {
+    if (FWorker.joinable()) {
+        FCancel = true;
+        FWorker.join();
     }
-    if (FResults.empty() && !TrimBlanksAndControls(text).isEmpty())
-        ListResults->addItem(QString::fromStdString(Translate("search.noresults")));
+    TakePending();
+}
+
+void TSearchForm::TakePending() {
+    TSearchResultList hits;
+    {
+        const std::lock_guard<std::mutex> lock(FPendingLock);
+        hits.swap(FPending);
+    }
+    FModel->Append(std::move(hits));
+}
+
+void TSearchForm::EditSearchChange() {
+    StopSearch();
+    const std::string query = EditSearch->text().toStdString();
+    // A longer query is looked for among the hits of the one before (and where that one had not looked yet).
+    TSearchResultList candidates;
+    const TEntryTreeNode* resume = FDataModel->RootNode.get();
+    if (FNarrowable && SearchNarrows(FQuery, query)) {
+        candidates = FModel->Take();
+        std::move(FUnchecked.begin(), FUnchecked.end(), std::back_inserter(candidates));
+        resume = FResume;
+    } else {
+        (void)FModel->Take();
+    }
+    FUnchecked.clear();
+    FQuery = query;
+    FNarrowable = false;
+    FSearching = false;
+    if (TrimBlanksAndControls(EditSearch->text()).isEmpty() || FDataModel->RootNode == nullptr)
+        return;
+    FNarrowable = true;
+    FSearching = true;
+    FCancel = false;
+    const unsigned generation = ++FGeneration;
+    const TEntryTreeNode* root = FDataModel->RootNode.get();
+    FWorker = std::thread([this, root, query, generation, candidates = std::move(candidates), resume] {
+        const TSearchSink sink = [this](TSearchResultList&& hits) {
+            bool first = false;
+            {
+                const std::lock_guard<std::mutex> lock(FPendingLock);
+                first = FPending.empty();
+                if (first)
+                    FPending = std::move(hits);
+                else
+                    std::move(hits.begin(), hits.end(), std::back_inserter(FPending));
+            }
+            if (first)
+                QMetaObject::invokeMethod(
+                    this, [this] { TakePending(); }, Qt::QueuedConnection);
+        };
+        const std::size_t checked = SearchAmong(candidates, query, FCancel, sink);
+        if (checked < candidates.size()) {
+            FUnchecked.assign(std::make_move_iterator(candidates.begin() + static_cast<std::ptrdiff_t>(checked)),
+                              std::make_move_iterator(candidates.end()));
+            FResume = resume;
+            return;
+        }
+        FResume = resume != nullptr ? SearchSteps(root, resume, query, FCancel, sink) : nullptr;
+        if (!FCancel)
+            QMetaObject::invokeMethod(
+                this, [this, generation] { SearchFinished(generation); }, Qt::QueuedConnection);
+    });
+}
+
+void TSearchForm::SearchFinished(unsigned generation) {
+    if (generation != FGeneration || !FSearching)
+        return;
+    StopSearch();
+    FSearching = false;
+    if (FModel->Hits().empty())
+        FModel->ShowNoResults();
 }
 
 void TSearchForm::EditSearchKeyDown() {
     int index = SelectedIndex(ListResults);
-    if (index == -1 && !FResults.empty())
+    if (index == -1 && !FModel->Hits().empty())
         index = 0;
     SelectResult(index);
 }
@@ -135,9 +206,10 @@ void TSearchForm::ListResultsDblClick() {
 }
 
 void TSearchForm::SelectResult(int index) {
-    if (index < 0 || index >= static_cast<int>(FResults.size()))
+    if (index < 0 || index >= static_cast<int>(FModel->Hits().size()))
         return;
-    FSelectedNode = FResults[static_cast<std::size_t>(index)].Node;
+    FSelectedNode = FModel->Hits()[static_cast<std::size_t>(index)].Node;
+    StopSearch();
     accept();
 }
 

@@ -1,26 +1,36 @@
-// The modal search window: every keystroke searches the whole document; the chosen entry is returned.
+// The modal search window: every keystroke starts a search on a worker thread and cancels the one before; hits
+// are shown as they are found. The window is modal, so the tree cannot change while a search runs.
 #pragma once
 
 #include "model/udatamodel.h"
 
 #include <QDialog>
 
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPushButton;
+class TSearchResultModel;
 
 class TSearchForm : public QDialog {
     Q_OBJECT
 public:
     explicit TSearchForm(QWidget* owner);
+    ~TSearchForm() override;
 
     QLineEdit* EditSearch;
-    QListWidget* ListResults;
+    QListView* ListResults;
     QPushButton* ButtonClose;
 
     TDataModel* FDataModel = nullptr;        // not owned
-    TSearchResultList FResults;              // the hits of the last search, in list order
     TEntryTreeNode* FSelectedNode = nullptr; // not owned
+
+    // Whether the search for the edit's text is still running.
+    [[nodiscard]] bool IsSearching() const { return FSearching; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -32,6 +42,24 @@ private:
     void ListResultsKeyDown();
     void ListResultsDblClick();
     void SelectResult(int index);
+    void StopSearch();
+    void TakePending();
+    void SearchFinished(unsigned generation);
+
+    TSearchResultModel* FModel;
+    std::thread FWorker;
+    std::atomic<bool> FCancel{false};
+    bool FSearching = false;
+    unsigned FGeneration = 0;
+    // Hits handed over by the worker, not yet in the list.
+    std::mutex FPendingLock;
+    TSearchResultList FPending;
+    // Where the last search stands, for a longer query to be searched among its hits: the candidates it had not
+    // looked at yet and the entry its walk would visit next (nullptr: the walk was done).
+    std::string FQuery;
+    bool FNarrowable = false;
+    TSearchResultList FUnchecked;
+    const TEntryTreeNode* FResume = nullptr;
 };
 
 // The chosen entry, or nullptr when the window was cancelled.

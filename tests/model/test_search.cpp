@@ -224,3 +224,77 @@ TEST(SearchPieces, InvalidBytesBeforeTheMatchCountOnceEach) {
 }
 
 } // namespace
+
+// Stepwise search, as the search window runs it: cancelled after every hand-over and taken up again where it
+// stopped, or narrowed to the hits of a shorter query, it gives what Search gives.
+TEST_F(SearchTree, StepsTakenUpAgainGiveTheWholeSearch) {
+    for (const std::string query : {"e", "milk", "butter", "\xC3\xBC"}) {
+        std::atomic<bool> cancel{false};
+        TSearchResultList collected;
+        const TEntryTreeNode* from = Model.RootNode.get();
+        int steps = 0;
+        while (from != nullptr) {
+            cancel = false;
+            from = SearchSteps(Model.RootNode.get(), from, query, cancel, [&](TSearchResultList&& hits) {
+                for (auto& hit : hits)
+                    collected.push_back(std::move(hit));
+                cancel = true;
+            });
+            ASSERT_LT(++steps, 20) << query;
+        }
+        const TSearchResultList whole = Search(Model.RootNode.get(), query);
+        ASSERT_EQ(collected.size(), whole.size()) << query;
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            EXPECT_EQ(collected[i].Node, whole[i].Node) << query;
+            EXPECT_EQ(collected[i].Path, whole[i].Path) << query;
+            EXPECT_EQ(collected[i].Snippet, whole[i].Snippet) << query;
+        }
+    }
+}
+
+TEST_F(SearchTree, NarrowingAmongEarlierHitsGivesTheWholeSearch) {
+    const std::atomic<bool> never{false};
+    for (const auto& [shorter, longer] : std::vector<std::pair<std::string, std::string>>{
+             {"e", "er"}, {"m", "MILK"}, {"ut", "butter"}, {"gr", "gr\xC3\xBC\xC3\x9F"}}) {
+        ASSERT_TRUE(SearchNarrows(shorter, longer));
+        TSearchResultList narrowed;
+        const TSearchResultList candidates = Search(Model.RootNode.get(), shorter);
+        EXPECT_EQ(SearchAmong(candidates, longer, never,
+                              [&](TSearchResultList&& hits) {
+                                  for (auto& hit : hits)
+                                      narrowed.push_back(std::move(hit));
+                              }),
+                  candidates.size());
+        const TSearchResultList whole = Search(Model.RootNode.get(), longer);
+        ASSERT_EQ(Nodes(narrowed), Nodes(whole)) << longer;
+        for (std::size_t i = 0; i < whole.size(); ++i)
+            EXPECT_EQ(narrowed[i].Path + narrowed[i].Snippet, whole[i].Path + whole[i].Snippet) << longer;
+    }
+    EXPECT_FALSE(SearchNarrows("milk", "mil"));
+    EXPECT_FALSE(SearchNarrows(" ", " milk"));
+}
+
+// The walk keeps its own stack: a document 20,000 entries deep is searched without running out of the
+// thread's stack, and the place of the deepest hit names every level.
+TEST(SearchDeepTree, TwentyThousandLevels) {
+    constexpr int Depth = 20000;
+    TEntryTreeNode root("r");
+    TEntryTreeNode* entry = &root;
+    for (int level = 1; level < Depth; ++level) {
+        auto* child = new TEntryTreeNode("n");
+        entry->AddChild(child);
+        entry = child;
+    }
+    entry->Content = "needle";
+    const TSearchResultList results = Search(&root, "needle");
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].Node, entry);
+    EXPECT_EQ(results[0].Path.size(), 1 + static_cast<std::size_t>(Depth - 2) * 4);
+    // Taken apart from the bottom up, so that no destructor recurses through the levels either.
+    while (entry != &root) {
+        TEntryTreeNode* parent = entry->Parent;
+        parent->RemoveChild(entry);
+        delete entry;
+        entry = parent;
+    }
+}

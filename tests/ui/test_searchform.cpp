@@ -4,7 +4,7 @@
 #include "ui/usearchform.h"
 
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 
 namespace {
@@ -44,11 +44,40 @@ protected:
     }
 };
 
-QStringList Lines(const QListWidget* list) {
+// Lets the search for the edit's text finish: it runs on a worker thread.
+void Settle(TSearchForm* form) {
+    for (int i = 0; i < 5000 && form->IsSearching(); ++i)
+        QTest::qWait(1);
+    EXPECT_FALSE(form->IsSearching());
+}
+
+QListView* ListOf(TSearchForm* form) {
+    return form->findChild<QListView*>(QStringLiteral("ListResults"));
+}
+
+int Count(const QListView* list) {
+    return list->model()->rowCount();
+}
+
+QModelIndex Row(const QListView* list, int row) {
+    return list->model()->index(row, 0);
+}
+
+QStringList Lines(const QListView* list) {
     QStringList lines;
-    for (int i = 0; i < list->count(); ++i)
-        lines << list->item(i)->text();
+    for (int i = 0; i < Count(list); ++i)
+        lines << Row(list, i).data().toString();
     return lines;
+}
+
+void SetCurrentRow(QListView* list, int row) {
+    list->setCurrentIndex(Row(list, row));
+}
+
+// Types into the search edit and waits for the hits.
+void TypeQuery(TSearchForm* form, const QString& text) {
+    QTest::keyClicks(form->EditSearch, text);
+    Settle(form);
 }
 
 TSearchForm* AsSearch(QWidget* modal) {
@@ -64,22 +93,22 @@ TEST_F(TSearchWindow, EveryKeystrokeSearchesAgain) {
         auto* form = AsSearch(modal);
         EXPECT_EQ(form->windowTitle(), T("search.results"));
         EXPECT_EQ(QApplication::focusWidget(), form->EditSearch);
-        EXPECT_EQ(form->ListResults->count(), 0);
-        QTest::keyClicks(form->EditSearch, "ap");
-        EXPECT_EQ(Lines(form->ListResults), ExpectedLines("ap"));
-        QTest::keyClicks(form->EditSearch, "ple");
-        const QStringList lines = Lines(form->ListResults);
+        EXPECT_EQ(Count(ListOf(form)), 0);
+        TypeQuery(form, "ap");
+        EXPECT_EQ(Lines(ListOf(form)), ExpectedLines("ap"));
+        TypeQuery(form, "ple");
+        const QStringList lines = Lines(ListOf(form));
         EXPECT_EQ(lines, ExpectedLines("apple"));
         EXPECT_EQ(lines.size(), 4);
         // The title-only hit has no separator; the others carry one.
         EXPECT_EQ(lines.filter("  -  ").size(), 3);
         SaveWindowPicture(form, "search");
         // Deleting the text empties the list and the selection.
-        form->ListResults->setCurrentRow(2);
+        SetCurrentRow(ListOf(form), 2);
         form->EditSearch->selectAll();
         QTest::keyClick(form->EditSearch, Qt::Key_Backspace);
-        EXPECT_EQ(form->ListResults->count(), 0);
-        EXPECT_EQ(form->ListResults->currentRow(), -1);
+        EXPECT_EQ(Count(ListOf(form)), 0);
+        EXPECT_EQ(ListOf(form)->currentIndex().row(), -1);
         QTest::keyClick(form->EditSearch, Qt::Key_Escape);
     });
     EXPECT_EQ(ShowSearchDialog(nullptr, FModel), nullptr);
@@ -88,19 +117,19 @@ TEST_F(TSearchWindow, EveryKeystrokeSearchesAgain) {
 TEST_F(TSearchWindow, NoHitsShowsOneLineThatCannotBeChosen) {
     WhenModal([](QWidget* modal) {
         auto* form = AsSearch(modal);
-        QTest::keyClicks(form->EditSearch, "banana");
-        ASSERT_EQ(Lines(form->ListResults), QStringList{T("search.noresults")});
+        TypeQuery(form, "banana");
+        ASSERT_EQ(Lines(ListOf(form)), QStringList{T("search.noresults")});
         QTest::keyClick(form->EditSearch, Qt::Key_Return);
         EXPECT_TRUE(form->isVisible());
-        form->ListResults->setCurrentRow(0);
-        QTest::keyClick(form->ListResults, Qt::Key_Return);
+        SetCurrentRow(ListOf(form), 0);
+        QTest::keyClick(ListOf(form), Qt::Key_Return);
         EXPECT_TRUE(form->isVisible());
-        const QRect line = form->ListResults->visualItemRect(form->ListResults->item(0));
-        QTest::mouseDClick(form->ListResults->viewport(), Qt::LeftButton, {}, line.center());
+        const QRect line = ListOf(form)->visualRect(Row(ListOf(form), 0));
+        QTest::mouseDClick(ListOf(form)->viewport(), Qt::LeftButton, {}, line.center());
         EXPECT_TRUE(form->isVisible());
         // Only blanks: an empty list without the no-results line.
         form->EditSearch->setText("   ");
-        EXPECT_EQ(form->ListResults->count(), 0);
+        EXPECT_EQ(Count(ListOf(form)), 0);
         QTest::keyClick(form->EditSearch, Qt::Key_Return);
         EXPECT_TRUE(form->isVisible());
         QTest::mouseClick(form->ButtonClose, Qt::LeftButton);
@@ -117,9 +146,9 @@ TEST_F(TSearchWindow, EnterInTheEditChoosesTheFirstOrTheSelectedResult) {
         const auto results = Search(FModel.RootNode.get(), "apple");
         WhenModal([c](QWidget* modal) {
             auto* form = AsSearch(modal);
-            QTest::keyClicks(form->EditSearch, "apple");
+            TypeQuery(form, "apple");
             if (c.SelectedRow >= 0)
-                form->ListResults->setCurrentRow(c.SelectedRow);
+                SetCurrentRow(ListOf(form), c.SelectedRow);
             form->EditSearch->setFocus();
             QTest::keyClick(form->EditSearch, Qt::Key_Return);
         });
@@ -132,19 +161,19 @@ TEST_F(TSearchWindow, ListChoosesWithEnterAndDoubleClick) {
     ASSERT_GE(results.size(), 4u);
     WhenModal([](QWidget* modal) {
         auto* form = AsSearch(modal);
-        QTest::keyClicks(form->EditSearch, "apple");
-        form->ListResults->setFocus();
-        form->ListResults->setCurrentRow(1);
-        QTest::keyClick(form->ListResults, Qt::Key_Return);
+        TypeQuery(form, "apple");
+        ListOf(form)->setFocus();
+        SetCurrentRow(ListOf(form), 1);
+        QTest::keyClick(ListOf(form), Qt::Key_Return);
     });
     EXPECT_EQ(ShowSearchDialog(nullptr, FModel), results[1].Node);
 
     WhenModal([](QWidget* modal) {
         auto* form = AsSearch(modal);
-        QTest::keyClicks(form->EditSearch, "apple");
-        const QRect line = form->ListResults->visualItemRect(form->ListResults->item(3));
-        QTest::mouseClick(form->ListResults->viewport(), Qt::LeftButton, {}, line.center());
-        QTest::mouseDClick(form->ListResults->viewport(), Qt::LeftButton, {}, line.center());
+        TypeQuery(form, "apple");
+        const QRect line = ListOf(form)->visualRect(Row(ListOf(form), 3));
+        QTest::mouseClick(ListOf(form)->viewport(), Qt::LeftButton, {}, line.center());
+        QTest::mouseDClick(ListOf(form)->viewport(), Qt::LeftButton, {}, line.center());
     });
     EXPECT_EQ(ShowSearchDialog(nullptr, FModel), results[3].Node);
 }
@@ -155,13 +184,13 @@ TEST_F(TSearchWindow, ListWithoutASelectedLineChoosesNothing) {
     const auto results = Search(FModel.RootNode.get(), "apple");
     WhenModal([](QWidget* modal) {
         auto* form = AsSearch(modal);
-        QTest::keyClicks(form->EditSearch, "apple");
+        TypeQuery(form, "apple");
         QTest::keyClick(form->EditSearch, Qt::Key_Tab);
-        ASSERT_EQ(QApplication::focusWidget(), form->ListResults);
-        EXPECT_TRUE(form->ListResults->selectedItems().isEmpty());
-        QTest::keyClick(form->ListResults, Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), ListOf(form));
+        EXPECT_TRUE(ListOf(form)->selectionModel()->selectedIndexes().isEmpty());
+        QTest::keyClick(ListOf(form), Qt::Key_Return);
         EXPECT_TRUE(form->isVisible());
-        QTest::keyClick(form->ListResults, Qt::Key_Backtab);
+        QTest::keyClick(ListOf(form), Qt::Key_Backtab);
         ASSERT_EQ(QApplication::focusWidget(), form->EditSearch);
         QTest::keyClick(form->EditSearch, Qt::Key_Return);
     });
@@ -173,14 +202,14 @@ TEST_F(TSearchWindow, DoubleClickBelowTheLinesChoosesTheSelectedLine) {
     const auto results = Search(FModel.RootNode.get(), "apple");
     WhenModal([](QWidget* modal) {
         auto* form = AsSearch(modal);
-        QTest::keyClicks(form->EditSearch, "apple");
-        const QPoint below(10, form->ListResults->viewport()->height() - 5);
-        ASSERT_FALSE(form->ListResults->itemAt(below));
+        TypeQuery(form, "apple");
+        const QPoint below(10, ListOf(form)->viewport()->height() - 5);
+        ASSERT_FALSE(ListOf(form)->indexAt(below).isValid());
         // Nothing selected: nothing chosen.
-        QTest::mouseDClick(form->ListResults->viewport(), Qt::LeftButton, {}, below);
+        QTest::mouseDClick(ListOf(form)->viewport(), Qt::LeftButton, {}, below);
         EXPECT_TRUE(form->isVisible());
-        form->ListResults->setCurrentRow(2);
-        QTest::mouseDClick(form->ListResults->viewport(), Qt::LeftButton, {}, below);
+        SetCurrentRow(ListOf(form), 2);
+        QTest::mouseDClick(ListOf(form)->viewport(), Qt::LeftButton, {}, below);
     });
     EXPECT_EQ(ShowSearchDialog(nullptr, FModel), results[2].Node);
 }
@@ -188,9 +217,9 @@ TEST_F(TSearchWindow, DoubleClickBelowTheLinesChoosesTheSelectedLine) {
 TEST_F(TSearchWindow, EscapeReturnsNothingEvenWithASelection) {
     WhenModal([](QWidget* modal) {
         auto* form = AsSearch(modal);
-        QTest::keyClicks(form->EditSearch, "apple");
-        form->ListResults->setCurrentRow(1);
-        QTest::keyClick(form->ListResults, Qt::Key_Escape);
+        TypeQuery(form, "apple");
+        SetCurrentRow(ListOf(form), 1);
+        QTest::keyClick(ListOf(form), Qt::Key_Escape);
     });
     EXPECT_EQ(ShowSearchDialog(nullptr, FModel), nullptr);
 }
@@ -198,8 +227,8 @@ TEST_F(TSearchWindow, EscapeReturnsNothingEvenWithASelection) {
 TEST_F(TSearchWindow, EnterOnTheFocusedCancelButtonCancels) {
     WhenModal([](QWidget* modal) {
         auto* form = AsSearch(modal);
-        QTest::keyClicks(form->EditSearch, "apple");
-        form->ListResults->setCurrentRow(1);
+        TypeQuery(form, "apple");
+        SetCurrentRow(ListOf(form), 1);
         form->ButtonClose->setFocus();
         QTest::keyClick(form->ButtonClose, Qt::Key_Return);
     });

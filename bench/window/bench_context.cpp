@@ -1,0 +1,95 @@
+#include "bench_context.h"
+
+#include "settings/umessages.h"
+#include "settings/usettings.h"
+#include "ui/udialogseam.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+namespace {
+
+// Answers the password prompt with the benchmark password; any other question is a fault of the benchmark.
+class TBenchDialogs : public TDialogSeam {
+public:
+    TMsgAnswer ShowMessage(QWidget*, const TMessage& message) override {
+        std::fprintf(stderr, "unexpected message: %s\n", message.Text.toStdString().c_str());
+        std::abort();
+    }
+    bool InputText(QWidget*, const QString&, const QString&, QString&) override { std::abort(); }
+    bool PromptPassword(QWidget*, std::string& password) override {
+        password = BenchPassword;
+        return true;
+    }
+    bool AskNewPassword(QWidget*, std::string&) override { std::abort(); }
+    QString OpenFileName(QWidget*, const TFileDialogRequest&) override { std::abort(); }
+    QString SaveFileName(QWidget*, const TFileDialogRequest&) override { std::abort(); }
+};
+
+QTemporaryDir& WorkDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+double ProcessCpuMilliseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+} // namespace
+
+void EnsureWindowBench() {
+    if (QApplication::instance() != nullptr)
+        return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "lockleaf_window_bench";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+    setenv("XDG_CONFIG_HOME", WorkDir().filePath(QStringLiteral("config")).toLocal8Bit().constData(), 1);
+    SetLanguageDir(LOCKLEAF_SOURCE_DIR "/lang/");
+    ResetSettings();
+    SetLanguage("en");
+    static TBenchDialogs dialogs;
+    SetDialogs(&dialogs);
+}
+
+QString BenchFile(const QString& name) {
+    return WorkDir().filePath(name);
+}
+
+double RunUntilIdle(const QElapsedTimer& clock, int quietMs, int capMs) {
+    constexpr int ProbeMs = 20;
+    // A probe interval counts as busy when the process used more than a quarter of it.
+    constexpr double BusyMs = ProbeMs / 4.0;
+    double lastBusyEnd = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    double cpu = ProcessCpuMilliseconds();
+    QEventLoop loop;
+    QTimer probe;
+    probe.setInterval(ProbeMs);
+    QObject::connect(&probe, &QTimer::timeout, &loop, [&] {
+        const double now = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        const double cpuNow = ProcessCpuMilliseconds();
+        if (cpuNow - cpu > BusyMs)
+            lastBusyEnd = now;
+        cpu = cpuNow;
+        if (now - lastBusyEnd >= quietMs || now >= capMs)
+            loop.quit();
+    });
+    probe.start();
+    loop.exec();
+    return lastBusyEnd;
+}
+
+void PaintNow(QWidget& widget) {
+    QApplication::processEvents();
+    widget.repaint();
+}

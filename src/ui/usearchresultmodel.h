@@ -1,0 +1,28 @@
+// The lines of the search window: one per hit, made when the view asks for them, so that a hundred thousand
+// hits cost no widget and no text until they are scrolled into view.
+#pragma once
+
+#include "model/udatamodel.h"
+
+#include <QAbstractListModel>
+
+class TSearchResultModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    // The hits, in list order; the no-results line is not one of them.
+    [[nodiscard]] const TSearchResultList& Hits() const { return FHits; }
+    // Empties the list and hands the hits it held to the caller.
+    TSearchResultList Take();
+    void Append(TSearchResultList&& hits);
+    // The single line saying that nothing was found.
+    void ShowNoResults();
+
+private:
+    TSearchResultList FHits;
+    bool FNoResults = false;
+};
