@@ -65,8 +65,8 @@ void TMainForm::CreateClientArea() {
     connect(FEditor, &QsciScintilla::textChanged, this, &TMainForm::EditorChange);
     // The editor scrolls by a line on Ctrl+Up and Ctrl+Down and keeps those keys from the window, whose Move Up
     // and Move Down they are.
-    for (const int key : {Qt::CTRL | Qt::Key_Up, Qt::CTRL | Qt::Key_Down})
-        if (QsciCommand* command = FEditor->standardCommands()->boundTo(key))
+    for (const QKeyCombination key : {Qt::CTRL | Qt::Key_Up, Qt::CTRL | Qt::Key_Down})
+        if (QsciCommand* command = FEditor->standardCommands()->boundTo(key.toCombined()))
             command->setKey(0);
 
     FSplitter->addWidget(FTreeView);
