@@ -1,5 +1,7 @@
 #include "tools/upasswordgenerator.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <utility>
 
@@ -45,7 +47,15 @@ std::string TPasswordGenerator::BuildAlphabet() const {
         alphabet += Digits;
     if (UseSpecialChars)
         alphabet += SpecialChars;
+    if (AvoidLookAlikes)
+        alphabet.erase(std::remove_if(alphabet.begin(), alphabet.end(),
+                                      [](char c) { return c == 'l' || c == '1' || c == 'I' || c == 'O' || c == '0'; }),
+                       alphabet.end());
     return alphabet;
+}
+
+double TPasswordGenerator::StrengthBits(int length) const {
+    return std::max(0, length) * std::log2(static_cast<double>(SplitCodePoints(BuildAlphabet()).size()));
 }
 
 std::string TPasswordGenerator::Generate(int length) const {

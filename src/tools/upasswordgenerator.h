@@ -19,11 +19,15 @@ public:
     bool UseSpecialChars = false;
     bool UseNumbers = false;
     bool UseCapitals = false;
+    // Leaves out l, 1, I, O and 0, which many fonts draw alike.
+    bool AvoidLookAlikes = false;
 
     // Exactly length characters (code points); throws std::runtime_error for a length below 1.
     [[nodiscard]] std::string Generate(int length) const;
     // The alphabet for the current switches as UTF-8 text.
     [[nodiscard]] std::string BuildAlphabet() const;
+    // How many bits of chance a password of length characters from the current alphabet carries.
+    [[nodiscard]] double StrengthBits(int length) const;
 
 private:
     TRandomByteSource FSource;

@@ -34,18 +34,21 @@ TPasswordGenForm::TPasswordGenForm(QWidget* owner, TRandomByteSource source)
       CheckCapitals(Place(new QCheckBox(this), "CheckCapitals", 12, 48, 380, 20)),
       CheckNumbers(Place(new QCheckBox(this), "CheckNumbers", 12, 72, 380, 20)),
       CheckSpecial(Place(new QCheckBox(this), "CheckSpecial", 12, 96, 380, 20)),
-      EditResult(Place(new QLineEdit(this), "EditResult", 12, 132, 380, 24)),
-      ButtonGenerate(Place(new QPushButton(this), "ButtonGenerate", 12, 168, 160, 25)),
-      ButtonCopy(Place(new QPushButton(this), "ButtonCopy", 180, 168, 100, 25)),
-      ButtonClose(Place(new QPushButton(QStringLiteral("OK"), this), "ButtonClose", 320, 168, 75, 25)),
+      CheckLookAlikes(Place(new QCheckBox(this), "CheckLookAlikes", 12, 120, 380, 20)),
+      EditResult(Place(new QLineEdit(this), "EditResult", 12, 156, 290, 24)),
+      LabelStrength(Place(new QLabel(this), "LabelStrength", 310, 156, 90, 24)),
+      ButtonGenerate(Place(new QPushButton(this), "ButtonGenerate", 12, 192, 160, 25)),
+      ButtonCopy(Place(new QPushButton(this), "ButtonCopy", 180, 192, 100, 25)),
+      ButtonClose(Place(new QPushButton(QStringLiteral("OK"), this), "ButtonClose", 320, 192, 75, 25)),
       FGenerator(source ? std::make_unique<TPasswordGenerator>(std::move(source))
                         : std::make_unique<TPasswordGenerator>()) {
-    setFixedSize(420, 260);
+    setFixedSize(420, 284);
     SpinLength->setRange(4, 128);
     SpinLength->setValue(16);
     CheckCapitals->setChecked(true);
     CheckNumbers->setChecked(true);
     CheckSpecial->setChecked(false);
+    CheckLookAlikes->setChecked(false);
     EditResult->setReadOnly(true);
     // A fixed-pitch font keeps look-alikes such as l, 1 and I apart when the password is read off the screen.
     EditResult->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -53,7 +56,8 @@ TPasswordGenForm::TPasswordGenForm(QWidget* owner, TRandomByteSource source)
     setTabOrder(SpinLength, CheckCapitals);
     setTabOrder(CheckCapitals, CheckNumbers);
     setTabOrder(CheckNumbers, CheckSpecial);
-    setTabOrder(CheckSpecial, EditResult);
+    setTabOrder(CheckSpecial, CheckLookAlikes);
+    setTabOrder(CheckLookAlikes, EditResult);
     setTabOrder(EditResult, ButtonGenerate);
     setTabOrder(ButtonGenerate, ButtonCopy);
     setTabOrder(ButtonCopy, ButtonClose);
@@ -64,12 +68,18 @@ TPasswordGenForm::TPasswordGenForm(QWidget* owner, TRandomByteSource source)
     CheckCapitals->setText(Tr("passwordgen.capitals"));
     CheckNumbers->setText(Tr("passwordgen.numbers"));
     CheckSpecial->setText(Tr("passwordgen.specialchars"));
+    CheckLookAlikes->setText(Tr("passwordgen.lookalikes"));
     ButtonGenerate->setText(Tr("passwordgen.generate"));
     ButtonCopy->setText(Tr("passwordgen.copy"));
 
     connect(ButtonGenerate, &QPushButton::clicked, this, &TPasswordGenForm::ButtonGenerateClick);
     connect(ButtonCopy, &QPushButton::clicked, this, &TPasswordGenForm::ButtonCopyClick);
     connect(ButtonClose, &QPushButton::clicked, this, &QDialog::accept);
+    // The strength follows the choices at once, before a new password is drawn with them.
+    for (QCheckBox* check : {CheckCapitals, CheckNumbers, CheckSpecial, CheckLookAlikes})
+        connect(check, &QCheckBox::toggled, this, &TPasswordGenForm::ShowStrength);
+    connect(SpinLength, &QSpinBox::valueChanged, this, &TPasswordGenForm::ShowStrength);
+    ShowStrength();
     SpinLength->setFocus();
 }
 
@@ -83,10 +93,21 @@ void TPasswordGenForm::showEvent(QShowEvent* event) {
         ButtonGenerateClick();
 }
 
-void TPasswordGenForm::ButtonGenerateClick() {
+void TPasswordGenForm::ApplyChoices() {
     FGenerator->UseSpecialChars = CheckSpecial->isChecked();
     FGenerator->UseNumbers = CheckNumbers->isChecked();
     FGenerator->UseCapitals = CheckCapitals->isChecked();
+    FGenerator->AvoidLookAlikes = CheckLookAlikes->isChecked();
+}
+
+void TPasswordGenForm::ShowStrength() {
+    ApplyChoices();
+    const int bits = static_cast<int>(FGenerator->StrengthBits(SpinLength->value()));
+    LabelStrength->setText(QString::fromStdString(TranslateFmt("passwordgen.strength", {std::to_string(bits)})));
+}
+
+void TPasswordGenForm::ButtonGenerateClick() {
+    ApplyChoices();
     // An exception must not leave a Qt slot; the field keeps its previous password.
     try {
         EditResult->setText(QString::fromStdString(FGenerator->Generate(SpinLength->value())));

@@ -24,7 +24,9 @@ public:
     QCheckBox* CheckCapitals;
     QCheckBox* CheckNumbers;
     QCheckBox* CheckSpecial;
+    QCheckBox* CheckLookAlikes;
     QLineEdit* EditResult;
+    QLabel* LabelStrength;
     QPushButton* ButtonGenerate;
     QPushButton* ButtonCopy;
     QPushButton* ButtonClose;
@@ -37,6 +39,9 @@ protected:
 
 private:
     std::unique_ptr<TPasswordGenerator> FGenerator;
+
+    void ApplyChoices();
+    void ShowStrength();
 };
 
 void ShowPasswordGenerator(QWidget* owner);

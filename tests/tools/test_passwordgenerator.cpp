@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -142,3 +143,38 @@ TEST(PasswordGenerator, RealSourceReachesWholeAlphabet) {
         EXPECT_EQ(seen.size(), allowed.size());
     }
 }
+
+namespace {
+TEST(PasswordGenerator, LookAlikesLeftOutOnlyWhenAsked) {
+    TPasswordGenerator generator([](std::size_t count) { return TBytes(count, 0); });
+    generator.UseCapitals = generator.UseNumbers = generator.UseSpecialChars = true;
+    const std::string full = generator.BuildAlphabet();
+    generator.AvoidLookAlikes = true;
+    const std::string reduced = generator.BuildAlphabet();
+    EXPECT_EQ(SplitCodePoints(full).size() - 5, SplitCodePoints(reduced).size());
+    for (const char c : std::string("l1IO0"))
+        EXPECT_EQ(reduced.find(c), std::string::npos) << c;
+}
+
+// Bits = length × log2(alphabet size), the alphabets as the switches build them.
+TEST(PasswordGenerator, StrengthInBits) {
+    struct TCase {
+        bool Capitals, Numbers, Special, LookAlikes;
+        int Length;
+        double Bits;
+    };
+    const TCase cases[] = {{false, false, false, false, 10, 10 * std::log2(26.0)},
+                           {true, true, false, false, 16, 16 * std::log2(62.0)},
+                           {true, true, true, false, 20, 20 * std::log2(85.0)},
+                           {true, true, false, true, 16, 16 * std::log2(57.0)},
+                           {false, false, false, false, 0, 0.0}};
+    for (const TCase& c : cases) {
+        TPasswordGenerator generator;
+        generator.UseCapitals = c.Capitals;
+        generator.UseNumbers = c.Numbers;
+        generator.UseSpecialChars = c.Special;
+        generator.AvoidLookAlikes = c.LookAlikes;
+        EXPECT_NEAR(generator.StrengthBits(c.Length), c.Bits, 1e-9) << c.Length;
+    }
+}
+} // namespace

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -52,7 +53,8 @@ TEST_F(TPasswordGenWindow, OpensWithAFreshPasswordAndTheDefaults) {
             EXPECT_TRUE(form->CheckNumbers->isChecked());
             EXPECT_FALSE(form->CheckSpecial->isChecked());
             EXPECT_TRUE(form->EditResult->isReadOnly());
-            EXPECT_EQ(form->size(), QSize(420, 260));
+            EXPECT_EQ(form->size(), QSize(420, 284));
+            EXPECT_FALSE(form->CheckLookAlikes->isChecked());
             shown = form->EditResult->text();
             if (opening == 0) {
                 SaveWindowPicture(form, "password_generator");
@@ -216,4 +218,20 @@ TEST_F(TPasswordGenWindow, CopiedSecretIsClearedOnlyIfStillThere) {
     QTest::qWait(100);
     EXPECT_EQ(clipboard->text(), "copied by the user afterwards");
     SetSecretClipboardLifetime(30000);
+}
+
+TEST_F(TPasswordGenWindow, StrengthAndLookAlikesFollowTheChoices) {
+    TPasswordGenForm form(nullptr);
+    EXPECT_FALSE(form.CheckLookAlikes->isChecked());
+    // 16 characters of 62: 95 bits.
+    EXPECT_EQ(form.LabelStrength->text().toStdString(), TranslateFmt("passwordgen.strength", {"95"}));
+    form.CheckLookAlikes->setChecked(true);
+    EXPECT_EQ(form.LabelStrength->text().toStdString(), TranslateFmt("passwordgen.strength", {"93"}));
+    form.SpinLength->setValue(128);
+    QTest::mouseClick(form.ButtonGenerate, Qt::LeftButton);
+    const QString password = form.EditResult->text();
+    EXPECT_EQ(Characters(password), 128u);
+    for (const QChar c : QStringLiteral("l1IO0"))
+        EXPECT_FALSE(password.contains(c)) << password.toStdString();
+    EXPECT_TRUE(OnlyFrom(password, SmallCapsDigits));
 }
