@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <charconv>
 #include <cstdlib>
 
 #ifndef _WIN32
@@ -242,4 +243,39 @@ void ResetSettings() {
     TSettingsState& state = State();
     state.table.clear();
     state.loaded = false;
+}
+
+std::string GetSetting(const std::string& name, const std::string& fallback) {
+    LoadSettings();
+    return FindLine(name) == State().table.end() ? fallback : GetValue(name);
+}
+
+int GetIntSetting(const std::string& name, int fallback) {
+    const std::string text = GetSetting(name, std::string());
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty() ? value : fallback;
+}
+
+bool GetBoolSetting(const std::string& name, bool fallback) {
+    const std::string text = GetSetting(name, std::string());
+    if (text == "true")
+        return true;
+    if (text == "false")
+        return false;
+    return fallback;
+}
+
+void SetSetting(const std::string& name, const std::string& value) {
+    LoadSettings();
+    SetValue(name, value);
+    SaveSettings();
+}
+
+void SetIntSetting(const std::string& name, int value) {
+    SetSetting(name, std::to_string(value));
+}
+
+void SetBoolSetting(const std::string& name, bool value) {
+    SetSetting(name, value ? "true" : "false");
 }

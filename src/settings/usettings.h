@@ -17,5 +17,14 @@ void ClearRecentFiles();
 [[nodiscard]] std::string SettingsDir();
 [[nodiscard]] std::string SettingsFilePath();
 [[nodiscard]] std::string JoinRecentList(const std::vector<std::string>& entries);
+// Other settings by name. A missing value, or one that is not of the asked kind, gives the fallback.
+[[nodiscard]] std::string GetSetting(const std::string& name, const std::string& fallback);
+[[nodiscard]] int GetIntSetting(const std::string& name, int fallback);
+[[nodiscard]] bool GetBoolSetting(const std::string& name, bool fallback);
+// Stores the value and saves the file; throws like SaveSettings when it cannot be written.
+void SetSetting(const std::string& name, const std::string& value);
+void SetIntSetting(const std::string& name, int value);
+void SetBoolSetting(const std::string& name, bool value);
+
 // Forgets the loaded table so the next use reads the file again (tests point the folder elsewhere first).
 void ResetSettings();

@@ -244,6 +244,20 @@ TEST_F(SettingsStoreTest, HugeListIsCutToTheMenuLengthWhenRead) {
     EXPECT_EQ(StoredSettings(), "recent.files=" + JoinRecentList(first) + "\r\n");
 }
 
+TEST_F(SettingsStoreTest, NamedSettingsFallBackWhenMissingOrMalformed) {
+    WriteSettings("language=de\r\nview.width=abc\r\nview.flag=yes\r\nview.size=12\r\n");
+    EXPECT_EQ(GetIntSetting("view.width", 7), 7);
+    EXPECT_EQ(GetIntSetting("view.size", 7), 12);
+    EXPECT_EQ(GetIntSetting("view.missing", -1), -1);
+    EXPECT_TRUE(GetBoolSetting("view.flag", true));
+    EXPECT_FALSE(GetBoolSetting("view.flag", false));
+    SetBoolSetting("view.flag", false);
+    SetIntSetting("view.width", 300);
+    EXPECT_EQ(StoredSettings(), "language=de\r\nview.width=300\r\nview.flag=false\r\nview.size=12\r\n");
+    EXPECT_FALSE(GetBoolSetting("view.flag", true));
+    EXPECT_EQ(GetSetting("language", "x"), "de");
+}
+
 TEST_F(SettingsStoreTest, ClearLeavesEmptyLine) {
     AddRecentFile(MakeDocument("a.lockleaf"));
     ClearRecentFiles();
