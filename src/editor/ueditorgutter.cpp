@@ -24,7 +24,13 @@ int MarkerMask(int first, int last) {
     return mask;
 }
 
+constexpr char HiddenLineNumbers[] = "lockleafHiddenLineNumbers";
+
 void FitLineNumbers(QsciScintilla& editor) {
+    if (editor.property(HiddenLineNumbers).toBool()) {
+        editor.setMarginWidth(EditorMargin::LineNumbers, 0);
+        return;
+    }
     const int digits = std::max(MinimumDigits, static_cast<int>(QString::number(editor.lines()).size()));
     const QByteArray widest(digits, '9');
     const long width =
@@ -69,4 +75,9 @@ void SetupEditorGutter(QsciScintilla& editor, const QFont& font) {
 
     FitLineNumbers(editor);
     QObject::connect(&editor, &QsciScintilla::linesChanged, &editor, [&editor] { FitLineNumbers(editor); });
+}
+
+void ShowLineNumbers(QsciScintilla& editor, bool visible) {
+    editor.setProperty(HiddenLineNumbers, !visible);
+    FitLineNumbers(editor);
 }

@@ -3,7 +3,7 @@
 
 #include <QIcon>
 
-constexpr int ImageCount = 23;
+constexpr int ImageCount = 28;
 
 // Indexes with a fixed role in the main window.
 enum TImageIndex : int {
@@ -26,6 +26,11 @@ enum TImageIndex : int {
     ImgNewSibling = 19,
     ImgAbout = 20,
     ImgSearch = 22,
+    ImgUndo = 23,
+    ImgRedo = 24,
+    ImgSelectAll = 25,
+    ImgReplace = 26,
+    ImgPreview = 27,
 };
 
 // The picture of an index at 16 x 16 with its 32 x 32 form for high resolutions; a null icon outside

@@ -30,6 +30,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
     CreateMenus();
     CreateToolBar();
     CreateTreePopupMenu();
+    CreateViewCommands();
 
     resize(1100, 850);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -45,6 +46,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
     InstallToolkitTranslations(ResolveLanguage(GetLanguage()));
     FModel = std::make_unique<TDataModel>();
     ApplyTranslations();
+    ApplyViewSettings();
     RunReportingErrors([this] { BuildRecentMenu(); });
     RebuildTree();
     SelectFirstEntry(false);

@@ -21,6 +21,8 @@ class QTreeWidgetItem;
 class TDataModel;
 class TEntryTreeNode;
 class TEntryTreeWidget;
+class TFindBar;
+class TPreviewPane;
 class TSourceEditor;
 
 class TMainForm : public QMainWindow {
@@ -45,10 +47,13 @@ public:
     TEntryTreeWidget* FTreeView = nullptr;
     QSplitter* FSplitter = nullptr;
     TSourceEditor* FEditor = nullptr;
+    TFindBar* FFindBar = nullptr;
+    TPreviewPane* FPreview = nullptr;
     QMenu* MenuFile = nullptr;
     QMenu* MenuFileRecent = nullptr;
     QMenu* MenuEdit = nullptr;
     QMenu* MenuNode = nullptr;
+    QMenu* MenuView = nullptr;
     QMenu* MenuTools = nullptr;
     QMenu* MenuHelp = nullptr;
     QMenu* TreePopupMenu = nullptr;
@@ -75,6 +80,19 @@ public:
     QAction* ActionTextEncryption = nullptr;
     QAction* ActionAbout = nullptr;
     QAction* ActionCheckUpdates = nullptr;
+    QAction* ActionUndo = nullptr;
+    QAction* ActionRedo = nullptr;
+    QAction* ActionSelectAll = nullptr;
+    QAction* ActionFindInEntry = nullptr;
+    QAction* ActionReplace = nullptr;
+    QAction* ActionFindNext = nullptr;
+    QAction* ActionFindPrevious = nullptr;
+    QAction* ActionPreview = nullptr;
+    QAction* ActionWordWrap = nullptr;
+    QAction* ActionLineNumbers = nullptr;
+    QAction* ActionZoomIn = nullptr;
+    QAction* ActionZoomOut = nullptr;
+    QAction* ActionZoomReset = nullptr;
 
     // Selects the entry's item, shows the entry in the editor and, when
     // focusEditor is set and the window is visible, moves the keyboard focus to
@@ -117,6 +135,19 @@ public slots:
     void ActionAboutExecute();
     void ActionCheckUpdatesExecute();
     void ClearRecentClick();
+    void ActionUndoExecute();
+    void ActionRedoExecute();
+    void ActionSelectAllExecute();
+    void ActionFindInEntryExecute();
+    void ActionReplaceExecute();
+    void ActionFindNextExecute();
+    void ActionFindPreviousExecute();
+    void ActionPreviewExecute();
+    void ActionWordWrapExecute();
+    void ActionLineNumbersExecute();
+    void ActionZoomInExecute();
+    void ActionZoomOutExecute();
+    void ActionZoomResetExecute();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -162,6 +193,13 @@ private:
     void ShowDocument(std::unique_ptr<TDataModel> model, const QString& fileName);
     [[nodiscard]] TFileDialogRequest DocumentFileRequest() const;
     void SetPassword(const std::string& password);
+
+    // The View menu, the find bar and the preview (umain_viewcommands.cpp).
+    void CreateViewCommands();
+    void ApplyViewSettings();
+    void ApplyViewTranslations();
+    void UpdatePreview();
+    void SavePreviewWidth();
 
     // Recent files (umain_recentfiles.cpp).
     void BuildRecentMenu();

@@ -6,8 +6,10 @@
 #include <Qsci/qscicommandset.h>
 
 #include "editor/usourceeditor.h"
+#include "ui/ufindbar.h"
 #include "ui/uimages.h"
 #include "ui/umain_treewidget.h"
+#include "ui/upreviewpane.h"
 
 #include <QAction>
 #include <QEvent>
@@ -16,6 +18,7 @@
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -69,10 +72,25 @@ void TMainForm::CreateClientArea() {
         if (QsciCommand* command = FEditor->standardCommands()->boundTo(key.toCombined()))
             command->setKey(0);
 
+    // The editor with the find bar below it, and the preview beside them.
+    auto* editorColumn = new QWidget(FSplitter);
+    editorColumn->setObjectName(QStringLiteral("EditorColumn"));
+    auto* column = new QVBoxLayout(editorColumn);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    FEditor->setParent(editorColumn);
+    column->addWidget(FEditor, 1);
+    FFindBar = new TFindBar(FEditor, editorColumn);
+    column->addWidget(FFindBar);
+    FPreview = new TPreviewPane(FSplitter);
+    FPreview->hide();
+
     FSplitter->addWidget(FTreeView);
-    FSplitter->addWidget(FEditor);
+    FSplitter->addWidget(editorColumn);
+    FSplitter->addWidget(FPreview);
     FSplitter->setStretchFactor(0, 0);
     FSplitter->setStretchFactor(1, 1);
+    FSplitter->setStretchFactor(2, 0);
     FSplitter->setSizes({TreeWidth, 1100 - TreeWidth - SplitterWidth});
     setCentralWidget(FSplitter);
 }
@@ -112,6 +130,21 @@ void TMainForm::CreateActions() {
     ActionCheckUpdates =
         make("ActionCheckUpdates", "ActionCheckUpdates", NoImage, &TMainForm::ActionCheckUpdatesExecute);
     ActionSearch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    ActionUndo = make("ActionUndo", "&Undo", ImgUndo, &TMainForm::ActionUndoExecute);
+    ActionRedo = make("ActionRedo", "&Redo", ImgRedo, &TMainForm::ActionRedoExecute);
+    ActionSelectAll = make("ActionSelectAll", "Select &All", ImgSelectAll, &TMainForm::ActionSelectAllExecute);
+    ActionFindInEntry = make("ActionFindInEntry", "&Find in Entry", ImgSearch, &TMainForm::ActionFindInEntryExecute);
+    ActionReplace = make("ActionReplace", "R&eplace", ImgReplace, &TMainForm::ActionReplaceExecute);
+    ActionFindNext = make("ActionFindNext", "Find &Next", NoImage, &TMainForm::ActionFindNextExecute);
+    ActionFindPrevious = make("ActionFindPrevious", "Find Pre&vious", NoImage, &TMainForm::ActionFindPreviousExecute);
+    ActionPreview = make("ActionPreview", "&Preview", ImgPreview, &TMainForm::ActionPreviewExecute);
+    ActionWordWrap = make("ActionWordWrap", "&Word Wrap", NoImage, &TMainForm::ActionWordWrapExecute);
+    ActionLineNumbers = make("ActionLineNumbers", "&Line Numbers", NoImage, &TMainForm::ActionLineNumbersExecute);
+    ActionZoomIn = make("ActionZoomIn", "Zoom &In", NoImage, &TMainForm::ActionZoomInExecute);
+    ActionZoomOut = make("ActionZoomOut", "Zoom &Out", NoImage, &TMainForm::ActionZoomOutExecute);
+    ActionZoomReset = make("ActionZoomReset", "&Reset Zoom", NoImage, &TMainForm::ActionZoomResetExecute);
+    for (QAction* toggle : {ActionPreview, ActionWordWrap, ActionLineNumbers})
+        toggle->setCheckable(true);
 }
 
 void TMainForm::CreateMenus() {
@@ -124,11 +157,22 @@ void TMainForm::CreateMenus() {
     MenuFile->addAction(ActionExit);
 
     MenuEdit = bar->addMenu(QStringLiteral("&Edit"));
-    MenuEdit->addActions({ActionCut, ActionCopy, ActionPaste});
+    MenuEdit->addActions({ActionUndo, ActionRedo});
+    MenuEdit->addSeparator();
+    MenuEdit->addActions({ActionCut, ActionCopy, ActionPaste, ActionSelectAll});
+    MenuEdit->addSeparator();
+    MenuEdit->addActions({ActionFindInEntry, ActionReplace, ActionFindNext, ActionFindPrevious});
 
     MenuNode = bar->addMenu(QStringLiteral("&Node"));
     MenuNode->addActions(
         {ActionAddSibling, ActionNewSibling, ActionAddChild, ActionRename, ActionDelete, ActionMoveUp, ActionMoveDown});
+
+    MenuView = bar->addMenu(QStringLiteral("&View"));
+    MenuView->addAction(ActionPreview);
+    MenuView->addSeparator();
+    MenuView->addActions({ActionWordWrap, ActionLineNumbers});
+    MenuView->addSeparator();
+    MenuView->addActions({ActionZoomIn, ActionZoomOut, ActionZoomReset});
 
     MenuTools = bar->addMenu(QStringLiteral("&Tools"));
     MenuTools->addAction(ActionSetPassword);
@@ -140,9 +184,9 @@ void TMainForm::CreateMenus() {
     MenuHelp->addSeparator();
     MenuHelp->addAction(ActionAbout);
 
-    const std::pair<QMenu*, const char*> names[] = {{MenuFile, "MenuFile"},   {MenuFileRecent, "MenuFileRecent"},
-                                                    {MenuEdit, "MenuEdit"},   {MenuNode, "MenuNode"},
-                                                    {MenuTools, "MenuTools"}, {MenuHelp, "MenuHelp"}};
+    const std::pair<QMenu*, const char*> names[] = {
+        {MenuFile, "MenuFile"}, {MenuFileRecent, "MenuFileRecent"}, {MenuEdit, "MenuEdit"}, {MenuNode, "MenuNode"},
+        {MenuView, "MenuView"}, {MenuTools, "MenuTools"},           {MenuHelp, "MenuHelp"}};
     for (const auto& [menu, name] : names)
         menu->setObjectName(QString::fromUtf8(name));
 }

@@ -63,4 +63,5 @@ void TMainForm::ApplyTranslations() {
     Apply(ActionSetPassword, Text("menu.encryption.setpassword"), Text("menu.encryption.setpassword"), nullptr);
     Apply(ActionTextEncryption, Text("menu.encryption.textencryption"), Text("menu.encryption.textencryption"),
           nullptr);
+    ApplyViewTranslations();
 }

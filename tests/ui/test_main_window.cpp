@@ -91,13 +91,22 @@ TEST_F(MainWindowTest, ToolbarMenusAndPopupHoldTheCommandsInOrder) {
                                                                "ActionPaste",
                                                                "|",
                                                                "ActionAbout"}));
-    EXPECT_EQ(ObjectNames(w.menuBar()->actions()), QStringList({"", "", "", "", ""}));
+    EXPECT_EQ(ObjectNames(w.menuBar()->actions()), QStringList({"", "", "", "", "", ""}));
     EXPECT_EQ(w.menuBar()->actions().at(0)->menu(), w.MenuFile);
-    EXPECT_EQ(w.menuBar()->actions().at(4)->menu(), w.MenuHelp);
+    // The View menu comes between Node and Tools.
+    EXPECT_EQ(w.menuBar()->actions().at(2)->menu(), w.MenuNode);
+    EXPECT_EQ(w.menuBar()->actions().at(3)->menu(), w.MenuView);
+    EXPECT_EQ(w.menuBar()->actions().at(4)->menu(), w.MenuTools);
+    EXPECT_EQ(w.menuBar()->actions().at(5)->menu(), w.MenuHelp);
     EXPECT_EQ(ObjectNames(w.MenuFile->actions()),
               QStringList({"ActionNew", "ActionOpen", "ActionSave", "ActionSaveAs", "|", "", "|", "ActionExit"}));
     EXPECT_EQ(w.MenuFile->actions().at(5)->menu(), w.MenuFileRecent);
-    EXPECT_EQ(ObjectNames(w.MenuEdit->actions()), QStringList({"ActionCut", "ActionCopy", "ActionPaste"}));
+    EXPECT_EQ(ObjectNames(w.MenuEdit->actions()),
+              QStringList({"ActionUndo", "ActionRedo", "|", "ActionCut", "ActionCopy", "ActionPaste", "ActionSelectAll",
+                           "|", "ActionFindInEntry", "ActionReplace", "ActionFindNext", "ActionFindPrevious"}));
+    EXPECT_EQ(ObjectNames(w.MenuView->actions()),
+              QStringList({"ActionPreview", "|", "ActionWordWrap", "ActionLineNumbers", "|", "ActionZoomIn",
+                           "ActionZoomOut", "ActionZoomReset"}));
     EXPECT_EQ(ObjectNames(w.MenuNode->actions()),
               QStringList({"ActionAddSibling", "ActionNewSibling", "ActionAddChild", "ActionRename", "ActionDelete",
                            "ActionMoveUp", "ActionMoveDown"}));

@@ -1,0 +1,175 @@
+// The View menu (preview, word wrap, line numbers, zoom), the editing commands of the Edit menu and the find bar.
+#include "ui/umain.h"
+
+#include "editor/ueditorfont.h"
+#include "editor/ueditorgutter.h"
+#include "editor/usourceeditor.h"
+#include "settings/umessages.h"
+#include "settings/usettings.h"
+#include "ui/ufindbar.h"
+#include "ui/upreviewpane.h"
+
+#include <QAction>
+#include <QFontInfo>
+#include <QKeySequence>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTimer>
+
+namespace {
+
+constexpr char PreviewSetting[] = "view.preview";
+constexpr char PreviewWidthSetting[] = "view.preview.width";
+constexpr char WordWrapSetting[] = "view.wordwrap";
+constexpr char LineNumbersSetting[] = "view.linenumbers";
+constexpr int DefaultPreviewWidth = 360;
+constexpr int MinimumPreviewWidth = 80;
+
+QString Text(const char* key) {
+    return QString::fromStdString(Translate(key));
+}
+
+void Apply(QAction* action, const char* key, const QList<QKeySequence>& shortcuts) {
+    action->setText(Text(key));
+    action->setShortcuts(shortcuts);
+}
+
+} // namespace
+
+void TMainForm::CreateViewCommands() {
+    connect(FEditor, &QsciScintilla::textChanged, this, &TMainForm::UpdatePreview);
+    connect(FEditor->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        const int maximum = FEditor->verticalScrollBar()->maximum();
+        if (FPreview->isVisible())
+            FPreview->FollowScroll(maximum > 0 ? static_cast<double>(value) / maximum : 0.0);
+    });
+    // Dragging the splitter moves it many times a second; the width is written once it rests.
+    auto* saveWidth = new QTimer(this);
+    saveWidth->setSingleShot(true);
+    saveWidth->setInterval(1000);
+    connect(saveWidth, &QTimer::timeout, this, &TMainForm::SavePreviewWidth);
+    connect(FSplitter, &QSplitter::splitterMoved, saveWidth, qOverload<>(&QTimer::start));
+}
+
+void TMainForm::ApplyViewTranslations() {
+    MenuView->setTitle(Text("menu.view"));
+    Apply(ActionUndo, "menu.edit.undo", {QKeySequence::Undo});
+    Apply(ActionRedo, "menu.edit.redo",
+          {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    Apply(ActionSelectAll, "menu.edit.selectall", {QKeySequence::SelectAll});
+    Apply(ActionFindInEntry, "menu.edit.findinentry", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)});
+    Apply(ActionReplace, "menu.edit.replace", {QKeySequence(Qt::CTRL | Qt::Key_H)});
+    Apply(ActionFindNext, "menu.edit.findnext", {QKeySequence(Qt::Key_F3)});
+    Apply(ActionFindPrevious, "menu.edit.findprevious", {QKeySequence(Qt::SHIFT | Qt::Key_F3)});
+    Apply(ActionPreview, "menu.view.preview", {QKeySequence(Qt::Key_F9)});
+    Apply(ActionWordWrap, "menu.view.wordwrap", {});
+    Apply(ActionLineNumbers, "menu.view.linenumbers", {});
+    Apply(ActionZoomIn, "menu.view.zoomin", {QKeySequence::ZoomIn});
+    Apply(ActionZoomOut, "menu.view.zoomout", {QKeySequence::ZoomOut});
+    Apply(ActionZoomReset, "menu.view.zoomreset", {QKeySequence(Qt::CTRL | Qt::Key_0)});
+    FFindBar->ApplyTranslations();
+}
+
+// The toggles as the user left them; a settings file that cannot be read gives the defaults.
+void TMainForm::ApplyViewSettings() {
+    ActionWordWrap->setChecked(GetBoolSetting(WordWrapSetting, true));
+    ActionLineNumbers->setChecked(GetBoolSetting(LineNumbersSetting, true));
+    ActionPreview->setChecked(GetBoolSetting(PreviewSetting, false));
+    FEditor->setWrapMode(ActionWordWrap->isChecked() ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
+    ShowLineNumbers(*FEditor, ActionLineNumbers->isChecked());
+    // The preview's width is taken from the editor's, never from the tree's.
+    QList<int> sizes = FSplitter->sizes();
+    const bool wasVisible = FPreview->isVisible();
+    FPreview->setVisible(ActionPreview->isChecked());
+    const int width = std::max(MinimumPreviewWidth, GetIntSetting(PreviewWidthSetting, DefaultPreviewWidth));
+    if (sizes.size() == 3 && FPreview->isVisible() && !wasVisible) {
+        sizes[1] = std::max(MinimumPreviewWidth, sizes[1] + sizes[2] - width);
+        sizes[2] = width;
+        FSplitter->setSizes(sizes);
+    }
+    UpdatePreview();
+}
+
+void TMainForm::UpdatePreview() {
+    if (FPreview->isVisible()) {
+        FPreview->SetTextPixelSize(QFontInfo(ChooseEditorFont()).pixelSize() +
+                                   static_cast<int>(FEditor->SendScintilla(QsciScintillaBase::SCI_GETZOOM)));
+        FPreview->ShowMarkdown(FEditor->Utf8Text());
+    }
+}
+
+void TMainForm::SavePreviewWidth() {
+    if (FPreview->isVisible() && FPreview->width() >= MinimumPreviewWidth)
+        RunReportingErrors([this] { SetIntSetting(PreviewWidthSetting, FPreview->width()); });
+}
+
+void TMainForm::ActionUndoExecute() {
+    FEditor->undo();
+}
+
+void TMainForm::ActionRedoExecute() {
+    FEditor->redo();
+}
+
+void TMainForm::ActionSelectAllExecute() {
+    FEditor->selectAll();
+}
+
+void TMainForm::ActionFindInEntryExecute() {
+    FFindBar->OpenFind(false);
+}
+
+void TMainForm::ActionReplaceExecute() {
+    FFindBar->OpenFind(true);
+}
+
+void TMainForm::ActionFindNextExecute() {
+    if (FFindBar->isHidden())
+        FFindBar->OpenFind(false);
+    else
+        FFindBar->FindNext();
+}
+
+void TMainForm::ActionFindPreviousExecute() {
+    if (FFindBar->isHidden())
+        FFindBar->OpenFind(false);
+    else
+        FFindBar->FindPrevious();
+}
+
+void TMainForm::ActionPreviewExecute() {
+    if (FPreview->isVisible())
+        SavePreviewWidth();
+    const bool show = ActionPreview->isChecked();
+    RunReportingErrors([show] { SetBoolSetting(PreviewSetting, show); });
+    ApplyViewSettings();
+    FPreview->RenderNow();
+}
+
+void TMainForm::ActionWordWrapExecute() {
+    const bool wrap = ActionWordWrap->isChecked();
+    FEditor->setWrapMode(wrap ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
+    RunReportingErrors([wrap] { SetBoolSetting(WordWrapSetting, wrap); });
+}
+
+void TMainForm::ActionLineNumbersExecute() {
+    const bool visible = ActionLineNumbers->isChecked();
+    ShowLineNumbers(*FEditor, visible);
+    RunReportingErrors([visible] { SetBoolSetting(LineNumbersSetting, visible); });
+}
+
+void TMainForm::ActionZoomInExecute() {
+    FEditor->zoomIn();
+    UpdatePreview();
+}
+
+void TMainForm::ActionZoomOutExecute() {
+    FEditor->zoomOut();
+    UpdatePreview();
+}
+
+void TMainForm::ActionZoomResetExecute() {
+    FEditor->zoomTo(0);
+    UpdatePreview();
+}
