@@ -289,7 +289,7 @@ bool TEncryptionForm::SaveText(bool saveAs) {
 
 bool TEncryptionForm::SaveTextToFile(const QString& path) {
     try {
-        WriteFileAtomic(path.toStdString(), EditorText().toStdString());
+        WriteFileAtomic(path.toStdString(), EditorText().toStdString(), TFileMode::OwnerOnly);
     } catch (const std::exception& error) {
         ShowError(TranslateFmt("encryption.error.save", {error.what()}));
         return false;
