@@ -8,6 +8,7 @@
 #include "cli/ucliusage.h"
 #include "crypto/ulockleafcrypto.h"
 #include "model/udatamodel.h"
+#include "model/udocumentio.h"
 
 #include <QFileInfo>
 
@@ -30,7 +31,13 @@ void SaveDocument(const std::string& fileName, const std::optional<std::string>&
     // A longer new password would move the string and leave the old one behind unwiped.
     SecureWipe(model.Password.data(), model.Password.size());
     model.Password = password.Value;
-    model.SaveToFile(fileName);
+    if (fileName != "-") {
+        model.SaveToFile(fileName);
+        return;
+    }
+    TSecretText xml; // the plaintext of every note, wiped like a password
+    xml.Value = BuildDocumentXml(*model.RootNode);
+    WriteStandardOutput(EncryptFileText(xml.Value, model.Password));
 }
 } // namespace
 

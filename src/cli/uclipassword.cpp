@@ -18,9 +18,14 @@ TSecretText::~TSecretText() {
 }
 
 void ReadPasswordFile(const std::string& fileName, TSecretText& password) {
+    // Only the first line counts, so a device or an endless stream named by mistake is not read to its end.
+    constexpr std::size_t maxBytes = 64 * 1024;
     TSecretText contents;
-    contents.Value = ReadWholeFile(fileName);
+    contents.Value = ReadFileStart(fileName, maxBytes);
     const std::size_t end = contents.Value.find_first_of("\r\n");
+    if (end == std::string::npos && contents.Value.size() == maxBytes)
+        throw std::runtime_error("The password file \"" + fileName + "\" has no line break in its first " +
+                                 std::to_string(maxBytes / 1024) + " KiB");
     password.Value.assign(contents.Value, 0, end);
     if (password.Value.empty())
         throw std::runtime_error("The password file \"" + fileName + "\" holds no password on its first line");

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <string>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -27,8 +28,12 @@ std::string ReadInput(const std::optional<std::string>& fileName) {
     std::string data;
     char buffer[65536];
     std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0)
+    while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
+        // A pipe may never end (yes | kv-lockleaf-cli ...); stop where no document or message reaches.
+        if (data.size() + n > MaxStreamBytes)
+            throw std::runtime_error("Standard input gives more than " + std::to_string(MaxStreamBytes >> 20) + " MiB");
         data.append(buffer, n);
+    }
     if (std::ferror(stdin))
         throw std::runtime_error("Cannot read standard input");
     return data;
@@ -41,7 +46,7 @@ void WriteStandardOutput(const std::string& data) {
 }
 
 void WriteOutput(const std::optional<std::string>& outFile, const std::string& data) {
-    if (outFile)
+    if (outFile && *outFile != "-")
         WriteFileAtomic(*outFile, data, TFileMode::OwnerOnly);
     else
         WriteStandardOutput(data);

@@ -1,18 +1,31 @@
 // Whole-file reading and atomic whole-file writing, shared by documents, text files, settings and the CLI.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 enum class TFileMode { Default, OwnerOnly };
 
-// Raises std::runtime_error with an English message when the file cannot be read.
+// The most taken from something that is not a regular file (a device, a pipe, a terminal): such a source
+// may never end, and a document is far smaller.
+constexpr std::size_t MaxStreamBytes = std::size_t{256} << 20;
+
+// Raises std::runtime_error with an English message when the file cannot be read, is a folder, or is a
+// device or stream that gives more than MaxStreamBytes.
 [[nodiscard]] std::string ReadWholeFile(const std::string& fileName);
 
+// At most maxBytes from the start of fileName (for a password file, whose first line is all that counts).
+[[nodiscard]] std::string ReadFileStart(const std::string& fileName, std::size_t maxBytes);
+
 // Writes to a temporary file in the same folder, flushes it to the disk and renames it over fileName.
-// On any failure the previous file stays as it was and no temporary file is left behind.
-// OwnerOnly applies to files that did not exist before; an existing file keeps its permissions.
+// On any failure the previous file stays as it was, no temporary file is left behind, and the message
+// names the reason the system gave ("No space left on device").
+// An existing file keeps its permissions, and its owner and group as far as the system allows;
+// OwnerOnly applies to files that did not exist before. A symbolic link is followed and the file it
+// names is replaced, the link stays. An existing target that is not a regular file (a device, a pipe)
+// is written directly, like cp does, and never replaced.
 void WriteFileAtomic(const std::string& fileName, const std::string& data, TFileMode mode = TFileMode::Default);
 
-// Test seam: when set, the next writes fail after this many bytes (negative: never). Lets tests prove
-// that a failed write leaves the old file intact.
+// Test seam: when set, the next writes fail after this many bytes (negative: never) as on a full disk.
+// Lets tests prove that a failed write leaves the old file intact.
 void SetWriteFailureAfterBytes(long long bytes);

@@ -303,7 +303,8 @@ bool TEncryptionForm::SaveText(bool saveAs) {
 
 bool TEncryptionForm::SaveTextToFile(const QString& path) {
     try {
-        WriteFileAtomic(path.toStdString(), ApplyTextFileForm(EditorText().toStdString(), FFileForm));
+        WriteFileAtomic(path.toStdString(), ApplyTextFileForm(EditorText().toStdString(), FFileForm),
+                        TFileMode::OwnerOnly);
     } catch (const std::exception& error) {
         ShowError(TranslateFmt("encryption.error.save", {error.what()}));
         return false;

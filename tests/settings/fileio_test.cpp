@@ -8,6 +8,12 @@
 #include <stdexcept>
 #include <string>
 
+#ifdef __linux__
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -48,6 +54,53 @@ TEST(FileIo, FileWithoutAKnownSizeIsReadToItsEnd) {
     const std::string maps = ReadWholeFile("/proc/self/smaps");
     EXPECT_GT(maps.size(), 4096u) << "more than one small read";
     EXPECT_EQ(maps.rfind("VmFlags:"), maps.rfind('\n', maps.size() - 2) + 1) << "ends with a complete record";
+}
+
+// A device that never ends is read only up to the bound instead of filling the memory.
+TEST(FileIo, EndlessDeviceIsRefusedAfterTheBound) {
+    try {
+        (void)ReadWholeFile("/dev/zero");
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("device or stream giving more than 256 MiB"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(ReadFileStart("/dev/zero", 5), std::string(5, '\0'));
+}
+
+// A save replaces the file but keeps what the user set on it: permissions, owner and group. Any owner
+// can be tried as root (as in CI); a user can still give a file to another group they are in.
+TEST(FileIo, SaveKeepsPermissionsOwnerAndGroup) {
+    QTemporaryDir folder;
+    const std::string file = (fs::path(folder.path().toStdString()) / "shared.txt").string();
+    WriteFileAtomic(file, "before");
+    uid_t owner = getuid();
+    gid_t group = 0;
+    if (geteuid() == 0) {
+        owner = 12345;
+        group = 23456;
+    } else {
+        gid_t groups[64];
+        const int count = getgroups(64, groups);
+        bool found = false;
+        for (int i = 0; i < count && !found; ++i) {
+            found = groups[i] != getegid();
+            group = groups[i];
+        }
+        if (!found)
+            GTEST_SKIP() << "the user is in no second group";
+    }
+    ASSERT_EQ(chown(file.c_str(), owner, group), 0);
+    ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+
+    WriteFileAtomic(file, "after", TFileMode::OwnerOnly);
+
+    struct stat info {};
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(ReadWholeFile(file), "after");
+    EXPECT_EQ(info.st_uid, owner);
+    EXPECT_EQ(info.st_gid, group);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 #endif
 

@@ -475,3 +475,16 @@ TEST_F(TEncryptionWindow, FileThatIsNotUtf8IsOpenedOnlyWhenTheUserAgrees) {
     EXPECT_EQ(Text(), QString::fromUtf8("caf\xEF\xBF\xBD"));
     EXPECT_TRUE(script.AllUsed());
 }
+
+// The saved text is usually a decrypted secret: a new file is its owner's alone, whatever the umask.
+TEST_F(TEncryptionWindow, SavedPlainTextIsANewOwnerOnlyFile) {
+    TScriptedDialogs script;
+    Type("decrypted secret");
+    script.SaveAnswers = {PathOf("plain")};
+    FForm->ActionSaveExecute();
+    ASSERT_EQ(ReadWholeFile(PathOf("plain.txt").toStdString()), "decrypted secret");
+    EXPECT_EQ(QFile::permissions(PathOf("plain.txt")) &
+                  (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    EXPECT_TRUE(script.AllUsed());
+}

@@ -1,0 +1,21 @@
+// The JSON import: any text is turned into entries or refused, and what was imported exports again.
+#include "cli/uclijson.h"
+#include "fuzztarget.h"
+#include "model/udatamodel.h"
+
+#include <stdexcept>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    TDataModel model;
+    model.ClearTree();
+    try {
+        EntriesFromJson(FuzzInput(data, size), model);
+    } catch (const std::exception&) {
+        return 0;
+    }
+    try {
+        (void)EntriesToJson(*model.RootNode);
+    } catch (const std::exception&) {
+    }
+    return 0;
+}
