@@ -56,8 +56,9 @@ TEST_P(CliOutputTargets, OnlyRegularFilesAreReplaced) {
         if (mknod(Path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
             GTEST_SKIP() << "no permission to make a device node";
         target = GetParam().Kind == TTarget::Device ? "null" : "out";
-        if (GetParam().Kind == TTarget::SymlinkToDevice)
+        if (GetParam().Kind == TTarget::SymlinkToDevice) {
             ASSERT_EQ(symlink("null", Path("out").c_str()), 0);
+        }
         break;
     case TTarget::Fifo:
         ASSERT_EQ(mkfifo(Path("out").c_str(), 0600), 0);
@@ -108,8 +109,9 @@ TEST_P(CliOutputTargets, OnlyRegularFilesAreReplaced) {
         EXPECT_FALSE(Exists("-"));
         break;
     }
-    if (GetParam().Kind != TTarget::Dash)
+    if (GetParam().Kind != TTarget::Dash) {
         EXPECT_EQ(run.Out, "");
+    }
     std::vector<std::string> names;
     for (const auto& item : fs::directory_iterator(Dir().toStdString()))
         names.push_back(item.path().filename().string());
