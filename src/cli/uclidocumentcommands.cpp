@@ -1,6 +1,6 @@
 #include "cli/uclicommands.h"
-#include "cli/uclijson.h"
-#include "cli/uclimarkdown.h"
+#include "model/ujsonexchange.h"
+#include "model/umarkdownexchange.h"
 #include "cli/uclioptions.h"
 #include "cli/uclipassword.h"
 #include "cli/uclistreams.h"

@@ -2,15 +2,12 @@
 #pragma once
 
 #include "model/udatamodel.h"
+#include "model/uentrypath.h"
 
 #include <string>
 
 // One line per entry below root, in tree order, indented by two blanks per level.
 [[nodiscard]] std::string FormatEntryTree(const TEntryTreeNode& root);
-
-// The entry reached from root by titles joined by " > ", starting with a top-level title; nullptr when there
-// is none. A title that itself contains " > " is found too; among equal siblings the first one wins.
-[[nodiscard]] const TEntryTreeNode* FindEntryByPath(const TEntryTreeNode& root, const std::string& path);
 
 // One line per result as the search window lists it: the path, then "  -  " and the excerpt when there is one.
 [[nodiscard]] std::string FormatSearchResults(const TSearchResultList& results);

@@ -1,5 +1,5 @@
 // The JSON import: any text is turned into entries or refused, and what was imported exports again.
-#include "cli/uclijson.h"
+#include "model/ujsonexchange.h"
 #include "fuzztarget.h"
 #include "model/udatamodel.h"
 

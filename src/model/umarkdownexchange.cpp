@@ -1,6 +1,6 @@
-#include "cli/uclimarkdown.h"
+#include "model/umarkdownexchange.h"
 
-#include "cli/uclisafename.h"
+#include "model/usafename.h"
 #include "model/udatamodel.h"
 #include "model/uutf8text.h"
 #include "settings/ufileio.h"

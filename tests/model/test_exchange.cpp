@@ -1,9 +1,8 @@
 // The JSON and Markdown exchange formats read and written in process: shapes the document allows, texts of
 // every kind, and input that must be refused.
-#include "cli/uclijson.h"
-#include "cli/uclimarkdown.h"
-#include "cli/uclitreetext.h"
 #include "model/udatamodel.h"
+#include "model/ujsonexchange.h"
+#include "model/umarkdownexchange.h"
 #include "settings/umessages.h"
 
 #include <QDir>
@@ -18,7 +17,16 @@
 
 namespace {
 
-class CliExchange : public testing::Test {
+// The titles below root, one line each, indented by two blanks per level.
+std::string Outline(const TEntryTreeNode& root) {
+    std::string out;
+    ForEachDescendant(root, [&out](const TEntryTreeNode& entry, int depth) {
+        out += std::string(static_cast<std::size_t>(depth - 1) * 2, ' ') + entry.Title + "\n";
+    });
+    return out;
+}
+
+class Exchange : public testing::Test {
 protected:
     static void SetUpTestSuite() { SetLanguageDir(LOCKLEAF_SOURCE_DIR "/lang"); }
     void SetUp() override { ASSERT_TRUE(Folder.isValid()); }
@@ -53,7 +61,7 @@ void BuildChain(TDataModel& model, int depth) {
     }
 }
 
-TEST_F(CliExchange, JsonOfTheDeepestTreeImportsAgain) {
+TEST_F(Exchange, JsonOfTheDeepestTreeImportsAgain) {
     TDataModel model;
     BuildChain(model, kMaxEntryDepth);
     const std::string json = EntriesToJson(*model.RootNode);
@@ -61,12 +69,12 @@ TEST_F(CliExchange, JsonOfTheDeepestTreeImportsAgain) {
     back.ClearTree();
     EntriesFromJson(json, back);
     EXPECT_EQ(EntriesToJson(*back.RootNode), json);
-    EXPECT_EQ(FormatEntryTree(*back.RootNode), FormatEntryTree(*model.RootNode));
+    EXPECT_EQ(Outline(*back.RootNode), Outline(*model.RootNode));
     // Indentation stops growing after a few levels: the export grows with the entries, not the depth squared.
     EXPECT_LT(json.size(), static_cast<std::size_t>(kMaxEntryDepth) * 1000);
 }
 
-TEST_F(CliExchange, JsonLayoutOfAShallowTree) {
+TEST_F(Exchange, JsonLayoutOfAShallowTree) {
     TDataModel model;
     model.ClearTree();
     TEntryTreeNode* a = model.AddNode(nullptr, "A");
@@ -86,7 +94,7 @@ struct TJsonCase {
     const char* Tree;
 };
 
-class JsonCases : public CliExchange, public testing::WithParamInterface<TJsonCase> {};
+class JsonCases : public Exchange, public testing::WithParamInterface<TJsonCase> {};
 
 TEST_P(JsonCases, Import) {
     TDataModel model;
@@ -101,12 +109,12 @@ TEST_P(JsonCases, Import) {
         EXPECT_NE(error.find(GetParam().Error), std::string::npos) << error;
     } else {
         EXPECT_EQ(error, "no error");
-        EXPECT_EQ(FormatEntryTree(*model.RootNode), GetParam().Tree);
+        EXPECT_EQ(Outline(*model.RootNode), GetParam().Tree);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    CliExchange, JsonCases,
+    Exchange, JsonCases,
     testing::Values(
         TJsonCase{"MembersInAnyOrderAndUnknownOnesSkipped",
                   R"({"x": [1, {"y": [true, null]}], "entries": [{"children": [{"title": "B"}], "extra": {"a": [[]]},
@@ -128,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         TJsonCase{"ChildrenNotAListRefused", R"({"entries": [{"children": {}}]})", "not an array", nullptr}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-TEST_F(CliExchange, JsonDeeperThanTheDocumentAllowsIsRefused) {
+TEST_F(Exchange, JsonDeeperThanTheDocumentAllowsIsRefused) {
     for (const int depth : {kMaxEntryDepth + 1, 100000}) {
         std::string json = "{\"entries\": ";
         for (int i = 0; i < depth; ++i)
@@ -141,7 +149,7 @@ TEST_F(CliExchange, JsonDeeperThanTheDocumentAllowsIsRefused) {
     }
 }
 
-TEST_F(CliExchange, MarkdownFileThatIsNotUtf8IsRefusedWithItsName) {
+TEST_F(Exchange, MarkdownFileThatIsNotUtf8IsRefusedWithItsName) {
     const std::string folder = Path("md");
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
     std::ofstream(folder + "/01 Fine.md") << "fine";
@@ -155,7 +163,7 @@ TEST_F(CliExchange, MarkdownFileThatIsNotUtf8IsRefusedWithItsName) {
     }
 }
 
-TEST_F(CliExchange, MarkdownNameThatIsNotUtf8IsRefusedNotSkipped) {
+TEST_F(Exchange, MarkdownNameThatIsNotUtf8IsRefusedNotSkipped) {
     const std::string folder = Path("md");
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
     std::ofstream(folder + "/01 Fine.md") << "fine";
@@ -169,7 +177,7 @@ TEST_F(CliExchange, MarkdownNameThatIsNotUtf8IsRefusedNotSkipped) {
     }
 }
 
-TEST_F(CliExchange, MarkdownRoundTripOfADeepTree) {
+TEST_F(Exchange, MarkdownRoundTripOfADeepTree) {
     TDataModel model;
     model.ClearTree();
     TEntryTreeNode* node = nullptr;
@@ -181,7 +189,7 @@ TEST_F(CliExchange, MarkdownRoundTripOfADeepTree) {
     TDataModel back;
     back.ClearTree();
     ImportMarkdownFolder(Path("out"), back);
-    EXPECT_EQ(FormatEntryTree(*back.RootNode), FormatEntryTree(*model.RootNode));
+    EXPECT_EQ(Outline(*back.RootNode), Outline(*model.RootNode));
 }
 
 } // namespace

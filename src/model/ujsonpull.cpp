@@ -1,4 +1,4 @@
-#include "cli/uclijsonpull.h"
+#include "model/ujsonpull.h"
 
 #include "model/uutf8text.h"
 

@@ -1,8 +1,8 @@
-#include "cli/uclijson.h"
+#include "model/ujsonexchange.h"
 
 #include "model/udatamodel.h"
 
-#include "cli/uclijsonpull.h"
+#include "model/ujsonpull.h"
 #include "model/uutf8text.h"
 
 #include <algorithm>

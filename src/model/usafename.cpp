@@ -1,4 +1,4 @@
-#include "cli/uclisafename.h"
+#include "model/usafename.h"
 
 #include <cctype>
 #include <string_view>
