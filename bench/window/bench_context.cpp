@@ -31,6 +31,11 @@ public:
     bool AskNewPassword(QWidget*, std::string&) override { std::abort(); }
     QString OpenFileName(QWidget*, const TFileDialogRequest&) override { std::abort(); }
     QString SaveFileName(QWidget*, const TFileDialogRequest&) override { std::abort(); }
+    QStringList OpenFileNames(QWidget*, const TFileDialogRequest&) override { std::abort(); }
+    QString ExistingFolder(QWidget*, const QString&) override { std::abort(); }
+    bool AskExport(QWidget*, bool, TExportChoice&) override { std::abort(); }
+    bool AskImport(QWidget*, bool, TImportChoice&) override { std::abort(); }
+    bool ChoosePrinter(QWidget*, QPrinter&) override { std::abort(); }
 };
 
 QTemporaryDir& WorkDir() {

@@ -73,3 +73,18 @@ int TEntryTreeNode::SubtreeHeight() const {
     ForEachDescendant(*this, [&height](const TEntryTreeNode&, int depth) { height = std::max(height, depth + 1); });
     return height;
 }
+
+std::unique_ptr<TEntryTreeNode> TEntryTreeNode::CloneSubtree() const {
+    auto copy = std::make_unique<TEntryTreeNode>(Title);
+    copy->Content = Content;
+    // The copies of the open entries by depth: a copy goes below the copy of its parent.
+    std::vector<TEntryTreeNode*> open{copy.get()};
+    ForEachDescendant(*this, [&open](const TEntryTreeNode& entry, int depth) {
+        open.resize(static_cast<std::size_t>(depth));
+        auto* child = new TEntryTreeNode(entry.Title);
+        child->Content = entry.Content;
+        open.back()->AddChild(child);
+        open.push_back(child);
+    });
+    return copy;
+}

@@ -35,6 +35,8 @@ public:
     [[nodiscard]] int Depth() const;
     // The levels of this entry's subtree, itself included: 1 for an entry without children.
     [[nodiscard]] int SubtreeHeight() const;
+    // A detached copy of this entry and everything below it.
+    [[nodiscard]] std::unique_ptr<TEntryTreeNode> CloneSubtree() const;
 };
 
 // Calls visit(entry, depth) for every entry below root in tree order, depth 1 for root's children. The walk

@@ -7,6 +7,7 @@
 
 #include <string>
 
+class QPrinter;
 class QWidget;
 
 enum class TMsgKind { Information, Warning, Error, Confirmation };
@@ -29,6 +30,20 @@ struct TFileDialogRequest {
     QString InitialName;
 };
 
+// What File > Export writes, and of which entries: the whole notebook or the selected entry with its subtree.
+enum class TExportFormat { Html, Pdf, MarkdownFolder, Json };
+struct TExportChoice {
+    TExportFormat Format = TExportFormat::Html;
+    bool SelectedOnly = false;
+};
+
+// What File > Import reads, and where the entries go: top level, or below the selected entry.
+enum class TImportSource { TextFiles, MarkdownFolder, Json };
+struct TImportChoice {
+    TImportSource Source = TImportSource::TextFiles;
+    bool BelowSelected = false;
+};
+
 class TDialogSeam {
 public:
     virtual ~TDialogSeam() = default;
@@ -42,6 +57,15 @@ public:
     // Empty result: cancelled.
     virtual QString OpenFileName(QWidget* owner, const TFileDialogRequest& request) = 0;
     virtual QString SaveFileName(QWidget* owner, const TFileDialogRequest& request) = 0;
+    // Several existing files; empty: cancelled.
+    virtual QStringList OpenFileNames(QWidget* owner, const TFileDialogRequest& request) = 0;
+    // An existing folder; empty: cancelled.
+    virtual QString ExistingFolder(QWidget* owner, const QString& title) = 0;
+    // The export and import questions; hasSelection offers the selected entry as a choice. False: cancelled.
+    virtual bool AskExport(QWidget* owner, bool hasSelection, TExportChoice& choice) = 0;
+    virtual bool AskImport(QWidget* owner, bool hasSelection, TImportChoice& choice) = 0;
+    // The print dialog, which sets up printer; false: cancelled.
+    virtual bool ChoosePrinter(QWidget* owner, QPrinter& printer) = 0;
 };
 
 // The seam every window uses; by default the real dialogs. Tests replace it (the caller keeps ownership).

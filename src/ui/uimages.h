@@ -3,7 +3,7 @@
 
 #include <QIcon>
 
-constexpr int ImageCount = 28;
+constexpr int ImageCount = 29;
 
 // Indexes with a fixed role in the main window.
 enum TImageIndex : int {
@@ -31,6 +31,7 @@ enum TImageIndex : int {
     ImgSelectAll = 25,
     ImgReplace = 26,
     ImgPreview = 27,
+    ImgPrint = 28,
 };
 
 // The picture of an index at 16 x 16 with its 32 x 32 form for high resolutions; a null icon outside

@@ -80,6 +80,9 @@ public:
     QAction* ActionTextEncryption = nullptr;
     QAction* ActionAbout = nullptr;
     QAction* ActionCheckUpdates = nullptr;
+    QAction* ActionExport = nullptr;
+    QAction* ActionImport = nullptr;
+    QAction* ActionPrint = nullptr;
     QAction* ActionUndo = nullptr;
     QAction* ActionRedo = nullptr;
     QAction* ActionSelectAll = nullptr;
@@ -135,6 +138,9 @@ public slots:
     void ActionAboutExecute();
     void ActionCheckUpdatesExecute();
     void ClearRecentClick();
+    void ActionExportExecute();
+    void ActionImportExecute();
+    void ActionPrintExecute();
     void ActionUndoExecute();
     void ActionRedoExecute();
     void ActionSelectAllExecute();
@@ -200,6 +206,11 @@ private:
     void ApplyViewTranslations();
     void UpdatePreview();
     void SavePreviewWidth();
+
+    // Export, import and print (umain_exchangecommands.cpp).
+    [[nodiscard]] QString NotebookTitle() const;
+    void ExportTo(const TExportChoice& choice, const TEntryTreeNode& root);
+    void ImportFrom(const TImportChoice& choice);
 
     // Recent files (umain_recentfiles.cpp).
     void BuildRecentMenu();

@@ -130,6 +130,9 @@ void TMainForm::CreateActions() {
     ActionCheckUpdates =
         make("ActionCheckUpdates", "ActionCheckUpdates", NoImage, &TMainForm::ActionCheckUpdatesExecute);
     ActionSearch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    ActionExport = make("ActionExport", "&Export...", NoImage, &TMainForm::ActionExportExecute);
+    ActionImport = make("ActionImport", "&Import...", NoImage, &TMainForm::ActionImportExecute);
+    ActionPrint = make("ActionPrint", "&Print...", ImgPrint, &TMainForm::ActionPrintExecute);
     ActionUndo = make("ActionUndo", "&Undo", ImgUndo, &TMainForm::ActionUndoExecute);
     ActionRedo = make("ActionRedo", "&Redo", ImgRedo, &TMainForm::ActionRedoExecute);
     ActionSelectAll = make("ActionSelectAll", "Select &All", ImgSelectAll, &TMainForm::ActionSelectAllExecute);
@@ -151,6 +154,8 @@ void TMainForm::CreateMenus() {
     QMenuBar* bar = menuBar();
     MenuFile = bar->addMenu(QStringLiteral("&File"));
     MenuFile->addActions({ActionNew, ActionOpen, ActionSave, ActionSaveAs});
+    MenuFile->addSeparator();
+    MenuFile->addActions({ActionImport, ActionExport, ActionPrint});
     MenuFile->addSeparator();
     MenuFileRecent = MenuFile->addMenu(QStringLiteral("Recent Files"));
     MenuFile->addSeparator();

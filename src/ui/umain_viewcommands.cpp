@@ -54,6 +54,9 @@ void TMainForm::CreateViewCommands() {
 
 void TMainForm::ApplyViewTranslations() {
     MenuView->setTitle(Text("menu.view"));
+    Apply(ActionExport, "menu.file.export", {});
+    Apply(ActionImport, "menu.file.import", {});
+    Apply(ActionPrint, "menu.file.print", {QKeySequence::Print});
     Apply(ActionUndo, "menu.edit.undo", {QKeySequence::Undo});
     Apply(ActionRedo, "menu.edit.redo",
           {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});

@@ -2,12 +2,14 @@
 
 #include "settings/umessages.h"
 #include "ui/uencryptpasswordform.h"
+#include "ui/uexchangedialog.h"
 #include "ui/upasswordpromptform.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
 
 namespace {
 
@@ -111,4 +113,30 @@ QString TRealDialogs::OpenFileName(QWidget* owner, const TFileDialogRequest& req
 
 QString TRealDialogs::SaveFileName(QWidget* owner, const TFileDialogRequest& request) {
     return FileDialog(owner, request, QFileDialog::AcceptSave);
+}
+
+QStringList TRealDialogs::OpenFileNames(QWidget* owner, const TFileDialogRequest& request) {
+    QFileDialog dialog(owner, request.Title);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (!request.Filter.isEmpty())
+        dialog.setNameFilters(request.Filter.split(QStringLiteral(";;")));
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+}
+
+QString TRealDialogs::ExistingFolder(QWidget* owner, const QString& title) {
+    return QFileDialog::getExistingDirectory(owner, title);
+}
+
+bool TRealDialogs::AskExport(QWidget* owner, bool hasSelection, TExportChoice& choice) {
+    return ShowExportDialog(owner, hasSelection, choice);
+}
+
+bool TRealDialogs::AskImport(QWidget* owner, bool hasSelection, TImportChoice& choice) {
+    return ShowImportDialog(owner, hasSelection, choice);
+}
+
+bool TRealDialogs::ChoosePrinter(QWidget* owner, QPrinter& printer) {
+    QPrintDialog dialog(&printer, owner);
+    return dialog.exec() == QDialog::Accepted;
 }

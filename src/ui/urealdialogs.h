@@ -12,6 +12,11 @@ public:
     bool AskNewPassword(QWidget* owner, std::string& password) override;
     QString OpenFileName(QWidget* owner, const TFileDialogRequest& request) override;
     QString SaveFileName(QWidget* owner, const TFileDialogRequest& request) override;
+    QStringList OpenFileNames(QWidget* owner, const TFileDialogRequest& request) override;
+    QString ExistingFolder(QWidget* owner, const QString& title) override;
+    bool AskExport(QWidget* owner, bool hasSelection, TExportChoice& choice) override;
+    bool AskImport(QWidget* owner, bool hasSelection, TImportChoice& choice) override;
+    bool ChoosePrinter(QWidget* owner, QPrinter& printer) override;
 };
 
 // The caption a one-text box of this kind carries.

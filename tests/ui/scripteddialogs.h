@@ -4,6 +4,9 @@
 
 #include "ui/udialogseam.h"
 
+#include <QPrinter>
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -18,6 +21,11 @@ public:
     std::deque<std::pair<bool, std::string>> NewPasswordAnswers; // AskNewPassword
     std::deque<QString> OpenAnswers;
     std::deque<QString> SaveAnswers;
+    std::deque<QStringList> OpenManyAnswers;
+    std::deque<QString> FolderAnswers;
+    std::deque<std::pair<bool, TExportChoice>> ExportAnswers;
+    std::deque<std::pair<bool, TImportChoice>> ImportAnswers;
+    std::deque<QString> PrinterAnswers; // the PDF file the printer writes; empty: cancelled
 
     std::vector<TMessage> Messages; // every box shown, in order
     std::vector<QString> Asked;     // a log of every question: "message", "input", "password", ...
@@ -55,13 +63,40 @@ public:
     QString OpenFileName(QWidget*, const TFileDialogRequest&) override { return answerFile(OpenAnswers, "open"); }
     QString SaveFileName(QWidget*, const TFileDialogRequest&) override { return answerFile(SaveAnswers, "save"); }
 
+    QStringList OpenFileNames(QWidget*, const TFileDialogRequest&) override {
+        return answer(OpenManyAnswers, "openmany", QStringList());
+    }
+    QString ExistingFolder(QWidget*, const QString&) override { return answer(FolderAnswers, "folder", QString()); }
+    bool AskExport(QWidget*, bool, TExportChoice& choice) override {
+        const auto [ok, chosen] = answer(ExportAnswers, "export", std::pair<bool, TExportChoice>{false, {}});
+        if (ok)
+            choice = chosen;
+        return ok;
+    }
+    bool AskImport(QWidget*, bool, TImportChoice& choice) override {
+        const auto [ok, chosen] = answer(ImportAnswers, "import", std::pair<bool, TImportChoice>{false, {}});
+        if (ok)
+            choice = chosen;
+        return ok;
+    }
+    bool ChoosePrinter(QWidget*, QPrinter& printer) override;
+
     // Every scripted answer was used.
     [[nodiscard]] bool AllUsed() const {
         return MessageAnswers.empty() && InputAnswers.empty() && PasswordAnswers.empty() &&
-               NewPasswordAnswers.empty() && OpenAnswers.empty() && SaveAnswers.empty();
+               NewPasswordAnswers.empty() && OpenAnswers.empty() && SaveAnswers.empty() && OpenManyAnswers.empty() &&
+               FolderAnswers.empty() && ExportAnswers.empty() && ImportAnswers.empty() && PrinterAnswers.empty();
     }
 
 private:
+    template <class T> T answer(std::deque<T>& q, const char* what, T cancelled) {
+        Asked.push_back(what);
+        if (q.empty()) {
+            ADD_FAILURE() << "Unexpected " << what << " dialog";
+            return cancelled;
+        }
+        return pop(q);
+    }
     template <class T> static T pop(std::deque<T>& q) {
         T v = q.front();
         q.pop_front();
@@ -87,3 +122,13 @@ private:
         return pop(q);
     }
 };
+
+// Prints into a PDF file, as a printer chosen in the dialog would print on paper.
+inline bool TScriptedDialogs::ChoosePrinter(QWidget*, QPrinter& printer) {
+    const QString file = answer(PrinterAnswers, "printer", QString());
+    if (file.isEmpty())
+        return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    return true;
+}

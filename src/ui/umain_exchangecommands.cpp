@@ -1,0 +1,185 @@
+// File > Export, Import and Print: the notebook or the selected entry as HTML, PDF, a Markdown folder or JSON;
+// text files, a Markdown folder or a JSON export read in as new entries.
+#include "ui/umain.h"
+
+#include "model/udatamodel.h"
+#include "model/ujsonexchange.h"
+#include "model/umarkdownexchange.h"
+#include "model/uutf8text.h"
+#include "settings/ufileio.h"
+#include "settings/umessages.h"
+#include "tools/uhtmlexport.h"
+#include "ui/uhtmlprint.h"
+
+#include <QFileInfo>
+#include <QPrinter>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+QString Text(const char* key) {
+    return QString::fromStdString(Translate(key));
+}
+
+// The entry with its subtree below a root of its own, as the exchange formats take a root's children.
+std::unique_ptr<TEntryTreeNode> RootAbove(const TEntryTreeNode& entry) {
+    auto root = std::make_unique<TEntryTreeNode>(std::string());
+    root->AddChild(entry.CloneSubtree().release());
+    return root;
+}
+
+struct TFormatFile {
+    const char* Filter;
+    const char* Suffix;
+};
+
+TFormatFile FileOf(TExportFormat format) {
+    switch (format) {
+    case TExportFormat::Html:
+        return {"HTML (*.html)", "html"};
+    case TExportFormat::Pdf:
+        return {"PDF (*.pdf)", "pdf"};
+    case TExportFormat::Json:
+        return {"JSON (*.json)", "json"};
+    case TExportFormat::MarkdownFolder:
+        break;
+    }
+    return {"", ""};
+}
+
+// One entry per text file, titled by the file's name without its extension.
+void ReadTextFiles(const QStringList& paths, TDataModel& staging) {
+    for (const QString& path : paths) {
+        std::string text = ReadWholeFile(path.toStdString());
+        if (!IsValidUtf8(text))
+            throw std::runtime_error("\"" + path.toStdString() + "\" is not UTF-8 text");
+        if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+            text.erase(0, 3);
+        staging.SetNodeContent(staging.AddNode(nullptr, QFileInfo(path).completeBaseName().toStdString()), text);
+    }
+}
+
+} // namespace
+
+QString TMainForm::NotebookTitle() const {
+    return FFileName.isEmpty() ? Text("window.title.untitled") : QFileInfo(FFileName).completeBaseName();
+}
+
+void TMainForm::ActionExportExecute() {
+    TExportChoice choice;
+    if (!Dialogs().AskExport(this, FCurrentNode != nullptr, choice))
+        return;
+    const std::unique_ptr<TEntryTreeNode> selected =
+        choice.SelectedOnly && FCurrentNode != nullptr ? RootAbove(*FCurrentNode) : nullptr;
+    try {
+        ExportTo(choice, selected ? *selected : *FModel->RootNode);
+    } catch (const std::exception& error) {
+        Dialogs().ShowMessage(this, {TMsgKind::Error,
+                                     {},
+                                     QString::fromStdString(TranslateFmt("dialog.error.export", {error.what()})),
+                                     TMsgButtons::Ok});
+    }
+}
+
+void TMainForm::ExportTo(const TExportChoice& choice, const TEntryTreeNode& root) {
+    const TFormatFile file = FileOf(choice.Format);
+    TFileDialogRequest request;
+    request.Filter = QString::fromLatin1(file.Filter);
+    request.DefaultSuffix = QString::fromLatin1(file.Suffix);
+    request.InitialName = NotebookTitle();
+    const QString path = Dialogs().SaveFileName(this, request);
+    if (path.isEmpty())
+        return;
+    const std::string target = path.toStdString();
+    // Every export is plain text: the files are their owner's alone, as the document itself is.
+    switch (choice.Format) {
+    case TExportFormat::Html:
+        WriteFileAtomic(target, NotebookToHtml(root, NotebookTitle().toStdString()), TFileMode::OwnerOnly);
+        break;
+    case TExportFormat::Pdf: {
+        const QByteArray pdf = HtmlToPdf(QString::fromStdString(NotebookToHtml(root, NotebookTitle().toStdString())));
+        WriteFileAtomic(target, pdf.toStdString(), TFileMode::OwnerOnly);
+        break;
+    }
+    case TExportFormat::MarkdownFolder:
+        ExportMarkdownFolder(root, target);
+        break;
+    case TExportFormat::Json:
+        WriteFileAtomic(target, EntriesToJson(root), TFileMode::OwnerOnly);
+        break;
+    }
+}
+
+void TMainForm::ActionImportExecute() {
+    TImportChoice choice;
+    if (!Dialogs().AskImport(this, FCurrentNode != nullptr, choice))
+        return;
+    try {
+        ImportFrom(choice);
+    } catch (const std::exception& error) {
+        Dialogs().ShowMessage(this, {TMsgKind::Error,
+                                     {},
+                                     QString::fromStdString(TranslateFmt("dialog.error.import", {error.what()})),
+                                     TMsgButtons::Ok});
+    }
+}
+
+// Read into a model of its own first: a failed import leaves the document as it was.
+void TMainForm::ImportFrom(const TImportChoice& choice) {
+    TDataModel staging;
+    staging.ClearTree();
+    TFileDialogRequest request;
+    switch (choice.Source) {
+    case TImportSource::TextFiles: {
+        request.Filter = QStringLiteral("Markdown and text (*.md *.txt);;All Files (*)");
+        const QStringList paths = Dialogs().OpenFileNames(this, request);
+        if (paths.isEmpty())
+            return;
+        ReadTextFiles(paths, staging);
+        break;
+    }
+    case TImportSource::MarkdownFolder: {
+        const QString folder = Dialogs().ExistingFolder(this, Text("import.markdown"));
+        if (folder.isEmpty())
+            return;
+        ImportMarkdownFolder(folder.toStdString(), staging);
+        break;
+    }
+    case TImportSource::Json: {
+        request.Filter = QStringLiteral("JSON (*.json);;All Files (*)");
+        const QString path = Dialogs().OpenFileName(this, request);
+        if (path.isEmpty())
+            return;
+        try {
+            EntriesFromJson(ReadWholeFile(path.toStdString()), staging);
+        } catch (const std::exception& error) {
+            throw std::runtime_error("\"" + path.toStdString() + "\": " + error.what());
+        }
+        break;
+    }
+    }
+    TEntryTreeNode* parent = choice.BelowSelected && FCurrentNode != nullptr ? FCurrentNode : FModel->RootNode.get();
+    if (staging.RootNode->Children.empty())
+        return;
+    if (parent->Depth() + staging.RootNode->SubtreeHeight() - 1 > kMaxEntryDepth)
+        throw std::runtime_error(TranslateFmt("dialog.toodeep.message", {std::to_string(kMaxEntryDepth)}));
+    TEntryTreeNode* first = staging.RootNode->GetChild(0);
+    while (!staging.RootNode->Children.empty())
+        parent->AddChild(staging.RootNode->GetChild(0));
+    MarkModified();
+    RebuildTree();
+    SelectEntry(first, false);
+}
+
+void TMainForm::ActionPrintExecute() {
+    QPrinter printer;
+    if (!Dialogs().ChoosePrinter(this, printer))
+        return;
+    // The selected entry with what is below it; without a selection, the whole notebook.
+    const std::unique_ptr<TEntryTreeNode> selected = FCurrentNode != nullptr ? RootAbove(*FCurrentNode) : nullptr;
+    PrintHtml(
+        QString::fromStdString(NotebookToHtml(selected ? *selected : *FModel->RootNode, NotebookTitle().toStdString())),
+        printer);
+}

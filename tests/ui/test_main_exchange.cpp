@@ -1,0 +1,147 @@
+// File > Export, Import and Print through the real window with scripted answers; every export read back.
+#include "mainwindowfixture.h"
+
+#include "model/ujsonexchange.h"
+#include "model/umarkdownexchange.h"
+#include "settings/ufileio.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <pugixml.hpp>
+
+namespace {
+
+class Exchange : public MainWindowTest {
+protected:
+    // Two top-level entries, the first with a child; titles and texts that need escaping.
+    TMainForm& OpenNotebook() {
+        TDataModel model;
+        model.Password = "pw";
+        model.ClearTree();
+        TEntryTreeNode* first = model.AddNode(nullptr, "First <&>");
+        model.SetNodeContent(first, "# Heading\n\n**bold** <script>x</script>");
+        model.SetNodeContent(model.AddNode(first, "Child"), "child text");
+        model.SetNodeContent(model.AddNode(nullptr, "Second"), "second text");
+        model.SaveToFile(PathOf(QStringLiteral("notes.lockleaf")).toStdString());
+        Script.PasswordAnswers.push_back({true, "pw"});
+        TMainForm& w = Open({PathOf(QStringLiteral("notes.lockleaf"))});
+        w.SelectEntry(w.Model().RootNode->GetChild(0), false);
+        return w;
+    }
+
+    std::string Export(TExportFormat format, bool selectedOnly, const QString& name) {
+        Script.ExportAnswers.push_back({true, {format, selectedOnly}});
+        Script.SaveAnswers.push_back(PathOf(name));
+        Window->ActionExport->trigger();
+        return PathOf(name).toStdString();
+    }
+
+    static std::string Outline(const TEntryTreeNode& root) {
+        std::string out;
+        ForEachDescendant(root, [&out](const TEntryTreeNode& entry, int depth) {
+            out += std::string(static_cast<std::size_t>(depth) * 2, ' ') + entry.Title + "|" + entry.Content + "\n";
+        });
+        return out;
+    }
+
+    static int PdfPages(const std::string& pdf) {
+        const QString text = QString::fromLatin1(pdf.data(), static_cast<qsizetype>(pdf.size()));
+        return static_cast<int>(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
+    }
+
+    static bool OwnerOnly(const std::string& path) {
+        return (QFile::permissions(QString::fromStdString(path)) &
+                (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                 QFileDevice::WriteOther)) == QFileDevice::Permissions();
+    }
+};
+
+TEST_F(Exchange, EachFormatIsReadBack) {
+    TMainForm& w = OpenNotebook();
+    const std::string expected = Outline(*w.Model().RootNode);
+
+    const std::string html = ReadWholeFile(Export(TExportFormat::Html, false, "n.html"));
+    EXPECT_NE(html.find(">First &lt;&amp;&gt;</h2>"), std::string::npos);
+    EXPECT_NE(html.find("<a href=\"#entry-3\">Second</a>"), std::string::npos);
+    EXPECT_EQ(html.find("<script>"), std::string::npos);
+    pugi::xml_document page;
+    std::string xml = html.substr(html.find("<html>"));
+    xml.replace(xml.find("<meta charset=\"utf-8\">"), 22, "<meta charset=\"utf-8\"/>");
+    EXPECT_TRUE(page.load_string(xml.c_str()));
+
+    const std::string pdf = ReadWholeFile(Export(TExportFormat::Pdf, false, "n.pdf"));
+    EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
+    // The title and contents, then each top-level entry on a page of its own.
+    EXPECT_EQ(PdfPages(pdf), 3);
+
+    TDataModel back;
+    back.ClearTree();
+    EntriesFromJson(ReadWholeFile(Export(TExportFormat::Json, false, "n.json")), back);
+    EXPECT_EQ(Outline(*back.RootNode), expected);
+
+    TDataModel folder;
+    folder.ClearTree();
+    ImportMarkdownFolder(Export(TExportFormat::MarkdownFolder, false, "md"), folder);
+    EXPECT_EQ(Outline(*folder.RootNode), expected);
+
+    for (const char* name : {"n.html", "n.pdf", "n.json"})
+        EXPECT_TRUE(OwnerOnly(PathOf(name).toStdString())) << name;
+}
+
+TEST_F(Exchange, SelectedEntryExportsWithItsSubtreeOnly) {
+    OpenNotebook();
+    TDataModel back;
+    back.ClearTree();
+    EntriesFromJson(ReadWholeFile(Export(TExportFormat::Json, true, "sel.json")), back);
+    EXPECT_EQ(Outline(*back.RootNode), "  First <&>|# Heading\n\n**bold** <script>x</script>\n    Child|child text\n");
+}
+
+TEST_F(Exchange, TextFilesImportBelowTheSelectedEntry) {
+    TMainForm& w = OpenNotebook();
+    WriteFileAtomic(PathOf("a.md").toStdString(), "\xEF\xBB\xBF# A");
+    WriteFileAtomic(PathOf("b.txt").toStdString(), "bee");
+    Script.ImportAnswers.push_back({true, {TImportSource::TextFiles, true}});
+    Script.OpenManyAnswers.push_back({PathOf("a.md"), PathOf("b.txt")});
+    w.ActionImport->trigger();
+    const TEntryTreeNode* first = w.Model().RootNode->GetChild(0);
+    ASSERT_EQ(first->ChildCount(), 3);
+    EXPECT_EQ(first->GetChild(1)->Title, "a");
+    EXPECT_EQ(first->GetChild(1)->Content, "# A");
+    EXPECT_EQ(first->GetChild(2)->Content, "bee");
+    EXPECT_TRUE(w.IsModified());
+}
+
+TEST_F(Exchange, ImportErrorsNameTheFileAndChangeNothing) {
+    TMainForm& w = OpenNotebook();
+    const std::string before = Outline(*w.Model().RootNode);
+    WriteFileAtomic(PathOf("good.md").toStdString(), "fine");
+    WriteFileAtomic(PathOf("latin.md").toStdString(), "caf\xE9");
+    WriteFileAtomic(PathOf("broken.json").toStdString(), "{\"entries\": [");
+    Script.ImportAnswers.push_back({true, {TImportSource::TextFiles, false}});
+    Script.OpenManyAnswers.push_back({PathOf("good.md"), PathOf("latin.md")});
+    Script.MessageAnswers.push_back(TMsgAnswer::Ok);
+    w.ActionImport->trigger();
+    Script.ImportAnswers.push_back({true, {TImportSource::Json, false}});
+    Script.OpenAnswers.push_back(PathOf("broken.json"));
+    Script.MessageAnswers.push_back(TMsgAnswer::Ok);
+    w.ActionImport->trigger();
+    ASSERT_EQ(Script.Messages.size(), 2u);
+    EXPECT_TRUE(Script.Messages[0].Text.contains(QStringLiteral("latin.md")));
+    EXPECT_TRUE(Script.Messages[1].Text.contains(QStringLiteral("broken.json")));
+    EXPECT_EQ(Outline(*w.Model().RootNode), before);
+    EXPECT_FALSE(w.IsModified());
+}
+
+TEST_F(Exchange, PrintWritesTheSelectedEntry) {
+    TMainForm& w = OpenNotebook();
+    Script.PrinterAnswers.push_back(PathOf("printed.pdf"));
+    w.ActionPrint->trigger();
+    const std::string pdf = ReadWholeFile(PathOf("printed.pdf").toStdString());
+    EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
+    EXPECT_EQ(PdfPages(pdf), 2);
+    Script.PrinterAnswers.push_back(QString());
+    w.ActionPrint->trigger();
+}
+
+} // namespace
