@@ -99,8 +99,9 @@ TEST_F(MainWindowTest, ToolbarMenusAndPopupHoldTheCommandsInOrder) {
     EXPECT_EQ(w.menuBar()->actions().at(4)->menu(), w.MenuTools);
     EXPECT_EQ(w.menuBar()->actions().at(5)->menu(), w.MenuHelp);
     EXPECT_EQ(ObjectNames(w.MenuFile->actions()),
-              QStringList({"ActionNew", "ActionOpen", "ActionSave", "ActionSaveAs", "|", "", "|", "ActionExit"}));
-    EXPECT_EQ(w.MenuFile->actions().at(5)->menu(), w.MenuFileRecent);
+              QStringList({"ActionNew", "ActionOpen", "ActionSave", "ActionSaveAs", "|", "ActionImport", "ActionExport",
+                           "ActionPrint", "|", "", "|", "ActionExit"}));
+    EXPECT_EQ(w.MenuFile->actions().at(9)->menu(), w.MenuFileRecent);
     EXPECT_EQ(ObjectNames(w.MenuEdit->actions()),
               QStringList({"ActionUndo", "ActionRedo", "|", "ActionCut", "ActionCopy", "ActionPaste", "ActionSelectAll",
                            "|", "ActionFindInEntry", "ActionReplace", "ActionFindNext", "ActionFindPrevious"}));
