@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -42,6 +43,23 @@ std::string ReadWholeFile(const std::string& fileName) {
     }
     data.resize(filled);
     return data;
+}
+
+void ReadFileInPieces(const std::string& fileName, std::size_t pieceSize,
+                      const std::function<bool(std::string_view piece, std::uint64_t fileSize)>& take) {
+    QFile file(toQ(fileName));
+    // Unbuffered: each piece is read straight into the one buffer here.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw std::runtime_error("Cannot open file \"" + fileName + "\": " + file.errorString().toStdString());
+    const auto fileSize = static_cast<std::uint64_t>(std::max<qint64>(file.size(), 0));
+    const auto piece = std::make_unique_for_overwrite<char[]>(pieceSize);
+    for (;;) {
+        const qint64 got = file.read(piece.get(), static_cast<qint64>(pieceSize));
+        if (got < 0)
+            throw std::runtime_error("Cannot read file \"" + fileName + "\": " + file.errorString().toStdString());
+        if (got == 0 || !take(std::string_view(piece.get(), static_cast<std::size_t>(got)), fileSize))
+            return;
+    }
 }
 
 void SetWriteFailureAfterBytes(long long bytes) {
