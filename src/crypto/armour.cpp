@@ -1,19 +1,15 @@
 // The text armour around a Base64 payload: first line, version line, blank line, body marker, Base64 lines of
 // ARMOR_LINE_WIDTH characters, end line. Reading looks only for the body markers.
+#include "crypto/armour_markers.h"
 #include "crypto/crypto_internal.h"
 
-#include <algorithm>
 #include <string_view>
 
 namespace {
 
-constexpr std::string_view BodyBeginMarker = "-----BEGIN-----";
-constexpr std::string_view EndMarker = "-----END ENCRYPTED MESSAGE-----";
-constexpr std::string_view VersionLine = "Version: KV-Lockleaf 1.2.0";
-
-bool IsArmourWhitespace(char c) {
-    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
-}
+constexpr std::string_view BodyBeginMarker = ArmourBodyBeginMarker;
+constexpr std::string_view EndMarker = ArmourEndMarker;
+constexpr std::string_view VersionLine = ArmourVersionLine;
 
 } // namespace
 
@@ -57,19 +53,9 @@ std::string EncryptFileText(const std::string& plaintext, const std::string& pas
     return ArmorEncrypt(ARMOR_FILE_HEADER, plaintext, password);
 }
 
+// One reader for whole texts and for files read piece by piece, so both refuse and accept the same armour.
 std::string ArmorDecrypt(const std::string& armour, const std::string& password) {
-    const std::size_t begin = armour.find(BodyBeginMarker);
-    const std::size_t end = armour.find(EndMarker);
-    if (begin == std::string::npos || end == std::string::npos) {
-        throw ELockleafCrypto("Missing encryption headers");
-    }
-    const std::size_t bodyStart = begin + BodyBeginMarker.size();
-    // The Base64 decoder skips every character outside its alphabet, the armour's blanks and line breaks
-    // included, so the body is decoded where it lies instead of being copied without them first.
-    const std::string_view body =
-        end > bodyStart ? std::string_view(armour).substr(bodyStart, end - bodyStart) : std::string_view();
-    if (std::all_of(body.begin(), body.end(), IsArmourWhitespace)) {
-        throw ELockleafCrypto("No encrypted content found");
-    }
-    return DecryptPayloadText(password, body);
+    TArmourReader reader(armour.size());
+    reader.Feed(armour);
+    return std::string(reader.Finish(password).View());
 }

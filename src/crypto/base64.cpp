@@ -224,37 +224,40 @@ void Base64EncodeLines(TByteSpan bytes, std::size_t lineWidth, std::string& out)
     Base64EncodeLinesUsing(bytes, lineWidth, out, GetCpuFeatures().Ssse3);
 }
 
-void Base64EncodeLinesUsing(TByteSpan bytes, std::size_t lineWidth, std::string& out, bool ssse3) {
+std::size_t Base64EncodeLinesInto(TByteSpan bytes, std::size_t lineWidth, char* out, [[maybe_unused]] bool ssse3) {
     // Whole lines carry a multiple of three bytes, so encoding line by line gives the text of the whole split up.
+    const std::size_t bytesPerLine = lineWidth / 4 * 3;
+    char* const start = out;
+    std::size_t pos = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (ssse3 && bytesPerLine >= 16) {
+        const std::size_t wholeLines = bytes.size() / bytesPerLine;
+        EncodeWholeLinesSsse3(bytes.data(), wholeLines, bytesPerLine, out);
+        out += wholeLines * (lineWidth + 1);
+        pos = wholeLines * bytesPerLine;
+    }
+#endif
+    for (; pos < bytes.size(); pos += bytesPerLine) {
+        out += EncodeInto(bytes.data() + pos, std::min(bytesPerLine, bytes.size() - pos), out, ssse3);
+        *out++ = '\n';
+    }
+    return static_cast<std::size_t>(out - start);
+}
+
+void Base64EncodeLinesUsing(TByteSpan bytes, std::size_t lineWidth, std::string& out, bool ssse3) {
     // Lines are gathered in a small buffer and appended in batches: the output is written once, not zero-filled
     // first.
     constexpr std::size_t BatchChars = 8 * 1024;
     const std::size_t bytesPerLine = lineWidth / 4 * 3;
     const std::size_t lines = (bytes.size() + bytesPerLine - 1) / bytesPerLine;
     out.reserve(out.size() + (bytes.size() + 2) / 3 * 4 + lines);
+    const std::size_t batchBytes = BatchChars / (lineWidth + 1) * bytesPerLine;
     std::array<char, BatchChars> batch;
-    std::size_t used = 0;
-    for (std::size_t pos = 0; pos < bytes.size();) {
-        if (used + lineWidth + 1 > batch.size()) {
-            out.append(batch.data(), used);
-            used = 0;
-        }
-#if defined(__x86_64__) || defined(__i386__)
-        const std::size_t wholeLines =
-            std::min((batch.size() - used) / (lineWidth + 1), (bytes.size() - pos) / bytesPerLine);
-        if (ssse3 && bytesPerLine >= 16 && wholeLines > 0) {
-            EncodeWholeLinesSsse3(bytes.data() + pos, wholeLines, bytesPerLine, batch.data() + used);
-            used += wholeLines * (lineWidth + 1);
-            pos += wholeLines * bytesPerLine;
-            continue;
-        }
-#endif
-        const std::size_t count = std::min(bytesPerLine, bytes.size() - pos);
-        used += EncodeInto(bytes.data() + pos, count, batch.data() + used, ssse3);
-        batch[used++] = '\n';
-        pos += bytesPerLine;
+    for (std::size_t pos = 0; pos < bytes.size(); pos += batchBytes) {
+        const std::size_t used = Base64EncodeLinesInto(bytes.subspan(pos, std::min(batchBytes, bytes.size() - pos)),
+                                                       lineWidth, batch.data(), ssse3);
+        out.append(batch.data(), used);
     }
-    out.append(batch.data(), used);
 }
 
 // Missing padding needs no special case here: padding carries no bits, so the decoder simply takes every six
@@ -269,14 +272,19 @@ TBytes Base64DecodeLenient(std::string_view text) {
     return bytes;
 }
 
-std::size_t Base64DecodeLenientInto(std::string_view text, std::uint8_t* const out) {
+std::size_t Base64DecodeLenientInto(std::string_view text, std::uint8_t* out) {
+    TBase64DecodeState state;
+    return Base64DecodeLenientInto(text, out, state);
+}
+
+std::size_t Base64DecodeLenientInto(std::string_view text, std::uint8_t* const out, TBase64DecodeState& state) {
     const std::array<std::int16_t, 65536>& pairs = PairValues();
 #if defined(__x86_64__) || defined(__i386__)
     const bool ssse3 = GetCpuFeatures().Ssse3;
 #endif
     std::uint8_t* next = out;
-    std::uint32_t bits = 0;
-    int bitCount = 0;
+    std::uint32_t bits = state.Bits;
+    int bitCount = state.BitCount;
     const std::size_t size = text.size();
     std::size_t i = 0;
     for (;;) {
@@ -317,5 +325,7 @@ std::size_t Base64DecodeLenientInto(std::string_view text, std::uint8_t* const o
             *next++ = static_cast<std::uint8_t>(bits >> bitCount);
         }
     }
+    state.Bits = bits & 0xFF;
+    state.BitCount = bitCount;
     return static_cast<std::size_t>(next - out);
 }

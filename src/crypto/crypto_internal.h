@@ -70,10 +70,34 @@ void GCM_GFMultiply(const std::uint8_t x[16], const std::uint8_t y[16], std::uin
 // AES256GCM_Encrypt into plaintext.size() bytes at ciphertext (the same bytes as plaintext, or apart from them).
 void AES256GCM_EncryptInto(const TAES256Key& key, TByteSpan iv, TByteSpan plaintext, std::uint8_t* ciphertext,
                            TAESBlock& tag);
-// AES256GCM_Decrypt over size bytes at data, the plaintext replacing the ciphertext; on a tag mismatch nothing
-// is decrypted and the bytes stay as they were.
+// AES256GCM_Decrypt over size bytes at data, the plaintext replacing the ciphertext; on a tag mismatch the bytes
+// are wiped.
 [[nodiscard]] bool AES256GCM_DecryptInPlace(const TAES256Key& key, TByteSpan iv, std::uint8_t* data, std::size_t size,
                                             const TAESBlock& tag);
+// GCM (96-bit IV, no additional data) over a text handled in pieces, for texts too large to pass through the
+// cache twice: Hash takes the ciphertext in order, in pieces of any length; Crypt runs counter mode over size
+// bytes that start at the given offset into the text (a multiple of 16; in == out allowed), in any order; Tag
+// closes the hash of everything passed to Hash.
+class TGCMStream {
+public:
+    TGCMStream(const TAES256Key& key, TByteSpan iv);
+    ~TGCMStream();
+    TGCMStream(const TGCMStream&) = delete;
+    TGCMStream& operator=(const TGCMStream&) = delete;
+
+    void Hash(const std::uint8_t* ciphertext, std::size_t size);
+    void Crypt(std::size_t offset, const std::uint8_t* in, std::uint8_t* out, std::size_t size);
+    [[nodiscard]] TAESBlock Tag();
+
+private:
+    TAES256RoundKeys FRoundKeys{};
+    TAESBlock FH{};
+    TAESBlock FJ0{};
+    TAESBlock FY{};
+    TAESBlock FCarry{};
+    std::size_t FCarryLength = 0;
+    std::size_t FHashed = 0;
+};
 [[nodiscard]] TBytes GCM_CTRCrypt(const TAES256RoundKeys& roundKeys, const TAESBlock& initialCounter, TByteSpan input);
 
 // ---- Random bytes, Base64 ------------------------------------------------------------------------------------
@@ -88,6 +112,8 @@ void Base64EncodeLines(TByteSpan bytes, std::size_t lineWidth, std::string& out)
 // can hold both against a reference. ssse3 only where GetCpuFeatures().Ssse3; the text is the same either way.
 [[nodiscard]] std::string Base64EncodeUsing(TByteSpan bytes, bool ssse3);
 void Base64EncodeLinesUsing(TByteSpan bytes, std::size_t lineWidth, std::string& out, bool ssse3);
+// The lines of Base64EncodeLines written at out, which has room for them; returns the characters written.
+std::size_t Base64EncodeLinesInto(TByteSpan bytes, std::size_t lineWidth, char* out, bool ssse3);
 // The payload of EncryptPayload before its Base64 encoding.
 struct TPayloadBuffer {
     std::unique_ptr<std::uint8_t[]> Data;
@@ -97,8 +123,19 @@ struct TPayloadBuffer {
 [[nodiscard]] TPayloadBuffer EncryptPayloadBytes(const std::string& password, const std::string& plaintext);
 // DecryptPayload on Base64 text that may still hold line breaks and blanks (the decoder skips them).
 [[nodiscard]] std::string DecryptPayloadText(const std::string& password, std::string_view payloadBase64);
+// The checks and decryption of DecryptPayload for a payload already decoded into the first length bytes of
+// buffer; the plaintext is returned in the same buffer.
+[[nodiscard]] TPlaintext OpenPayloadInPlace(const std::string& password, std::unique_ptr<std::uint8_t[]> buffer,
+                                            std::size_t length);
 // Never fails: characters outside the alphabet (padding included) are skipped and incomplete trailing bits dropped.
 [[nodiscard]] TBytes Base64DecodeLenient(std::string_view text);
 // The same decoding into out, which has room for Base64DecodedCapacity(text) bytes; returns the bytes written.
 [[nodiscard]] std::size_t Base64DecodedCapacity(std::string_view text);
 std::size_t Base64DecodeLenientInto(std::string_view text, std::uint8_t* out);
+// The same for a text that comes in pieces: the bits of a group cut by the end of one piece are kept in state
+// and completed by the next. out has room for Base64DecodedCapacity(piece) bytes.
+struct TBase64DecodeState {
+    std::uint32_t Bits = 0;
+    int BitCount = 0;
+};
+std::size_t Base64DecodeLenientInto(std::string_view text, std::uint8_t* out, TBase64DecodeState& state);

@@ -2,8 +2,9 @@
 //
 // The reference path follows the steps literally. The other paths give the same bytes with less memory traffic:
 // encryption hashes each piece of ciphertext while it is still in the cache, and both directions write into the
-// caller's vector instead of a fresh one. Decryption still verifies the tag over the whole ciphertext before any
-// plaintext is computed.
+// caller's vector instead of a fresh one. AES256GCM_Decrypt verifies the tag over the whole ciphertext before any
+// plaintext is computed; the in-place decryption of large buffers hashes and decrypts piece by piece and wipes
+// the buffer when the tag does not match.
 #include "crypto/crypto_dispatch.h"
 #include "crypto/crypto_internal.h"
 
@@ -176,18 +177,86 @@ bool AES256GCM_Decrypt(const TAES256Key& key, TByteSpan iv, TByteSpan ciphertext
     return true;
 }
 
+// GHASH and counter mode work through the data a cache-sized piece at a time: each piece is hashed and then
+// decrypted while it is still in the cache, so the data crosses the memory bus once. The tag is known only at
+// the end; a mismatch wipes what was decrypted, so no unverified plaintext reaches the caller.
 bool AES256GCM_DecryptInPlace(const TAES256Key& key, TByteSpan iv, std::uint8_t* data, std::size_t size,
                               const TAESBlock& tag) {
-    if (iv.size() != IVLength) {
-        throw std::runtime_error("AES256GCM_Decrypt: IV must be 12 bytes");
+    TGCMStream stream(key, iv);
+    constexpr std::size_t PieceSize = 16 * 1024;
+    for (std::size_t offset = 0; offset < size; offset += PieceSize) {
+        const std::size_t length = std::min(PieceSize, size - offset);
+        stream.Hash(data + offset, length);
+        stream.Crypt(offset, data + offset, data + offset, length);
     }
-    TGCMCallKeys keys;
-    TScopedWipe wipeKeys(keys);
-    SetUpCall(key, iv, keys);
-    if (!TagsEqual(tag, MaskTag(keys, GCM_GHash(keys.H, TByteSpan(data, size))))) {
+    if (!TagsEqual(tag, stream.Tag())) {
+        SecureWipe(data, size);
         return false;
     }
-    TAESBlock counter = FirstDataCounter(keys.J0);
-    GCM_CtrXor(keys.RoundKeys, counter.data(), data, data, size);
     return true;
+}
+
+TGCMStream::TGCMStream(const TAES256Key& key, TByteSpan iv) {
+    if (iv.size() != IVLength) {
+        throw std::runtime_error("AES256GCM: IV must be 12 bytes");
+    }
+    AES256_ExpandKeyInto(key, FRoundKeys);
+    FH.fill(0);
+    AES256_EncryptBlock16(FRoundKeys, FH.data(), FH.data());
+    FJ0 = GCM_InitCounter(iv);
+}
+
+TGCMStream::~TGCMStream() {
+    SecureWipe(FRoundKeys.data(), sizeof FRoundKeys);
+    SecureWipe(FH.data(), FH.size());
+    SecureWipe(FY.data(), FY.size());
+    SecureWipe(FCarry.data(), FCarry.size());
+}
+
+void TGCMStream::Hash(const std::uint8_t* ciphertext, std::size_t size) {
+    FHashed += size;
+    if (FCarryLength > 0) {
+        const std::size_t taken = std::min(size, FCarry.size() - FCarryLength);
+        std::copy_n(ciphertext, taken, FCarry.begin() + static_cast<std::ptrdiff_t>(FCarryLength));
+        FCarryLength += taken;
+        ciphertext += taken;
+        size -= taken;
+        if (FCarryLength < FCarry.size()) {
+            return;
+        }
+        GHASH_Update(FY.data(), FH.data(), FCarry.data(), FCarry.size());
+        FCarryLength = 0;
+    }
+    const std::size_t whole = size / 16 * 16;
+    GHASH_Update(FY.data(), FH.data(), ciphertext, whole);
+    std::copy(ciphertext + whole, ciphertext + size, FCarry.begin());
+    FCarryLength = size - whole;
+}
+
+void TGCMStream::Crypt(std::size_t offset, const std::uint8_t* in, std::uint8_t* out, std::size_t size) {
+    if (offset % 16 != 0) {
+        throw std::runtime_error("TGCMStream::Crypt: offset must be a multiple of 16");
+    }
+    // The first data block uses J0 + 1; inc32 wraps within the last four bytes.
+    TAESBlock counter = FJ0;
+    StoreBigEndian32(counter.data() + 12,
+                     LoadBigEndian32(FJ0.data() + 12) + 1 + static_cast<std::uint32_t>(offset / 16));
+    GCM_CtrXor(FRoundKeys, counter.data(), in, out, size);
+}
+
+TAESBlock TGCMStream::Tag() {
+    if (FCarryLength > 0) {
+        std::fill(FCarry.begin() + static_cast<std::ptrdiff_t>(FCarryLength), FCarry.end(), 0);
+        GHASH_Update(FY.data(), FH.data(), FCarry.data(), FCarry.size());
+        FCarryLength = 0;
+    }
+    TAESBlock s = FY;
+    HashLengths(FH, FHashed, s);
+    TAESBlock mask;
+    AES256_EncryptBlock16(FRoundKeys, FJ0.data(), mask.data());
+    for (std::size_t j = 0; j < s.size(); ++j) {
+        s[j] ^= mask[j];
+    }
+    SecureWipe(mask.data(), mask.size());
+    return s;
 }

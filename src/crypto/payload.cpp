@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -45,13 +46,18 @@ std::string DecryptPayload(const std::string& password, const std::string& paylo
     return DecryptPayloadText(password, payloadBase64);
 }
 
-// The payload is decoded into the string that is returned and decrypted where it lies, so a large document
-// needs one buffer instead of three.
+// The payload is decoded into a buffer that is not zero-filled first and decrypted where it lies.
 std::string DecryptPayloadText(const std::string& password, std::string_view payloadBase64) {
-    std::string buffer(Base64DecodedCapacity(payloadBase64), '\0');
-    auto* payload = reinterpret_cast<std::uint8_t*>(buffer.data());
-    buffer.resize(Base64DecodeLenientInto(payloadBase64, payload));
-    if (buffer.size() < MinimumPayloadLength) {
+    const std::size_t capacity = Base64DecodedCapacity(payloadBase64);
+    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+    const std::size_t length = Base64DecodeLenientInto(payloadBase64, buffer.get());
+    const TPlaintext plaintext = OpenPayloadInPlace(password, std::move(buffer), length);
+    return std::string(plaintext.View());
+}
+
+TPlaintext OpenPayloadInPlace(const std::string& password, std::unique_ptr<std::uint8_t[]> buffer, std::size_t length) {
+    std::uint8_t* const payload = buffer.get();
+    if (length < MinimumPayloadLength) {
         throw ELockleafCrypto("Encrypted payload too short");
     }
     if (payload[0] != PAYLOAD_VERSION) {
@@ -59,7 +65,7 @@ std::string DecryptPayloadText(const std::string& password, std::string_view pay
     }
     const TByteSpan salt(payload + 1, SaltLength);
     const TByteSpan nonce(payload + 1 + SaltLength, NonceLength);
-    const std::size_t textLength = buffer.size() - MinimumPayloadLength;
+    const std::size_t textLength = length - MinimumPayloadLength;
     TAESBlock tag;
     std::copy_n(payload + HeaderLength + textLength, TagLength, tag.begin());
 
@@ -69,7 +75,28 @@ std::string DecryptPayloadText(const std::string& password, std::string_view pay
     if (!AES256GCM_DecryptInPlace(key, nonce, payload + HeaderLength, textLength, tag)) {
         throw ELockleafCrypto("Decryption failed: wrong password or corrupted data (tag mismatch)");
     }
-    buffer.resize(HeaderLength + textLength);
-    buffer.erase(0, HeaderLength);
-    return buffer;
+    return TPlaintext(std::move(buffer), length, HeaderLength, textLength);
+}
+
+TPlaintext::TPlaintext(std::unique_ptr<std::uint8_t[]> buffer, std::size_t written, std::size_t offset,
+                       std::size_t size)
+    : FBuffer(std::move(buffer)), FWritten(written), FOffset(offset), FSize(size) {}
+
+TPlaintext::TPlaintext(TPlaintext&& other) noexcept
+    : FBuffer(std::move(other.FBuffer)), FWritten(std::exchange(other.FWritten, 0)),
+      FOffset(std::exchange(other.FOffset, 0)), FSize(std::exchange(other.FSize, 0)) {}
+
+TPlaintext& TPlaintext::operator=(TPlaintext&& other) noexcept {
+    if (this != &other) {
+        SecureWipe(FBuffer.get(), FWritten);
+        FBuffer = std::move(other.FBuffer);
+        FWritten = std::exchange(other.FWritten, 0);
+        FOffset = std::exchange(other.FOffset, 0);
+        FSize = std::exchange(other.FSize, 0);
+    }
+    return *this;
+}
+
+TPlaintext::~TPlaintext() {
+    SecureWipe(FBuffer.get(), FWritten);
 }

@@ -6,9 +6,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using TBytes = std::vector<std::uint8_t>;
@@ -73,6 +75,70 @@ inline constexpr const char* ARMOR_FILE_HEADER = "-----BEGIN ENCRYPTED FILE-----
 [[nodiscard]] std::string EncryptMessageText(const std::string& plaintext, const std::string& password);
 [[nodiscard]] std::string EncryptFileText(const std::string& plaintext, const std::string& password);
 [[nodiscard]] std::string ArmorDecrypt(const std::string& armour, const std::string& password);
+
+// ---- Large documents: one buffer, passed through in cache-sized pieces ----------------------------------
+// A decrypted text in a buffer of its own, wiped when it is freed. Its bytes may be changed in place (a parser
+// working inside them).
+class TPlaintext {
+public:
+    TPlaintext() = default;
+    TPlaintext(std::unique_ptr<std::uint8_t[]> buffer, std::size_t written, std::size_t offset, std::size_t size);
+    TPlaintext(TPlaintext&& other) noexcept;
+    TPlaintext& operator=(TPlaintext&& other) noexcept;
+    ~TPlaintext();
+
+    [[nodiscard]] char* Data() { return reinterpret_cast<char*>(FBuffer.get() + FOffset); }
+    [[nodiscard]] std::size_t Size() const { return FSize; }
+    [[nodiscard]] std::string_view View() const {
+        return {reinterpret_cast<const char*>(FBuffer.get() + FOffset), FSize};
+    }
+
+private:
+    std::unique_ptr<std::uint8_t[]> FBuffer;
+    std::size_t FWritten = 0; // bytes of the buffer to wipe
+    std::size_t FOffset = 0;
+    std::size_t FSize = 0;
+};
+
+// ArmorDecrypt for an armour that arrives in pieces (a file read a piece at a time): each piece is
+// Base64-decoded as it comes into one buffer, and Finish decrypts that buffer in place, so the armour is never
+// held whole. Finish raises the errors of ArmorDecrypt, checked in the same order (no key is derived for an
+// armour refused without one).
+class TArmourReader {
+public:
+    // expectedSize: the armour's length if known (a file's size), so that the buffer is allocated once.
+    explicit TArmourReader(std::size_t expectedSize = 0);
+    ~TArmourReader();
+    TArmourReader(const TArmourReader&) = delete;
+    TArmourReader& operator=(const TArmourReader&) = delete;
+
+    void Feed(std::string_view piece);
+    // True once the end marker has been read; the rest of the text does not change the result.
+    [[nodiscard]] bool Complete() const { return FEnd != NotFound; }
+    [[nodiscard]] TPlaintext Finish(const std::string& password);
+
+private:
+    static constexpr std::size_t NotFound = static_cast<std::size_t>(-1);
+    void Decode(std::string_view body);
+    std::size_t FStreamSize = 0; // characters fed so far
+    std::string FRecent;         // the last characters fed, where a marker cut by a piece boundary begins
+    std::size_t FBegin = NotFound;
+    std::size_t FEnd = NotFound;
+    std::size_t FDecodedUpTo = 0; // stream position up to which the body has been decoded
+    bool FBodyHasText = false;
+    std::unique_ptr<std::uint8_t[]> FBuffer;
+    std::size_t FCapacity = 0;
+    std::size_t FDecoded = 0;
+    std::uint32_t FPendingBits = 0;
+    int FPendingBitCount = 0;
+};
+
+// The length of EncryptFileText's armour for a plaintext of this length.
+[[nodiscard]] std::size_t ArmouredFileSize(std::size_t plaintextSize);
+// EncryptFileText inside text's own storage: the plaintext is replaced by its armour, without a second buffer
+// when text has capacity for ArmouredFileSize(text.size()) characters. If it throws, text still holds the
+// plaintext.
+void EncryptFileTextInPlace(std::string& text, const std::string& password);
 
 // Overwrites memory in a way the optimiser cannot drop.
 void SecureWipe(void* data, std::size_t size);

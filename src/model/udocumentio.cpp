@@ -4,30 +4,53 @@
 #include "model/udatamodel.h"
 #include "settings/ufileio.h"
 
+#include <optional>
+
 namespace {
 // The plaintext holds every note of the document; it should not linger in freed memory.
 class TWipeOnExit {
 public:
     explicit TWipeOnExit(std::string& text) : Text(text) {}
-    ~TWipeOnExit() { SecureWipe(Text.data(), Text.size()); }
+    ~TWipeOnExit() {
+        if (Armed)
+            SecureWipe(Text.data(), Text.size());
+    }
     TWipeOnExit(const TWipeOnExit&) = delete;
     TWipeOnExit& operator=(const TWipeOnExit&) = delete;
+    void Disarm() { Armed = false; }
 
 private:
     std::string& Text;
+    bool Armed = true;
 };
+
+// Large enough to keep the per-piece overhead negligible, small enough to stay in the cache while it is decoded.
+constexpr std::size_t kReadPiece = 64 * 1024;
 } // namespace
 
+// The XML becomes its own armour in place: a large document needs the room of its file once, not the XML, the
+// payload and the armour side by side.
 void SaveDocumentFile(const std::string& fileName, const TDataModel& model) {
-    std::string xml = BuildDocumentXml(*model.RootNode);
-    const TWipeOnExit wipeXml(xml);
-    WriteFileAtomic(fileName, EncryptFileText(xml, model.Password), TFileMode::OwnerOnly);
+    std::string text = BuildDocumentXml(*model.RootNode, ArmouredFileSize);
+    TWipeOnExit wipeText(text);
+    EncryptFileTextInPlace(text, model.Password);
+    wipeText.Disarm();
+    WriteFileAtomic(fileName, text, TFileMode::OwnerOnly);
 }
 
+// The file is decoded piece by piece as it is read, into the one buffer that is then decrypted and parsed in
+// place: the armour is never held whole.
 void LoadDocumentFile(const std::string& fileName, TDataModel& model) {
-    // The armour is freed before the parse, which can then reuse its memory instead of asking for more.
-    std::string xml = ArmorDecrypt(ReadWholeFile(fileName), model.Password);
-    const TWipeOnExit wipeXml(xml);
+    std::optional<TArmourReader> reader;
+    ReadFileInPieces(fileName, kReadPiece, [&reader](std::string_view piece, std::uint64_t fileSize) {
+        if (!reader)
+            reader.emplace(static_cast<std::size_t>(fileSize));
+        reader->Feed(piece);
+        return !reader->Complete();
+    });
+    if (!reader)
+        reader.emplace(0);
+    TPlaintext xml = reader->Finish(model.Password);
     // Read into a tree of its own: the model changes only when the whole file has been read.
-    model.RootNode = ParseDocumentXmlInPlace(xml);
+    model.RootNode = ParseDocumentXmlInPlace(xml.Data(), xml.Size());
 }

@@ -5,6 +5,7 @@
 
 #include <pugixml.hpp>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,12 +20,16 @@ void SaveDocumentFile(const std::string& fileName, const TDataModel& model);
 void LoadDocumentFile(const std::string& fileName, TDataModel& model);
 
 // The plaintext inside the armour, built from the root entry and its subtree.
-[[nodiscard]] std::string BuildDocumentXml(const TEntryTreeNode& root);
+// capacityFor, if given, turns the expected length into the capacity to reserve, so that the caller can turn
+// the text into something longer in place.
+[[nodiscard]] std::string BuildDocumentXml(const TEntryTreeNode& root,
+                                           std::size_t (*capacityFor)(std::size_t) = nullptr);
 // A new root titled with the catalogue's root title, holding the tree read from the plaintext.
 // Throws std::runtime_error when the plaintext is not XML.
 [[nodiscard]] std::unique_ptr<TEntryTreeNode> ParseDocumentXml(const std::string& xml);
 // The same, parsing inside xml itself (its contents are changed); the caller wipes it afterwards.
 [[nodiscard]] std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(std::string& xml);
+[[nodiscard]] std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(char* xml, std::size_t size);
 
 // Appends the entry element of entry and its subtree to parent and returns it.
 pugi::xml_node BuildEntryElement(pugi::xml_node parent, const TEntryTreeNode& entry);

@@ -394,7 +394,7 @@ pugi::xml_node BuildEntryElement(pugi::xml_node parent, const TEntryTreeNode& en
     return top;
 }
 
-std::string BuildDocumentXml(const TEntryTreeNode& root) {
+std::string BuildDocumentXml(const TEntryTreeNode& root, std::size_t (*capacityFor)(std::size_t)) {
     constexpr std::string_view kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                        "<xml>\n"
                                        "\t<fileinfo>\n"
@@ -407,7 +407,8 @@ std::string BuildDocumentXml(const TEntryTreeNode& root) {
     // The serialiser would first copy every text into a tree of its own; writing the text directly saves that
     // copy and the tree.
     std::string out;
-    out.reserve(kHead.size() + ExpectedSize(root, kEntryDepth) + kTail.size());
+    const std::size_t expected = kHead.size() + ExpectedSize(root, kEntryDepth) + kTail.size();
+    out.reserve(capacityFor != nullptr ? std::max(expected, capacityFor(expected)) : expected);
     out.append(kHead);
     try {
         AppendEntry(out, root, kEntryDepth);
@@ -475,14 +476,17 @@ std::unique_ptr<TEntryTreeNode> ParseDocumentXml(const std::string& xml) {
 }
 
 std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(std::string& xml) {
+    return ParseDocumentXmlInPlace(xml.data(), xml.size());
+}
+
+std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(char* xml, std::size_t size) {
     // The library would take other bytes as they come, and every later writer would refuse the tree.
-    if (!IsValidUtf8(xml))
+    if (!IsValidUtf8(std::string_view(xml, size)))
         throw std::runtime_error("The document is not valid UTF-8 text");
     pugi::xml_document document;
     // Parsing in the caller's buffer keeps the plaintext in memory the caller wipes, instead of in a copy
     // the XML library would free unwiped.
-    const pugi::xml_parse_result result =
-        document.load_buffer_inplace(xml.data(), xml.size(), kReadOptions, pugi::encoding_utf8);
+    const pugi::xml_parse_result result = document.load_buffer_inplace(xml, size, kReadOptions, pugi::encoding_utf8);
     if (!result)
         throw std::runtime_error(std::string("XML error at offset ") + std::to_string(result.offset) + ": " +
                                  result.description());

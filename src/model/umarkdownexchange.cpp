@@ -10,7 +10,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
@@ -28,6 +33,52 @@ void MakeOwnerOnlyFolder(const QString& path) {
         throw std::runtime_error("Cannot create folder \"" + path.toStdString() + "\"");
 }
 
+// A file of the export folder. The folder is still a temporary one that becomes the export only once it is
+// complete and flushed as a whole, so each file is written without a flush of its own: thousands of flushes cost
+// seconds where one costs milliseconds.
+void WriteExportFile(const QString& path, const std::string& data) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw std::runtime_error("Cannot create file \"" + path.toStdString() +
+                                 "\": " + file.errorString().toStdString());
+    const qint64 written = file.write(data.data(), static_cast<qint64>(data.size()));
+    if (written != static_cast<qint64>(data.size()))
+        throw std::runtime_error("Cannot write file \"" + path.toStdString() +
+                                 "\": " + file.errorString().toStdString());
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        throw std::runtime_error("Cannot write file \"" + path.toStdString() +
+                                 "\": " + file.errorString().toStdString());
+}
+
+std::string SystemError(const std::string& what, const QString& path) {
+    return "Cannot " + what + " \"" + path.toStdString() + "\": " + std::strerror(errno);
+}
+
+// Flushes folder to the disk: with everything written below it (one flush of its file system instead of one
+// per file), or only its own entries (a folder renamed into it).
+void FlushFolder(const QString& folder, bool withContents) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error(SystemError("open folder", folder));
+    int flushed = 0;
+    if (withContents) {
+#ifdef __linux__
+        flushed = ::syncfs(fd);
+#else
+        ::sync(); // no flush of one file system here; this flushes them all
+#endif
+    }
+    if (flushed == 0)
+        flushed = ::fsync(fd);
+    const int savedErrno = errno;
+    ::close(fd);
+    errno = savedErrno;
+    if (flushed != 0)
+        throw std::runtime_error(SystemError("flush folder", folder));
+}
+
 int OrderWidth(std::size_t count) {
     return std::max(2, static_cast<int>(std::to_string(count).size()));
 }
@@ -43,7 +94,7 @@ void WriteEntries(const TEntryTreeNode& root, const QString& rootFolder) {
         for (std::size_t i = 0; i < parent->Children.size(); ++i) {
             const TEntryTreeNode& entry = *parent->Children[i];
             const QString stem = folder + '/' + ToQ(MakeEntryFileStem(static_cast<int>(i + 1), width, entry.Title));
-            WriteFileAtomic((stem + markdownSuffix).toStdString(), entry.Content, TFileMode::OwnerOnly);
+            WriteExportFile(stem + markdownSuffix, entry.Content);
             if (!entry.Children.empty()) {
                 MakeOwnerOnlyFolder(stem);
                 pending.emplace_back(&entry, stem);
@@ -151,11 +202,13 @@ void ExportMarkdownFolder(const TEntryTreeNode& root, const std::string& folder)
         throw std::runtime_error("Cannot create a folder beside \"" + folder +
                                  "\": " + staging.errorString().toStdString());
     WriteEntries(root, staging.path());
+    FlushFolder(staging.path(), true);
     if (existed && !QDir().rmdir(target))
         throw std::runtime_error("Cannot replace the empty folder \"" + folder + "\"");
     if (!QDir().rename(staging.path(), target))
         throw std::runtime_error("Cannot create folder \"" + folder + "\"");
     staging.setAutoRemove(false);
+    FlushFolder(info.absolutePath(), false);
 }
 
 void ImportMarkdownFolder(const std::string& folder, TDataModel& model) {

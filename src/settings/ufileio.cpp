@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #ifndef _WIN32
@@ -243,6 +244,30 @@ void ReplaceRegularFile(const std::string& fileName, const std::string& target, 
 
 #endif
 } // namespace
+
+void ReadFileInPieces(const std::string& fileName, std::size_t pieceSize,
+                      const std::function<bool(std::string_view piece, std::uint64_t fileSize)>& take) {
+    QFile file(toQ(fileName));
+    // Unbuffered: each piece is read straight into the one buffer here.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw std::runtime_error("Cannot open file \"" + fileName + "\": " + file.errorString().toStdString());
+    const auto fileSize = static_cast<std::uint64_t>(std::max<qint64>(file.size(), 0));
+    const auto piece = std::make_unique_for_overwrite<char[]>(pieceSize);
+    // A device or a pipe may never end: it is read up to the bound of every other reader.
+    const bool stream = file.isSequential() || !QFileInfo(file).isFile();
+    std::size_t total = 0;
+    for (;;) {
+        const qint64 got = file.read(piece.get(), static_cast<qint64>(pieceSize));
+        if (got < 0)
+            throw std::runtime_error("Cannot read file \"" + fileName + "\": " + file.errorString().toStdString());
+        total += static_cast<std::size_t>(got);
+        if (stream && total > MaxStreamBytes)
+            throw std::runtime_error("Cannot read file \"" + fileName + "\": it is a device or stream giving more than " +
+                                     std::to_string(MaxStreamBytes >> 20) + " MiB");
+        if (got == 0 || !take(std::string_view(piece.get(), static_cast<std::size_t>(got)), fileSize))
+            return;
+    }
+}
 
 void SetWriteFailureAfterBytes(long long bytes) {
     failAfterBytes = bytes;

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 enum class TFileMode { Default, OwnerOnly };
 
@@ -16,6 +19,10 @@ constexpr std::size_t MaxStreamBytes = std::size_t{256} << 20;
 
 // At most maxBytes from the start of fileName (for a password file, whose first line is all that counts).
 [[nodiscard]] std::string ReadFileStart(const std::string& fileName, std::size_t maxBytes);
+// Hands the file to take a piece of at most pieceSize bytes at a time, with the size the file reports (0 if
+// none), until the end of the file or until take returns false. Raises the errors of ReadWholeFile.
+void ReadFileInPieces(const std::string& fileName, std::size_t pieceSize,
+                      const std::function<bool(std::string_view piece, std::uint64_t fileSize)>& take);
 
 // Writes to a temporary file in the same folder, flushes it to the disk and renames it over fileName.
 // On any failure the previous file stays as it was, no temporary file is left behind, and the message
