@@ -18,15 +18,24 @@ private:
 };
 } // namespace
 
-void SaveDocumentFile(const std::string& fileName, const TDataModel& model) {
+std::string BuildDocumentArmour(const TDataModel& model) {
     std::string xml = BuildDocumentXml(*model.RootNode);
     const TWipeOnExit wipeXml(xml);
-    WriteFileAtomic(fileName, EncryptFileText(xml, model.Password), TFileMode::OwnerOnly);
+    return EncryptFileText(xml, model.Password);
+}
+
+void SaveDocumentFile(const std::string& fileName, const TDataModel& model) {
+    WriteFileAtomic(fileName, BuildDocumentArmour(model), TFileMode::OwnerOnly);
 }
 
 void LoadDocumentFile(const std::string& fileName, TDataModel& model) {
+    LoadDocumentArmour(ReadWholeFile(fileName), model);
+}
+
+void LoadDocumentArmour(std::string armour, TDataModel& model) {
     // The armour is freed before the parse, which can then reuse its memory instead of asking for more.
-    std::string xml = ArmorDecrypt(ReadWholeFile(fileName), model.Password);
+    std::string xml = ArmorDecrypt(armour, model.Password);
+    std::string().swap(armour);
     const TWipeOnExit wipeXml(xml);
     // Read into a tree of its own: the model changes only when the whole file has been read.
     model.RootNode = ParseDocumentXmlInPlace(xml);

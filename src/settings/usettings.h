@@ -17,5 +17,16 @@ void ClearRecentFiles();
 [[nodiscard]] std::string SettingsDir();
 [[nodiscard]] std::string SettingsFilePath();
 [[nodiscard]] std::string JoinRecentList(const std::vector<std::string>& entries);
+// How many earlier versions a save keeps beside a document (NAME.old.lockleaf, NAME.old-2.lockleaf ...);
+// 0 keeps none. Setting "backup.count", default 3, at most MaxBackupCount.
+constexpr int DefaultBackupCount = 3;
+constexpr int MaxBackupCount = 20;
+[[nodiscard]] int GetBackupCount();
+// Seconds between two recovery copies of a modified document. Setting "recovery.interval", default 30,
+// from MinRecoveryInterval to MaxRecoveryInterval.
+constexpr int DefaultRecoveryInterval = 30;
+constexpr int MinRecoveryInterval = 1;
+constexpr int MaxRecoveryInterval = 3600;
+[[nodiscard]] int GetRecoveryInterval();
 // Forgets the loaded table so the next use reads the file again (tests point the folder elsewhere first).
 void ResetSettings();
