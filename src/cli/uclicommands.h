@@ -22,4 +22,5 @@ void RunSearch(const TCliOptions& options);
 void RunExport(const TCliOptions& options);
 void RunImport(const TCliOptions& options);
 void RunChangePassword(const TCliOptions& options);
+void RunMerge(const TCliOptions& options);
 void RunGeneratePassword(const TCliOptions& options);
