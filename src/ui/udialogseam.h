@@ -29,6 +29,17 @@ struct TFileDialogRequest {
     QString InitialName;
 };
 
+// A question answered by one of a few named buttons (Merge / Overwrite / Save As / Cancel, Restore / Discard /
+// Later ...). The answer is the index of the button pressed; Escape and closing the box answer EscapeButton.
+struct TChoiceQuestion {
+    TMsgKind Kind = TMsgKind::Confirmation;
+    QString Title;
+    QString Text;
+    QStringList Buttons;
+    int DefaultButton = 0; // Enter
+    int EscapeButton = 0;
+};
+
 class TDialogSeam {
 public:
     virtual ~TDialogSeam() = default;
@@ -42,6 +53,7 @@ public:
     // Empty result: cancelled.
     virtual QString OpenFileName(QWidget* owner, const TFileDialogRequest& request) = 0;
     virtual QString SaveFileName(QWidget* owner, const TFileDialogRequest& request) = 0;
+    virtual int AskChoice(QWidget* owner, const TChoiceQuestion& question) = 0;
 };
 
 // The seam every window uses; by default the real dialogs. Tests replace it (the caller keeps ownership).

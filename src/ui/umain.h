@@ -2,6 +2,7 @@
 // selected entry, the menus, the toolbar and every command.
 #pragma once
 
+#include "model/udiskversion.h"
 #include "ui/udialogseam.h"
 
 #include <QMainWindow>
@@ -163,6 +164,19 @@ private:
     [[nodiscard]] TFileDialogRequest DocumentFileRequest() const;
     void SetPassword(const std::string& password);
 
+    // The file on the disk and other writers (umain_diskchanges.cpp).
+    enum class TDiskDecision { Write, Stop, SavedElsewhere };
+    // Before writing over path: when another program changed it since it was read or written here, asks
+    // whether to merge, overwrite, save elsewhere or cancel.
+    [[nodiscard]] TDiskDecision CheckDiskBeforeWrite(const QString& path);
+    // Writes the document to path keeping backups, and remembers what is on the disk now. Throws on failure.
+    void WriteAndRemember(const QString& path);
+    // Merges the file's version into the window's, against the version last read or written; false when
+    // the file could not be read or its password was not given.
+    [[nodiscard]] bool MergeFileIntoWindow(const QString& path);
+    // Shows root as the document's modified tree, keeping the selected entry where its titles still lead.
+    void ReplaceTree(std::unique_ptr<TEntryTreeNode> root);
+
     // Recent files (umain_recentfiles.cpp).
     void BuildRecentMenu();
     void RecentFileClick(QAction* item);
@@ -172,7 +186,9 @@ private:
     bool FModified = false;
     TEntryTreeNode* FCurrentNode = nullptr; // not owned
     bool FLoadingEditor = false;
-    QDialog* FAboutBox = nullptr; // not owned
+    TDiskVersion FDiskVersion;                 // the file as last read or written here
+    std::unique_ptr<TEntryTreeNode> FBaseTree; // the tree as last read or written: the base of a merge
+    QDialog* FAboutBox = nullptr;              // not owned
 };
 
 // Whether ancestor lies on the way from entry's parent up to the root entry.

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -111,4 +112,20 @@ QString TRealDialogs::OpenFileName(QWidget* owner, const TFileDialogRequest& req
 
 QString TRealDialogs::SaveFileName(QWidget* owner, const TFileDialogRequest& request) {
     return FileDialog(owner, request, QFileDialog::AcceptSave);
+}
+
+int TRealDialogs::AskChoice(QWidget* owner, const TChoiceQuestion& question) {
+    const QString caption = question.Title.isEmpty() ? StandardCaption(question.Kind) : question.Title;
+    QMessageBox box(IconFor(question.Kind), caption, question.Text, QMessageBox::NoButton, owner);
+    box.setTextFormat(Qt::PlainText);
+    QList<QPushButton*> buttons;
+    for (const QString& text : question.Buttons)
+        buttons.append(box.addButton(text, QMessageBox::ActionRole));
+    if (question.DefaultButton >= 0 && question.DefaultButton < buttons.size())
+        box.setDefaultButton(buttons[question.DefaultButton]);
+    if (question.EscapeButton >= 0 && question.EscapeButton < buttons.size())
+        box.setEscapeButton(buttons[question.EscapeButton]);
+    box.exec();
+    const int pressed = static_cast<int>(buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
+    return pressed < 0 ? question.EscapeButton : pressed;
 }

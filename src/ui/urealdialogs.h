@@ -12,6 +12,7 @@ public:
     bool AskNewPassword(QWidget* owner, std::string& password) override;
     QString OpenFileName(QWidget* owner, const TFileDialogRequest& request) override;
     QString SaveFileName(QWidget* owner, const TFileDialogRequest& request) override;
+    int AskChoice(QWidget* owner, const TChoiceQuestion& question) override;
 };
 
 // The caption a one-text box of this kind carries.

@@ -18,9 +18,11 @@ public:
     std::deque<std::pair<bool, std::string>> NewPasswordAnswers; // AskNewPassword
     std::deque<QString> OpenAnswers;
     std::deque<QString> SaveAnswers;
+    std::deque<int> ChoiceAnswers; // AskChoice: the index of the button pressed
 
-    std::vector<TMessage> Messages; // every box shown, in order
-    std::vector<QString> Asked;     // a log of every question: "message", "input", "password", ...
+    std::vector<TMessage> Messages;       // every box shown, in order
+    std::vector<QString> Asked;           // a log of every question: "message", "input", "password", ...
+    std::vector<TChoiceQuestion> Choices; // every AskChoice question, in order
 
     TScriptedDialogs() { SetDialogs(this); }
     ~TScriptedDialogs() override { SetDialogs(nullptr); }
@@ -54,11 +56,20 @@ public:
     }
     QString OpenFileName(QWidget*, const TFileDialogRequest&) override { return answerFile(OpenAnswers, "open"); }
     QString SaveFileName(QWidget*, const TFileDialogRequest&) override { return answerFile(SaveAnswers, "save"); }
+    int AskChoice(QWidget*, const TChoiceQuestion& question) override {
+        Choices.push_back(question);
+        Asked.push_back("choice");
+        if (ChoiceAnswers.empty()) {
+            ADD_FAILURE() << "Unexpected question: " << question.Text.toStdString();
+            return question.EscapeButton;
+        }
+        return pop(ChoiceAnswers);
+    }
 
     // Every scripted answer was used.
     [[nodiscard]] bool AllUsed() const {
         return MessageAnswers.empty() && InputAnswers.empty() && PasswordAnswers.empty() &&
-               NewPasswordAnswers.empty() && OpenAnswers.empty() && SaveAnswers.empty();
+               NewPasswordAnswers.empty() && OpenAnswers.empty() && SaveAnswers.empty() && ChoiceAnswers.empty();
     }
 
 private:
