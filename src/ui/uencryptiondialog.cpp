@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QMenuBar>
@@ -218,7 +219,10 @@ void TEncryptionForm::UpdateTitle() {
 
 // Typing, cutting and pasting make the text differ from its file.
 void TEncryptionForm::FEditorChange() {
-    if (FFilling || !FSaved)
+    if (FFilling)
+        return;
+    FTyped = true;
+    if (!FSaved)
         return;
     FSaved = false;
     UpdateTitle();
@@ -232,6 +236,7 @@ void TEncryptionForm::SetEditorText(const QString& text) {
     FFilling = true;
     FEditor->setPlainText(text);
     FFilling = false;
+    FTyped = false;
 }
 
 void TEncryptionForm::ShowError(const std::string& captionText) {
@@ -289,12 +294,14 @@ bool TEncryptionForm::SaveText(bool saveAs) {
 
 bool TEncryptionForm::SaveTextToFile(const QString& path) {
     try {
-        WriteFileAtomic(path.toStdString(), EditorText().toStdString());
+        // A plain text may be what the user wanted to keep secret: a new file is for its owner only.
+        WriteFileAtomic(path.toStdString(), EditorText().toStdString(), TFileMode::OwnerOnly);
     } catch (const std::exception& error) {
         ShowError(TranslateFmt("encryption.error.save", {error.what()}));
         return false;
     }
     FSaved = true;
+    FTyped = false;
     FFileName = path;
     UpdateTitle();
     return true;
@@ -375,6 +382,14 @@ void TEncryptionForm::ActionPasteExecute() {
 
 void TEncryptionForm::ActionExitExecute() {
     close();
+}
+
+void TEncryptionForm::closeEvent(QCloseEvent* event) {
+    if (FTyped && !EditorText().isEmpty() && QuerySaveChanges() == TMsgAnswer::Cancel) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void ShowTextEncryptionWindow() {
