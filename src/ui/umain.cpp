@@ -49,6 +49,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
     RebuildTree();
     SelectFirstEntry(false);
     UpdateTitle();
+    CreateRecoveryTimer();
 
     // Made absolute, as the title and the recent list must name the file wherever the program runs next.
     if (!arguments.isEmpty() && !arguments.constFirst().isEmpty() && QFileInfo(arguments.constFirst()).isFile())

@@ -17,6 +17,7 @@ class QAction;
 class QDialog;
 class QMenu;
 class QSplitter;
+class QTimer;
 class QToolBar;
 class QTreeWidgetItem;
 class TDataModel;
@@ -177,6 +178,14 @@ private:
     // Shows root as the document's modified tree, keeping the selected entry where its titles still lead.
     void ReplaceTree(std::unique_ptr<TEntryTreeNode> root);
 
+    // Recovery copies of a modified document (umain_recovery.cpp).
+    void CreateRecoveryTimer();
+    void RecoveryTick();
+    // After a save or a deliberate discard: the recovery copy of the document at path has done its job.
+    void ForgetRecovery(const QString& path);
+    // After opening path: offers a recovery copy newer than the file.
+    void OfferRecovery(const QString& path);
+
     // Recent files (umain_recentfiles.cpp).
     void BuildRecentMenu();
     void RecentFileClick(QAction* item);
@@ -188,7 +197,9 @@ private:
     bool FLoadingEditor = false;
     TDiskVersion FDiskVersion;                 // the file as last read or written here
     std::unique_ptr<TEntryTreeNode> FBaseTree; // the tree as last read or written: the base of a merge
-    QDialog* FAboutBox = nullptr;              // not owned
+    QTimer* FRecoveryTimer = nullptr;
+    TSHA256Digest FRecoveryDigest{}; // of the tree last written as the recovery copy
+    QDialog* FAboutBox = nullptr;    // not owned
 };
 
 // Whether ancestor lies on the way from entry's parent up to the root entry.

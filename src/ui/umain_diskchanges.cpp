@@ -71,6 +71,8 @@ TMainForm::TDiskDecision TMainForm::CheckDiskBeforeWrite(const QString& path) {
 void TMainForm::WriteAndRemember(const QString& path) {
     FDiskVersion = WriteDocument(path.toStdString(), *FModel, BackupCount());
     FBaseTree = CloneSubtree(*FModel->RootNode);
+    ForgetRecovery(FFileName);
+    ForgetRecovery(path);
 }
 
 bool TMainForm::MergeFileIntoWindow(const QString& path) {

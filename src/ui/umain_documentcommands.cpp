@@ -57,7 +57,11 @@ TMsgAnswer TMainForm::QuerySaveChanges() {
         // command must not throw them away.
         return FModified ? TMsgAnswer::Cancel : TMsgAnswer::Yes;
     }
-    return answer == TMsgAnswer::No ? TMsgAnswer::No : TMsgAnswer::Cancel;
+    if (answer != TMsgAnswer::No)
+        return TMsgAnswer::Cancel;
+    // Throwing the changes away is deliberate: their recovery copy goes with them.
+    ForgetRecovery(FFileName);
+    return TMsgAnswer::No;
 }
 
 void TMainForm::ShowDocument(std::unique_ptr<TDataModel> model, const QString& fileName) {
@@ -110,6 +114,7 @@ void TMainForm::OpenDocument(const QString& path) {
     FDiskVersion = version;
     FBaseTree = std::move(base);
     RememberRecentFile(path);
+    OfferRecovery(path);
 }
 
 // The document itself is open or saved by now: a settings file that cannot be written is reported as what it is.
