@@ -56,10 +56,10 @@ void TMainForm::OfferRecovery(const QString& path) {
         return;
     TChoiceQuestion question;
     question.Kind = TMsgKind::Confirmation;
-    question.Title = Text("recovery.title");
+    question.Title = Text("dialog.recovery.title");
     question.Text =
-        QString::fromStdString(TranslateFmt("recovery.message", {QFileInfo(path).fileName().toStdString()}));
-    question.Buttons = {Text("recovery.restore"), Text("recovery.discard"), Text("recovery.later")};
+        QString::fromStdString(TranslateFmt("dialog.recovery.message", {QFileInfo(path).fileName().toStdString()}));
+    question.Buttons = {Text("dialog.recovery.restore"), Text("dialog.recovery.discard"), Text("dialog.recovery.later")};
     question.DefaultButton = AnswerRestore;
     question.EscapeButton = AnswerLater;
     switch (Dialogs().AskChoice(this, question)) {

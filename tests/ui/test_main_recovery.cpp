@@ -71,7 +71,7 @@ TEST_F(MainRecoveryTest, ACopyWrittenWhileModifiedIsOfferedAndRestoredAsModified
     TMainForm& w = Reopen(Restore);
     ASSERT_EQ(Script.Choices.size(), 1u);
     EXPECT_TRUE(Script.Choices[0].Text.contains(QStringLiteral("notes.lockleaf")));
-    EXPECT_EQ(Script.Choices[0].Buttons[Script.Choices[0].DefaultButton], Text("recovery.restore"));
+    EXPECT_EQ(Script.Choices[0].Buttons[Script.Choices[0].DefaultButton], Text("dialog.recovery.restore"));
     EXPECT_EQ(w.Model().RootNode->GetChild(0)->Content, "unsaved first");
     EXPECT_TRUE(w.IsModified());
     w.ActionSave->trigger();
