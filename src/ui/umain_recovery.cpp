@@ -59,7 +59,8 @@ void TMainForm::OfferRecovery(const QString& path) {
     question.Title = Text("dialog.recovery.title");
     question.Text =
         QString::fromStdString(TranslateFmt("dialog.recovery.message", {QFileInfo(path).fileName().toStdString()}));
-    question.Buttons = {Text("dialog.recovery.restore"), Text("dialog.recovery.discard"), Text("dialog.recovery.later")};
+    question.Buttons = {Text("dialog.recovery.restore"), Text("dialog.recovery.discard"),
+                        Text("dialog.recovery.later")};
     question.DefaultButton = AnswerRestore;
     question.EscapeButton = AnswerLater;
     switch (Dialogs().AskChoice(this, question)) {

@@ -8,7 +8,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 
@@ -105,4 +109,25 @@ TEST_F(MainRecoveryTest, AnUntitledDocumentHasNoCopy) {
                  !QDir(QString::fromStdString(RecoveryDir())).isEmpty());
     Script.MessageAnswers.push_back(TMsgAnswer::No); // the close query of the modified, untitled document
     EXPECT_TRUE(w.close());
+}
+
+// The real thing: a window process is killed while modified, and the next start offers what it typed.
+TEST_F(MainRecoveryTest, AKilledProcessLeavesACopyTheNextStartOffers) {
+    QProcess victim;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    victim.setProcessEnvironment(env); // XDG_CONFIG_HOME and XDG_STATE_HOME as set for this test
+    victim.start(LOCKLEAF_RECOVERY_VICTIM, {Path, QString::fromStdString(Password), "typed before the crash "});
+    ASSERT_TRUE(victim.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return victim.readAllStandardOutput().contains("ready"); }, 15000))
+        << victim.readAllStandardError().toStdString();
+    ASSERT_EQ(::kill(static_cast<pid_t>(victim.processId()), SIGKILL), 0);
+    ASSERT_TRUE(victim.waitForFinished(5000));
+    EXPECT_EQ(victim.exitStatus(), QProcess::CrashExit);
+
+    Script.PasswordAnswers.push_back({true, Password});
+    Script.ChoiceAnswers.push_back(Restore);
+    TMainForm& w = Open({Path});
+    EXPECT_EQ(w.Model().RootNode->GetChild(0)->Content, "typed before the crash first");
+    EXPECT_TRUE(w.IsModified());
 }
