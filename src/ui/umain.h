@@ -16,6 +16,9 @@
 class QAction;
 class QDialog;
 class QMenu;
+class QFileSystemWatcher;
+class QLabel;
+class QPushButton;
 class QSplitter;
 class QTimer;
 class QToolBar;
@@ -54,6 +57,16 @@ public:
     QMenu* MenuTools = nullptr;
     QMenu* MenuHelp = nullptr;
     QMenu* TreePopupMenu = nullptr;
+    // Above the editor, shown while another program's change waits for a decision (umain_watch.cpp).
+    QWidget* FChangedBar = nullptr;
+    QLabel* LabelChanged = nullptr;
+    QPushButton* ButtonChangedMerge = nullptr;
+    QPushButton* ButtonChangedReload = nullptr;
+    QPushButton* ButtonChangedIgnore = nullptr;
+    // The status bar: file state, number of entries, the caret's line and column (umain_statusbar.cpp).
+    QLabel* StatusState = nullptr;
+    QLabel* StatusEntries = nullptr;
+    QLabel* StatusCaret = nullptr;
 
     QAction* ActionNew = nullptr;
     QAction* ActionOpen = nullptr;
@@ -90,6 +103,13 @@ public:
     // empty space).
     [[nodiscard]] bool TreeDragOver(QObject* source, QTreeWidgetItem* target) const;
     void TreeDragDrop(QTreeWidgetItem* target);
+
+    // Looks at the open document's file now: reloads it when this window holds no changes, shows the changed
+    // bar when it does. The file watcher calls it once a burst of changes has settled.
+    void CheckFileOnDisk();
+    void ChangedBarMerge();
+    void ChangedBarReload();
+    void ChangedBarIgnore();
 
     // Whether the window may close now; writes a modified, stored document
     // silently.
@@ -178,6 +198,21 @@ private:
     // Shows root as the document's modified tree, keeping the selected entry where its titles still lead.
     void ReplaceTree(std::unique_ptr<TEntryTreeNode> root);
 
+    // Watching the file (umain_watch.cpp).
+    void CreateChangedBar(QWidget* parent);
+    void CreateFileWatcher();
+    // Points the watcher at the document's file and its folder (sync tools replace files by renaming).
+    void WatchFile();
+    // Reads the file again into the window, keeping the selected entry, the expanded branches and the editor
+    // position where their titles still exist; false when the file could not be read.
+    bool ReloadFromDisk();
+    void CloseChangedBar();
+
+    // Status bar (umain_statusbar.cpp).
+    void CreateStatusBar();
+    void UpdateStatusBar();
+    void EditorCaretMoved(int line, int index);
+
     // Recovery copies of a modified document (umain_recovery.cpp).
     void CreateRecoveryTimer();
     void RecoveryTick();
@@ -198,6 +233,13 @@ private:
     TDiskVersion FDiskVersion;                 // the file as last read or written here
     std::unique_ptr<TEntryTreeNode> FBaseTree; // the tree as last read or written: the base of a merge
     QTimer* FRecoveryTimer = nullptr;
+    QFileSystemWatcher* FWatcher = nullptr;
+    QTimer* FWatchDelay = nullptr; // lets a burst of file events settle
+    QString FWatchedFile;
+    TDiskVersion FIgnoredVersion; // another program's version the user chose to ignore
+    bool FCheckingDisk = false;   // a check is asking a question: the watcher waits
+    enum class TFileState { Normal, ChangedOnDisk, Recovered };
+    TFileState FFileState = TFileState::Normal;
     TSHA256Digest FRecoveryDigest{}; // of the tree last written as the recovery copy
     QDialog* FAboutBox = nullptr;    // not owned
 };

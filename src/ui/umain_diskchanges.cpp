@@ -73,6 +73,9 @@ void TMainForm::WriteAndRemember(const QString& path) {
     FBaseTree = CloneSubtree(*FModel->RootNode);
     ForgetRecovery(FFileName);
     ForgetRecovery(path);
+    // What was recovered or changed on disk is now the file.
+    FFileState = TFileState::Normal;
+    FChangedBar->hide();
 }
 
 bool TMainForm::MergeFileIntoWindow(const QString& path) {
@@ -101,6 +104,11 @@ bool TMainForm::MergeFileIntoWindow(const QString& path) {
     FDiskVersion = version;
     FBaseTree = std::move(theirs.RootNode);
     ReplaceTree(std::move(merged.Root));
+    if (FFileState == TFileState::ChangedOnDisk) {
+        FChangedBar->hide();
+        FFileState = TFileState::Normal;
+        UpdateStatusBar();
+    }
     return true;
 }
 

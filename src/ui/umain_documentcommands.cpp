@@ -73,7 +73,10 @@ void TMainForm::ShowDocument(std::unique_ptr<TDataModel> model, const QString& f
     FFileName = fileName;
     FModified = false;
     FDiskVersion = {};
+    FIgnoredVersion = {};
     FBaseTree.reset();
+    FFileState = TFileState::Normal;
+    FChangedBar->hide();
     RebuildTree();
     SelectFirstEntry(true);
     UpdateTitle();

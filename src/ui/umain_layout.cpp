@@ -16,6 +16,7 @@
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -69,8 +70,17 @@ void TMainForm::CreateClientArea() {
         if (QsciCommand* command = FEditor->standardCommands()->boundTo(key))
             command->setKey(0);
 
+    // The bar that reports another program's change sits above the editor, hidden until then.
+    auto* editorPane = new QWidget(FSplitter);
+    auto* editorColumn = new QVBoxLayout(editorPane);
+    editorColumn->setContentsMargins(0, 0, 0, 0);
+    editorColumn->setSpacing(0);
+    CreateChangedBar(editorPane);
+    editorColumn->addWidget(FChangedBar);
+    editorColumn->addWidget(FEditor, 1);
+
     FSplitter->addWidget(FTreeView);
-    FSplitter->addWidget(FEditor);
+    FSplitter->addWidget(editorPane);
     FSplitter->setStretchFactor(0, 0);
     FSplitter->setStretchFactor(1, 1);
     FSplitter->setSizes({TreeWidth, 1100 - TreeWidth - SplitterWidth});

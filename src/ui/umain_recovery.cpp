@@ -77,6 +77,8 @@ void TMainForm::OfferRecovery(const QString& path) {
             return;
         }
         ReplaceTree(std::move(recovered.RootNode));
+        FFileState = TFileState::Recovered;
+        UpdateStatusBar();
         break;
     }
     case AnswerDiscard:
