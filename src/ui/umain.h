@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QDialog;
@@ -198,6 +199,12 @@ private:
     // Shows root as the document's modified tree, keeping the selected entry where its titles still lead.
     void ReplaceTree(std::unique_ptr<TEntryTreeNode> root);
 
+    // Conflict copies of sync tools (umain_conflictcopies.cpp).
+    // After opening path: offers to merge the conflict copies beside it into the window, one after another.
+    void OfferConflictCopies(const QString& path);
+    // After a save: renames the merged copies so that they are not offered again.
+    void RetireMergedConflictCopies();
+
     // Watching the file (umain_watch.cpp).
     void CreateChangedBar(QWidget* parent);
     void CreateFileWatcher();
@@ -240,8 +247,9 @@ private:
     bool FCheckingDisk = false;   // a check is asking a question: the watcher waits
     enum class TFileState { Normal, ChangedOnDisk, Recovered };
     TFileState FFileState = TFileState::Normal;
-    TSHA256Digest FRecoveryDigest{}; // of the tree last written as the recovery copy
-    QDialog* FAboutBox = nullptr;    // not owned
+    std::vector<std::string> FMergedCopies; // conflict copies merged in, renamed once the result is saved
+    TSHA256Digest FRecoveryDigest{};        // of the tree last written as the recovery copy
+    QDialog* FAboutBox = nullptr;           // not owned
 };
 
 // Whether ancestor lies on the way from entry's parent up to the root entry.

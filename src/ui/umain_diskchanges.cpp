@@ -76,6 +76,7 @@ void TMainForm::WriteAndRemember(const QString& path) {
     // What was recovered or changed on disk is now the file.
     FFileState = TFileState::Normal;
     FChangedBar->hide();
+    RetireMergedConflictCopies();
 }
 
 bool TMainForm::MergeFileIntoWindow(const QString& path) {

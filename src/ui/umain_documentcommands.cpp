@@ -77,6 +77,7 @@ void TMainForm::ShowDocument(std::unique_ptr<TDataModel> model, const QString& f
     FBaseTree.reset();
     FFileState = TFileState::Normal;
     FChangedBar->hide();
+    FMergedCopies.clear();
     RebuildTree();
     SelectFirstEntry(true);
     UpdateTitle();
@@ -118,6 +119,7 @@ void TMainForm::OpenDocument(const QString& path) {
     FBaseTree = std::move(base);
     RememberRecentFile(path);
     OfferRecovery(path);
+    OfferConflictCopies(path);
 }
 
 // The document itself is open or saved by now: a settings file that cannot be written is reported as what it is.

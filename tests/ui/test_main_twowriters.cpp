@@ -6,6 +6,7 @@
 #include "model/ubackups.h"
 
 #include <QFile>
+#include <QStatusBar>
 #include <QTest>
 
 namespace {
@@ -177,4 +178,41 @@ TEST_F(MainTwoWritersTest, AVanishedFileIsSimplyWrittenAndSavesKeepBackups) {
     w.ActionSave->trigger();
     EXPECT_EQ(TreeIn(path), "[One|two one first][Two|second]");
     EXPECT_EQ(TreeIn(QString::fromStdString(BackupFileName(path.toStdString(), 1))), "[One|one first][Two|second]");
+}
+
+TEST_F(MainTwoWritersTest, ConflictCopiesOfEachSyncToolAreMergedAndRenamedAfterTheSave) {
+    const QString path = WriteSample(QStringLiteral("notes.lockleaf"));
+    const QStringList copies = {QStringLiteral("notes (Bob's conflicted copy 2024-05-06).lockleaf"),
+                                QStringLiteral("notes (conflicted copy 2024-05-06 070809).lockleaf"),
+                                QStringLiteral("notes.sync-conflict-20240506-070809-ABCDEFG.lockleaf")};
+    for (int i = 0; i < copies.size(); ++i) {
+        QFile::copy(path, PathOf(copies[i]));
+        OtherWriter(PathOf(copies[i]), 0, i == 0 ? "first" : "laptop " + std::to_string(i));
+    }
+    Script.PasswordAnswers.push_back({true, Password});
+    Script.MessageAnswers.push_back(TMsgAnswer::Yes);
+    TMainForm& w = Open({path});
+    ASSERT_EQ(Script.Messages.size(), 1u);
+    for (const QString& copy : copies)
+        EXPECT_TRUE(Script.Messages[0].Text.contains(copy)) << copy.toStdString();
+    EXPECT_TRUE(w.IsModified());
+    const std::string tree = DumpTree(*w.Model().RootNode);
+    EXPECT_NE(tree.find("|laptop 1]"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("|laptop 2]"), std::string::npos) << tree;
+    EXPECT_EQ(tree.rfind("[One|first][One (conflict ", 0), 0u) << tree;
+
+    for (const QString& copy : copies)
+        EXPECT_TRUE(QFile::exists(PathOf(copy))) << "nothing is renamed before the save";
+    w.ActionSave->trigger();
+    for (const QString& copy : copies) {
+        EXPECT_FALSE(QFile::exists(PathOf(copy)));
+        EXPECT_EQ(TreeIn(PathOf(copy + ".merged")).substr(0, 5), "[One|") << "a merged copy still opens";
+    }
+    EXPECT_TRUE(w.statusBar()->currentMessage().contains(copies[0]));
+
+    Window.reset();
+    Script.Messages.clear();
+    Script.PasswordAnswers.push_back({true, Password});
+    (void)Open({path});
+    EXPECT_TRUE(Script.Messages.empty()) << "merged copies are not offered again";
 }
