@@ -249,6 +249,7 @@ private:
     TFileState FFileState = TFileState::Normal;
     std::vector<std::string> FMergedCopies; // conflict copies merged in, renamed once the result is saved
     TSHA256Digest FRecoveryDigest{};        // of the tree last written as the recovery copy
+    bool FRecoveryHeld = false;             // "Later": the waiting copy is neither replaced nor deleted
     QDialog* FAboutBox = nullptr;           // not owned
 };
 

@@ -78,6 +78,7 @@ void TMainForm::ShowDocument(std::unique_ptr<TDataModel> model, const QString& f
     FFileState = TFileState::Normal;
     FChangedBar->hide();
     FMergedCopies.clear();
+    FRecoveryHeld = false;
     RebuildTree();
     SelectFirstEntry(true);
     UpdateTitle();

@@ -35,7 +35,7 @@ void TMainForm::CreateRecoveryTimer() {
 
 void TMainForm::RecoveryTick() {
     // Without a file there is nothing to map the copy back to, without a password nothing to encrypt with.
-    if (!FModified || FFileName.isEmpty() || FModel->Password.empty())
+    if (!FModified || FFileName.isEmpty() || FModel->Password.empty() || FRecoveryHeld)
         return;
     try {
         (void)WriteRecoveryCopy(FFileName.toStdString(), *FModel, FRecoveryDigest);
@@ -45,7 +45,7 @@ void TMainForm::RecoveryTick() {
 }
 
 void TMainForm::ForgetRecovery(const QString& path) {
-    if (path.isEmpty())
+    if (path.isEmpty() || (FRecoveryHeld && path == FFileName))
         return;
     DeleteRecoveryCopy(path.toStdString());
     FRecoveryDigest = {};
@@ -85,6 +85,8 @@ void TMainForm::OfferRecovery(const QString& path) {
         ForgetRecovery(path);
         break;
     default:
+        // The user has not decided about the changes in the copy: this session neither replaces nor deletes it.
+        FRecoveryHeld = true;
         break;
     }
 }

@@ -101,6 +101,14 @@ TEST_F(TCliMergeTest, WritesOverADocumentKeepBackups) {
     struct stat info {};
     ASSERT_EQ(stat(BackupFileName(doc, 1).c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    WriteFile("in.json", R"({"entries": [{"title": "J", "content": "j", "children": []}]})");
+    ASSERT_EQ(Run({"import", "in.json", "-o", "doc.lockleaf", "--new-password-file", "pw"}).ExitCode, 0);
+    EXPECT_EQ(MergedTree("doc.lockleaf"), "[J|j]");
+    EXPECT_EQ(LoadWithWindowCode(QFileInfo(QString::fromStdString(BackupFileName(doc, 1))).fileName(),
+                                 CorrectPassword),
+              "[A|1][B|2]")
+        << "import over a document keeps it too";
 }
 
 // The new password comes through a named pipe, so the test can write the document while passwd waits for it.

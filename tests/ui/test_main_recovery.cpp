@@ -84,10 +84,14 @@ TEST_F(MainRecoveryTest, ACopyWrittenWhileModifiedIsOfferedAndRestoredAsModified
 
 TEST_F(MainRecoveryTest, LaterKeepsTheCopyAndDiscardDeletesIt) {
     (void)OpenTypeAndWait(QStringLiteral("unsaved "));
+    const std::string waiting = ReadWholeFile(CopyPath().toStdString());
     TMainForm& later = Reopen(Later);
     EXPECT_EQ(later.Model().RootNode->GetChild(0)->Content, "first");
     EXPECT_FALSE(later.IsModified());
-    EXPECT_TRUE(QFile::exists(CopyPath()));
+    later.FEditor->setCursorPosition(0, 0);
+    QTest::keyClicks(later.FEditor, QStringLiteral("other "));
+    QTest::qWait(1500);
+    EXPECT_EQ(ReadWholeFile(CopyPath().toStdString()), waiting) << "the copy waiting for a decision stays as it was";
     (void)Reopen(Discard);
     EXPECT_FALSE(QFile::exists(CopyPath()));
     EXPECT_EQ(Window->Model().RootNode->GetChild(0)->Content, "first");
