@@ -38,7 +38,7 @@ void SaveDocument(const std::string& fileName, const std::optional<std::string>&
     // Checked after the password was typed: that is when another program had time to write.
     if (read && ChangedOnDisk(fileName, *read))
         throw std::runtime_error(fileName + " was changed by another program since it was read; nothing written");
-    (void)WriteDocument(fileName, model, GetBackupCount());
+    (void)WriteDocument(fileName, model, CliBackupCount());
 }
 } // namespace
 

@@ -105,8 +105,7 @@ TEST_F(TCliMergeTest, WritesOverADocumentKeepBackups) {
     WriteFile("in.json", R"({"entries": [{"title": "J", "content": "j", "children": []}]})");
     ASSERT_EQ(Run({"import", "in.json", "-o", "doc.lockleaf", "--new-password-file", "pw"}).ExitCode, 0);
     EXPECT_EQ(MergedTree("doc.lockleaf"), "[J|j]");
-    EXPECT_EQ(LoadWithWindowCode(QFileInfo(QString::fromStdString(BackupFileName(doc, 1))).fileName(),
-                                 CorrectPassword),
+    EXPECT_EQ(LoadWithWindowCode(QFileInfo(QString::fromStdString(BackupFileName(doc, 1))).fileName(), CorrectPassword),
               "[A|1][B|2]")
         << "import over a document keeps it too";
 }
