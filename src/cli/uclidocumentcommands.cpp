@@ -9,7 +9,6 @@
 #include "crypto/ulockleafcrypto.h"
 #include "model/udatamodel.h"
 #include "model/udocumentstore.h"
-#include "settings/usettings.h"
 
 #include <QFileInfo>
 
