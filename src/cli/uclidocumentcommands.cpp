@@ -1,6 +1,4 @@
 #include "cli/uclicommands.h"
-#include "model/ujsonexchange.h"
-#include "model/umarkdownexchange.h"
 #include "cli/uclioptions.h"
 #include "cli/uclipassword.h"
 #include "cli/uclistreams.h"
@@ -9,6 +7,9 @@
 #include "crypto/ulockleafcrypto.h"
 #include "model/udatamodel.h"
 #include "model/udocumentio.h"
+#include "model/udocumentstore.h"
+#include "model/ujsonexchange.h"
+#include "model/umarkdownexchange.h"
 
 #include <QFileInfo>
 
@@ -18,38 +19,42 @@ namespace {
 const std::string passwordFileOption = "--password-file";
 const std::string newPasswordFileOption = "--new-password-file";
 
-void OpenDocument(const TCliOptions& options, TDataModel& model) {
+TDiskVersion OpenDocument(const TCliOptions& options, TDataModel& model) {
     TSecretText password;
     GetPassword(options.Value(passwordFileOption), password);
     model.Password = password.Value;
-    model.LoadFromFile(options.Positionals.at(0));
+    return ReadDocument(options.Positionals.at(0), model);
 }
 
-void SaveDocument(const std::string& fileName, const std::optional<std::string>& passwordFile, TDataModel& model) {
+// read: the version the model was read from, which must still be on the disk. An existing file is kept as
+// a backup.
+void SaveDocument(const std::string& fileName, const std::optional<std::string>& passwordFile, TDataModel& model,
+                  const std::optional<TDiskVersion>& read = std::nullopt) {
     TSecretText password;
     GetNewPassword(passwordFile, password);
     // A longer new password would move the string and leave the old one behind unwiped.
     SecureWipe(model.Password.data(), model.Password.size());
     model.Password = password.Value;
-    if (fileName != "-") {
-        model.SaveToFile(fileName);
+    if (fileName == "-") {
+        WriteStandardOutput(BuildDocumentArmour(model));
         return;
     }
-    TSecretText xml; // the plaintext of every note, wiped like a password
-    xml.Value = BuildDocumentXml(*model.RootNode);
-    WriteStandardOutput(EncryptFileText(xml.Value, model.Password));
+    // Checked after the password was typed: that is when another program had time to write.
+    if (read && ChangedOnDisk(fileName, *read))
+        throw std::runtime_error(fileName + " was changed by another program since it was read; nothing written");
+    (void)WriteDocument(fileName, model, CliBackupCount());
 }
 } // namespace
 
 void RunList(const TCliOptions& options) {
     TDataModel model;
-    OpenDocument(options, model);
+    (void)OpenDocument(options, model);
     WriteStandardOutput(FormatEntryTree(*model.RootNode));
 }
 
 void RunShow(const TCliOptions& options) {
     TDataModel model;
-    OpenDocument(options, model);
+    (void)OpenDocument(options, model);
     const std::string& path = options.Positionals.at(1);
     const TEntryTreeNode* entry = FindEntryByPath(*model.RootNode, path);
     if (entry == nullptr)
@@ -59,7 +64,7 @@ void RunShow(const TCliOptions& options) {
 
 void RunSearch(const TCliOptions& options) {
     TDataModel model;
-    OpenDocument(options, model);
+    (void)OpenDocument(options, model);
     WriteStandardOutput(FormatSearchResults(Search(model.RootNode.get(), options.Positionals.at(1))));
 }
 
@@ -72,7 +77,7 @@ void RunExport(const TCliOptions& options) {
         throw ECliUsage("the Markdown export needs an output folder (-o OUT)");
 
     TDataModel model;
-    OpenDocument(options, model);
+    (void)OpenDocument(options, model);
     if (format == "json")
         WriteOutput(out, EntriesToJson(*model.RootNode));
     else
@@ -96,6 +101,6 @@ void RunImport(const TCliOptions& options) {
 
 void RunChangePassword(const TCliOptions& options) {
     TDataModel model;
-    OpenDocument(options, model);
-    SaveDocument(options.Positionals.at(0), options.Value(newPasswordFileOption), model);
+    const TDiskVersion read = OpenDocument(options, model);
+    SaveDocument(options.Positionals.at(0), options.Value(newPasswordFileOption), model, read);
 }

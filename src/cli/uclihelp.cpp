@@ -59,8 +59,20 @@ const std::map<std::string, THelpText>& HelpTexts() {
           "  --new-password-file FILE  read the password of DOC from the first line of FILE\n"}},
         {"passwd",
          {"passwd DOC",
-          "Saves document DOC under a new password. The old file stays intact until the new one is complete.\n" +
+          "Saves document DOC under a new password. The old file stays intact until the new one is complete\n"
+          "and is kept as a backup; nothing is written when DOC changed on disk in the meantime.\n" +
               passwordNote + "  --new-password-file FILE  read the new password from the first line of FILE\n"}},
+        {"merge",
+         {"merge OURS THEIRS [--base BASE] -o OUT",
+          "Merges two versions of a document into OUT, written under the password of OURS. Entries match by\n"
+          "their path of titles. With BASE, the version both started from, a change on one side wins and\n"
+          "an entry deleted on one side and unchanged on the other goes; without it nothing is deleted.\n"
+          "Entries whose texts differ keep ours, followed by theirs titled \"TITLE (conflict DATE TIME)\".\n"
+          "  -o OUT                 the document to write; an existing one is kept as a backup\n"
+          "  --base BASE            the common earlier version, opened with the password of OURS\n" +
+              passwordNote +
+              "                         (for every input)\n"
+              "  --other-password-file FILE  the password of THEIRS, when it differs\n"}},
         {"genpass",
          {"genpass [-l N] [--no-capitals] [--no-numbers] [--special]",
           "Prints a random password of small letters, capitals and digits.\n"
@@ -72,8 +84,8 @@ const std::map<std::string, THelpText>& HelpTexts() {
     return texts;
 }
 
-const char* const commandOrder[] = {"encrypt", "decrypt", "ls",     "show",   "search",
-                                    "export",  "import",  "passwd", "genpass"};
+const char* const commandOrder[] = {"encrypt", "decrypt", "ls",     "show",  "search",
+                                    "export",  "import",  "passwd", "merge", "genpass"};
 } // namespace
 
 std::string CliGeneralHelp() {

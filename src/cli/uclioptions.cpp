@@ -45,6 +45,7 @@ const std::vector<TCliCommandSyntax>& CliCommandSyntaxes() {
         {"export", 1, 1, {"-o", "--format", passwordFile}, {}},
         {"import", 1, 1, {"-o", newPasswordFile}, {}},
         {"passwd", 1, 1, {passwordFile, newPasswordFile}, {}},
+        {"merge", 2, 2, {"-o", "--base", passwordFile, "--other-password-file"}, {}},
         {"genpass", 0, 0, {"-l"}, {"--no-capitals", "--no-numbers", "--special"}},
     };
     return syntaxes;

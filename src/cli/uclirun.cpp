@@ -16,9 +16,11 @@ void PrintError(const std::string& text) {
 
 const std::map<std::string, std::function<void(const TCliOptions&)>>& Commands() {
     static const std::map<std::string, std::function<void(const TCliOptions&)>> commands = {
-        {"encrypt", RunEncrypt}, {"decrypt", RunDecrypt},       {"ls", RunList},
-        {"show", RunShow},       {"search", RunSearch},         {"export", RunExport},
-        {"import", RunImport},   {"passwd", RunChangePassword}, {"genpass", RunGeneratePassword},
+        {"encrypt", RunEncrypt}, {"decrypt", RunDecrypt},
+        {"ls", RunList},         {"show", RunShow},
+        {"search", RunSearch},   {"export", RunExport},
+        {"import", RunImport},   {"passwd", RunChangePassword},
+        {"merge", RunMerge},     {"genpass", RunGeneratePassword},
     };
     return commands;
 }

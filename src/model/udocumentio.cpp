@@ -30,12 +30,16 @@ constexpr std::size_t kReadPiece = 64 * 1024;
 
 // The XML becomes its own armour in place: a large document needs the room of its file once, not the XML, the
 // payload and the armour side by side.
-void SaveDocumentFile(const std::string& fileName, const TDataModel& model) {
+std::string BuildDocumentArmour(const TDataModel& model) {
     std::string text = BuildDocumentXml(*model.RootNode, ArmouredFileSize);
     TWipeOnExit wipeText(text);
     EncryptFileTextInPlace(text, model.Password);
     wipeText.Disarm();
-    WriteFileAtomic(fileName, text, TFileMode::OwnerOnly);
+    return text;
+}
+
+void SaveDocumentFile(const std::string& fileName, const TDataModel& model) {
+    WriteFileAtomic(fileName, BuildDocumentArmour(model), TFileMode::OwnerOnly);
 }
 
 // The file is decoded piece by piece as it is read, into the one buffer that is then decrypted and parsed in
@@ -51,6 +55,16 @@ void LoadDocumentFile(const std::string& fileName, TDataModel& model) {
     if (!reader)
         reader.emplace(0);
     TPlaintext xml = reader->Finish(model.Password);
+    // Read into a tree of its own: the model changes only when the whole file has been read.
+    model.RootNode = ParseDocumentXmlInPlace(xml.Data(), xml.Size());
+}
+
+void LoadDocumentArmour(std::string armour, TDataModel& model) {
+    TArmourReader reader(armour.size());
+    reader.Feed(armour);
+    // The armour is freed before the parse, which can then reuse its memory instead of asking for more.
+    std::string().swap(armour);
+    TPlaintext xml = reader.Finish(model.Password);
     // Read into a tree of its own: the model changes only when the whole file has been read.
     model.RootNode = ParseDocumentXmlInPlace(xml.Data(), xml.Size());
 }

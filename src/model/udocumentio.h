@@ -19,6 +19,12 @@ void SaveDocumentFile(const std::string& fileName, const TDataModel& model);
 // the tree and password it had.
 void LoadDocumentFile(const std::string& fileName, TDataModel& model);
 
+// The file's text for the model: its tree under its password.
+[[nodiscard]] std::string BuildDocumentArmour(const TDataModel& model);
+// Replaces the model's tree by the one in armour, a document file's text read already. On any error the model
+// keeps the tree and password it had.
+void LoadDocumentArmour(std::string armour, TDataModel& model);
+
 // The plaintext inside the armour, built from the root entry and its subtree.
 // capacityFor, if given, turns the expected length into the capacity to reserve, so that the caller can turn
 // the text into something longer in place.

@@ -20,6 +20,8 @@ namespace {
 constexpr char LanguageName[] = "language";
 constexpr char ThemeName[] = "theme";
 constexpr char RecentFilesName[] = "recent.files";
+constexpr char BackupCountName[] = "backup.count";
+constexpr char RecoveryIntervalName[] = "recovery.interval";
 
 #ifdef _WIN32
 constexpr char PathSeparator = '\\';
@@ -117,6 +119,14 @@ bool SameFileName(const std::string& a, const std::string& b) {
 #else
     return a == b;
 #endif
+}
+
+// A whole number from low to high; anything else gives the default.
+int GetNumber(const std::string& name, int fallback, int low, int high) {
+    const QString stored = QString::fromStdString(GetValue(name)).trimmed();
+    bool ok = false;
+    const int value = stored.toInt(&ok);
+    return ok && value >= low && value <= high ? value : fallback;
 }
 
 } // namespace
@@ -278,4 +288,14 @@ void SetIntSetting(const std::string& name, int value) {
 
 void SetBoolSetting(const std::string& name, bool value) {
     SetSetting(name, value ? "true" : "false");
+}
+
+int GetBackupCount() {
+    LoadSettings();
+    return GetNumber(BackupCountName, DefaultBackupCount, 0, MaxBackupCount);
+}
+
+int GetRecoveryInterval() {
+    LoadSettings();
+    return GetNumber(RecoveryIntervalName, DefaultRecoveryInterval, MinRecoveryInterval, MaxRecoveryInterval);
 }

@@ -26,5 +26,16 @@ void SetSetting(const std::string& name, const std::string& value);
 void SetIntSetting(const std::string& name, int value);
 void SetBoolSetting(const std::string& name, bool value);
 
+// How many earlier versions a save keeps beside a document (NAME.old.lockleaf, NAME.old-2.lockleaf ...);
+// 0 keeps none. Setting "backup.count", default 3, at most MaxBackupCount.
+constexpr int DefaultBackupCount = 3;
+constexpr int MaxBackupCount = 20;
+[[nodiscard]] int GetBackupCount();
+// Seconds between two recovery copies of a modified document. Setting "recovery.interval", default 30,
+// from MinRecoveryInterval to MaxRecoveryInterval.
+constexpr int DefaultRecoveryInterval = 30;
+constexpr int MinRecoveryInterval = 1;
+constexpr int MaxRecoveryInterval = 3600;
+[[nodiscard]] int GetRecoveryInterval();
 // Forgets the loaded table so the next use reads the file again (tests point the folder elsewhere first).
 void ResetSettings();

@@ -44,6 +44,17 @@ struct TImportChoice {
     bool BelowSelected = false;
 };
 
+// A question answered by one of a few named buttons (Merge / Overwrite / Save As / Cancel, Restore / Discard /
+// Later ...). The answer is the index of the button pressed; Escape and closing the box answer EscapeButton.
+struct TChoiceQuestion {
+    TMsgKind Kind = TMsgKind::Confirmation;
+    QString Title;
+    QString Text;
+    QStringList Buttons;
+    int DefaultButton = 0; // Enter
+    int EscapeButton = 0;
+};
+
 class TDialogSeam {
 public:
     virtual ~TDialogSeam() = default;
@@ -66,6 +77,9 @@ public:
     virtual bool AskImport(QWidget* owner, bool hasSelection, TImportChoice& choice) = 0;
     // The print dialog, which sets up printer; false: cancelled.
     virtual bool ChoosePrinter(QWidget* owner, QPrinter& printer) = 0;
+};
+
+    virtual int AskChoice(QWidget* owner, const TChoiceQuestion& question) = 0;
 };
 
 // The seam every window uses; by default the real dialogs. Tests replace it (the caller keeps ownership).

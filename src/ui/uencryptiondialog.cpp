@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -231,7 +232,10 @@ void TEncryptionForm::UpdateTitle() {
 
 // Typing, cutting and pasting make the text differ from its file.
 void TEncryptionForm::FEditorChange() {
-    if (FFilling || !FSaved)
+    if (FFilling)
+        return;
+    FTyped = true;
+    if (!FSaved)
         return;
     FSaved = false;
     UpdateTitle();
@@ -245,6 +249,7 @@ void TEncryptionForm::SetEditorText(const QString& text) {
     FFilling = true;
     FEditor->setPlainText(text);
     FFilling = false;
+    FTyped = false;
 }
 
 void TEncryptionForm::ShowError(const std::string& captionText) {
@@ -303,6 +308,7 @@ bool TEncryptionForm::SaveText(bool saveAs) {
 
 bool TEncryptionForm::SaveTextToFile(const QString& path) {
     try {
+        // A plain text may be what the user wanted to keep secret: a new file is for its owner only.
         WriteFileAtomic(path.toStdString(), ApplyTextFileForm(EditorText().toStdString(), FFileForm),
                         TFileMode::OwnerOnly);
     } catch (const std::exception& error) {
@@ -310,6 +316,7 @@ bool TEncryptionForm::SaveTextToFile(const QString& path) {
         return false;
     }
     FSaved = true;
+    FTyped = false;
     FFileName = path;
     UpdateTitle();
     return true;
@@ -402,6 +409,14 @@ void TEncryptionForm::ActionPasteExecute() {
 
 void TEncryptionForm::ActionExitExecute() {
     close();
+}
+
+void TEncryptionForm::closeEvent(QCloseEvent* event) {
+    if (FTyped && !EditorText().isEmpty() && QuerySaveChanges() == TMsgAnswer::Cancel) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void ShowTextEncryptionWindow() {

@@ -50,11 +50,14 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Text typed since the last save, open, encryption or decryption is not lost without asking.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     bool FSaved = false;
     QString FFileName;
     bool FFilling = false;   // our own replacing of the text is not an edit
+    bool FTyped = false;     // the user changed the text since it was last saved or replaced by a command
     TTextFileForm FFileForm; // of the file last opened, kept when it is saved again
 
     void BuildActions();

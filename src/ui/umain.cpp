@@ -51,6 +51,9 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
     RebuildTree();
     SelectFirstEntry(false);
     UpdateTitle();
+    CreateRecoveryTimer();
+    CreateFileWatcher();
+    CreateStatusBar();
 
     // Made absolute, as the title and the recent list must name the file wherever the program runs next.
     if (!arguments.isEmpty() && !arguments.constFirst().isEmpty() && QFileInfo(arguments.constFirst()).isFile())
@@ -74,11 +77,15 @@ void TMainForm::UpdateTitle() {
     if (FModified)
         caption += QStringLiteral(" *");
     setWindowTitle(caption);
+    WatchFile();
+    UpdateStatusBar();
 }
 
 void TMainForm::MarkModified() {
-    if (FModified)
+    if (FModified) {
+        UpdateStatusBar(); // the number of entries may have changed
         return;
+    }
     FModified = true;
     UpdateTitle();
 }

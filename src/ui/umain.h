@@ -2,6 +2,7 @@
 // selected entry, the menus, the toolbar and every command.
 #pragma once
 
+#include "model/udiskversion.h"
 #include "ui/udialogseam.h"
 
 #include <QMainWindow>
@@ -11,11 +12,16 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QDialog;
 class QMenu;
+class QFileSystemWatcher;
+class QLabel;
+class QPushButton;
 class QSplitter;
+class QTimer;
 class QToolBar;
 class QTreeWidgetItem;
 class TDataModel;
@@ -57,6 +63,16 @@ public:
     QMenu* MenuTools = nullptr;
     QMenu* MenuHelp = nullptr;
     QMenu* TreePopupMenu = nullptr;
+    // Above the editor, shown while another program's change waits for a decision (umain_watch.cpp).
+    QWidget* FChangedBar = nullptr;
+    QLabel* LabelChanged = nullptr;
+    QPushButton* ButtonChangedMerge = nullptr;
+    QPushButton* ButtonChangedReload = nullptr;
+    QPushButton* ButtonChangedIgnore = nullptr;
+    // The status bar: file state, number of entries, the caret's line and column (umain_statusbar.cpp).
+    QLabel* StatusState = nullptr;
+    QLabel* StatusEntries = nullptr;
+    QLabel* StatusCaret = nullptr;
 
     QAction* ActionNew = nullptr;
     QAction* ActionOpen = nullptr;
@@ -109,6 +125,13 @@ public:
     // empty space).
     [[nodiscard]] bool TreeDragOver(QObject* source, QTreeWidgetItem* target) const;
     void TreeDragDrop(QTreeWidgetItem* target);
+
+    // Looks at the open document's file now: reloads it when this window holds no changes, shows the changed
+    // bar when it does. The file watcher calls it once a burst of changes has settled.
+    void CheckFileOnDisk();
+    void ChangedBarMerge();
+    void ChangedBarReload();
+    void ChangedBarIgnore();
 
     // Whether the window may close now; writes a modified, stored document
     // silently.
@@ -212,6 +235,48 @@ private:
     void ExportTo(const TExportChoice& choice, const TEntryTreeNode& root);
     void ImportFrom(const TImportChoice& choice);
 
+    // The file on the disk and other writers (umain_diskchanges.cpp).
+    enum class TDiskDecision { Write, Stop, SavedElsewhere };
+    // Before writing over path: when another program changed it since it was read or written here, asks
+    // whether to merge, overwrite, save elsewhere or cancel.
+    [[nodiscard]] TDiskDecision CheckDiskBeforeWrite(const QString& path);
+    // Writes the document to path keeping backups, and remembers what is on the disk now. Throws on failure.
+    void WriteAndRemember(const QString& path);
+    // Merges the file's version into the window's, against the version last read or written; false when
+    // the file could not be read or its password was not given.
+    [[nodiscard]] bool MergeFileIntoWindow(const QString& path);
+    // Shows root as the document's modified tree, keeping the selected entry where its titles still lead.
+    void ReplaceTree(std::unique_ptr<TEntryTreeNode> root);
+
+    // Conflict copies of sync tools (umain_conflictcopies.cpp).
+    // After opening path: offers to merge the conflict copies beside it into the window, one after another.
+    void OfferConflictCopies(const QString& path);
+    // After a save: renames the merged copies so that they are not offered again.
+    void RetireMergedConflictCopies();
+
+    // Watching the file (umain_watch.cpp).
+    void CreateChangedBar(QWidget* parent);
+    void CreateFileWatcher();
+    // Points the watcher at the document's file and its folder (sync tools replace files by renaming).
+    void WatchFile();
+    // Reads the file again into the window, keeping the selected entry, the expanded branches and the editor
+    // position where their titles still exist; false when the file could not be read.
+    bool ReloadFromDisk();
+    void CloseChangedBar();
+
+    // Status bar (umain_statusbar.cpp).
+    void CreateStatusBar();
+    void UpdateStatusBar();
+    void EditorCaretMoved(int line, int index);
+
+    // Recovery copies of a modified document (umain_recovery.cpp).
+    void CreateRecoveryTimer();
+    void RecoveryTick();
+    // After a save or a deliberate discard: the recovery copy of the document at path has done its job.
+    void ForgetRecovery(const QString& path);
+    // After opening path: offers a recovery copy newer than the file.
+    void OfferRecovery(const QString& path);
+
     // Recent files (umain_recentfiles.cpp).
     void BuildRecentMenu();
     void RecentFileClick(QAction* item);
@@ -221,7 +286,20 @@ private:
     bool FModified = false;
     TEntryTreeNode* FCurrentNode = nullptr; // not owned
     bool FLoadingEditor = false;
-    QDialog* FAboutBox = nullptr; // not owned
+    TDiskVersion FDiskVersion;                 // the file as last read or written here
+    std::unique_ptr<TEntryTreeNode> FBaseTree; // the tree as last read or written: the base of a merge
+    QTimer* FRecoveryTimer = nullptr;
+    QFileSystemWatcher* FWatcher = nullptr;
+    QTimer* FWatchDelay = nullptr; // lets a burst of file events settle
+    QString FWatchedFile;
+    TDiskVersion FIgnoredVersion; // another program's version the user chose to ignore
+    bool FCheckingDisk = false;   // a check is asking a question: the watcher waits
+    enum class TFileState { Normal, ChangedOnDisk, Recovered };
+    TFileState FFileState = TFileState::Normal;
+    std::vector<std::string> FMergedCopies; // conflict copies merged in, renamed once the result is saved
+    TSHA256Digest FRecoveryDigest{};        // of the tree last written as the recovery copy
+    bool FRecoveryHeld = false;             // "Later": the waiting copy is neither replaced nor deleted
+    QDialog* FAboutBox = nullptr;           // not owned
 };
 
 // Whether ancestor lies on the way from entry's parent up to the root entry.

@@ -5,9 +5,12 @@
 #include "crypto/ulockleafcrypto.h"
 #include "editor/usourceeditor.h"
 #include "model/udatamodel.h"
+#include "model/udocumentstore.h"
+#include "model/uentrytreecopy.h"
 #include "settings/umessages.h"
 #include "settings/usettings.h"
 #include "ui/umain_treewidget.h"
+#include "ui/utypedpassword.h"
 
 #include <exception>
 
@@ -20,17 +23,6 @@ QString Text(const char* key) {
 QString ErrorText(const char* key, const std::exception& error) {
     return QString::fromStdString(TranslateFmt(key, {error.what()}));
 }
-
-// A password typed into a dialog, wiped when it goes out of scope.
-class TTypedPassword {
-public:
-    TTypedPassword() = default;
-    ~TTypedPassword() { SecureWipe(Text.data(), Text.size()); }
-    TTypedPassword(const TTypedPassword&) = delete;
-    TTypedPassword& operator=(const TTypedPassword&) = delete;
-
-    std::string Text;
-};
 
 #ifdef Q_OS_WIN
 const QString DocumentFilter = QStringLiteral("KV-Lockleaf Files (*.lockleaf);;All Files (*.*)");
@@ -65,7 +57,11 @@ TMsgAnswer TMainForm::QuerySaveChanges() {
         // command must not throw them away.
         return FModified ? TMsgAnswer::Cancel : TMsgAnswer::Yes;
     }
-    return answer == TMsgAnswer::No ? TMsgAnswer::No : TMsgAnswer::Cancel;
+    if (answer != TMsgAnswer::No)
+        return TMsgAnswer::Cancel;
+    // Throwing the changes away is deliberate: their recovery copy goes with them.
+    ForgetRecovery(FFileName);
+    return TMsgAnswer::No;
 }
 
 void TMainForm::ShowDocument(std::unique_ptr<TDataModel> model, const QString& fileName) {
@@ -76,6 +72,13 @@ void TMainForm::ShowDocument(std::unique_ptr<TDataModel> model, const QString& f
     FTreeView->clear();
     FFileName = fileName;
     FModified = false;
+    FDiskVersion = {};
+    FIgnoredVersion = {};
+    FBaseTree.reset();
+    FFileState = TFileState::Normal;
+    FChangedBar->hide();
+    FMergedCopies.clear();
+    FRecoveryHeld = false;
     RebuildTree();
     SelectFirstEntry(true);
     UpdateTitle();
@@ -104,14 +107,20 @@ void TMainForm::OpenDocument(const QString& path) {
     // exactly as it was.
     auto loaded = std::make_unique<TDataModel>();
     loaded->Password = password.Text;
+    TDiskVersion version;
     try {
-        loaded->LoadFromFile(path.toStdString());
+        version = ReadDocument(path.toStdString(), *loaded);
     } catch (const std::exception& error) {
         Dialogs().ShowMessage(this, {TMsgKind::Error, {}, ErrorText("dialog.error.load", error), TMsgButtons::Ok});
         return;
     }
+    auto base = CloneSubtree(*loaded->RootNode);
     ShowDocument(std::move(loaded), path);
+    FDiskVersion = version;
+    FBaseTree = std::move(base);
     RememberRecentFile(path);
+    OfferRecovery(path);
+    OfferConflictCopies(path);
 }
 
 // The document itself is open or saved by now: a settings file that cannot be written is reported as what it is.
@@ -150,8 +159,16 @@ void TMainForm::ActionSaveAsExecute() {
 }
 
 bool TMainForm::SaveDocument(const QString& path) {
+    switch (CheckDiskBeforeWrite(path)) {
+    case TDiskDecision::Stop:
+        return false;
+    case TDiskDecision::SavedElsewhere:
+        return !FModified;
+    case TDiskDecision::Write:
+        break;
+    }
     try {
-        FModel->SaveToFile(path.toStdString());
+        WriteAndRemember(path);
     } catch (const std::exception& error) {
         Dialogs().ShowMessage(this, {TMsgKind::Error, {}, ErrorText("dialog.error.save", error), TMsgButtons::Ok});
         return false;
@@ -187,8 +204,17 @@ void TMainForm::ActionExitExecute() {
 
 bool TMainForm::FormCloseQuery() {
     if (FModified && !FFileName.isEmpty() && !FModel->Password.empty()) {
+        // Another program's version is never written over without asking, not even on the way out.
+        switch (CheckDiskBeforeWrite(FFileName)) {
+        case TDiskDecision::Stop:
+            return false;
+        case TDiskDecision::SavedElsewhere:
+            return !FModified;
+        case TDiskDecision::Write:
+            break;
+        }
         try {
-            FModel->SaveToFile(FFileName.toStdString());
+            WriteAndRemember(FFileName);
             FModified = false;
             return true;
         } catch (const std::exception& error) {

@@ -72,21 +72,24 @@ void TMainForm::CreateClientArea() {
         if (QsciCommand* command = FEditor->standardCommands()->boundTo(key.toCombined()))
             command->setKey(0);
 
-    // The editor with the find bar below it, and the preview beside them.
-    auto* editorColumn = new QWidget(FSplitter);
-    editorColumn->setObjectName(QStringLiteral("EditorColumn"));
-    auto* column = new QVBoxLayout(editorColumn);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    FEditor->setParent(editorColumn);
-    column->addWidget(FEditor, 1);
-    FFindBar = new TFindBar(FEditor, editorColumn);
-    column->addWidget(FFindBar);
+    // The editor with the bar that reports another program's change above it (hidden until then) and the
+    // find bar below it, and the preview beside them.
+    auto* editorPane = new QWidget(FSplitter);
+    editorPane->setObjectName(QStringLiteral("EditorColumn"));
+    auto* editorColumn = new QVBoxLayout(editorPane);
+    editorColumn->setContentsMargins(0, 0, 0, 0);
+    editorColumn->setSpacing(0);
+    CreateChangedBar(editorPane);
+    editorColumn->addWidget(FChangedBar);
+    FEditor->setParent(editorPane);
+    editorColumn->addWidget(FEditor, 1);
+    FFindBar = new TFindBar(FEditor, editorPane);
+    editorColumn->addWidget(FFindBar);
     FPreview = new TPreviewPane(FSplitter);
     FPreview->hide();
 
     FSplitter->addWidget(FTreeView);
-    FSplitter->addWidget(editorColumn);
+    FSplitter->addWidget(editorPane);
     FSplitter->addWidget(FPreview);
     FSplitter->setStretchFactor(0, 0);
     FSplitter->setStretchFactor(1, 1);

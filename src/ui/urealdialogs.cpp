@@ -10,6 +10,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPushButton>
 
 namespace {
 
@@ -139,4 +140,20 @@ bool TRealDialogs::AskImport(QWidget* owner, bool hasSelection, TImportChoice& c
 bool TRealDialogs::ChoosePrinter(QWidget* owner, QPrinter& printer) {
     QPrintDialog dialog(&printer, owner);
     return dialog.exec() == QDialog::Accepted;
+}
+
+int TRealDialogs::AskChoice(QWidget* owner, const TChoiceQuestion& question) {
+    const QString caption = question.Title.isEmpty() ? StandardCaption(question.Kind) : question.Title;
+    QMessageBox box(IconFor(question.Kind), caption, question.Text, QMessageBox::NoButton, owner);
+    box.setTextFormat(Qt::PlainText);
+    QList<QPushButton*> buttons;
+    for (const QString& text : question.Buttons)
+        buttons.append(box.addButton(text, QMessageBox::ActionRole));
+    if (question.DefaultButton >= 0 && question.DefaultButton < buttons.size())
+        box.setDefaultButton(buttons[question.DefaultButton]);
+    if (question.EscapeButton >= 0 && question.EscapeButton < buttons.size())
+        box.setEscapeButton(buttons[question.EscapeButton]);
+    box.exec();
+    const int pressed = static_cast<int>(buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
+    return pressed < 0 ? question.EscapeButton : pressed;
 }

@@ -17,6 +17,7 @@ public:
     bool AskExport(QWidget* owner, bool hasSelection, TExportChoice& choice) override;
     bool AskImport(QWidget* owner, bool hasSelection, TImportChoice& choice) override;
     bool ChoosePrinter(QWidget* owner, QPrinter& printer) override;
+    int AskChoice(QWidget* owner, const TChoiceQuestion& question) override;
 };
 
 // The caption a one-text box of this kind carries.

@@ -4,7 +4,8 @@ namespace {
 TEST_F(TCliTest, HelpNamesEveryCommandAndTheExitCodes) {
     const TCliRun run = Run({"--help"});
     EXPECT_EQ(run.ExitCode, 0);
-    for (const char* command : {"encrypt", "decrypt", "ls", "show", "search", "export", "import", "passwd", "genpass"})
+    for (const char* command :
+         {"encrypt", "decrypt", "ls", "show", "search", "export", "import", "passwd", "merge", "genpass"})
         EXPECT_NE(run.Out.find(std::string("kv-lockleaf-cli ") + command), std::string::npos) << command;
     EXPECT_NE(run.Out.find("--password-file"), std::string::npos);
     EXPECT_NE(run.Out.find("Exit codes"), std::string::npos);

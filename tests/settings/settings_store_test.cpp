@@ -266,3 +266,30 @@ TEST_F(SettingsStoreTest, ClearLeavesEmptyLine) {
 }
 
 } // namespace
+
+struct TNumberCase {
+    const char* name;
+    std::string fileText;
+    int backups;
+    int interval;
+};
+
+class StoredNumbersTest : public SettingsStoreTest, public testing::WithParamInterface<TNumberCase> {};
+
+TEST_P(StoredNumbersTest, ReadsBackupCountAndRecoveryInterval) {
+    WriteSettings(GetParam().fileText);
+    EXPECT_EQ(GetBackupCount(), GetParam().backups);
+    EXPECT_EQ(GetRecoveryInterval(), GetParam().interval);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StoredNumbersTest,
+    testing::Values(TNumberCase{"missingGivesDefaults", "", DefaultBackupCount, DefaultRecoveryInterval},
+                    TNumberCase{"given", "backup.count=5\r\nrecovery.interval=120\r\n", 5, 120},
+                    TNumberCase{"zeroBackupsTurnsThemOff", "backup.count=0\r\n", 0, DefaultRecoveryInterval},
+                    TNumberCase{"blanksAround", "backup.count= 2 \r\n", 2, DefaultRecoveryInterval},
+                    TNumberCase{"outOfRangeGivesDefaults", "backup.count=-1\r\nrecovery.interval=0\r\n",
+                                DefaultBackupCount, DefaultRecoveryInterval},
+                    TNumberCase{"notANumber", "backup.count=many\r\nrecovery.interval=30s\r\n", DefaultBackupCount,
+                                DefaultRecoveryInterval}),
+    [](const testing::TestParamInfo<TNumberCase>& info) { return std::string(info.param.name); });

@@ -44,6 +44,8 @@ protected:
         ASSERT_TRUE(ConfigDir.isValid());
         ASSERT_TRUE(WorkDir.isValid());
         setenv("XDG_CONFIG_HOME", ConfigDir.path().toLocal8Bit().constData(), 1);
+        // Recovery copies go to a folder of the test's own.
+        setenv("XDG_STATE_HOME", (ConfigDir.path() + "/state").toLocal8Bit().constData(), 1);
         unsetenv("APPDATA");
         unsetenv("USERPROFILE");
         ResetSettings();

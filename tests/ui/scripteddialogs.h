@@ -26,9 +26,11 @@ public:
     std::deque<std::pair<bool, TExportChoice>> ExportAnswers;
     std::deque<std::pair<bool, TImportChoice>> ImportAnswers;
     std::deque<QString> PrinterAnswers; // the PDF file the printer writes; empty: cancelled
+    std::deque<int> ChoiceAnswers; // AskChoice: the index of the button pressed
 
-    std::vector<TMessage> Messages; // every box shown, in order
-    std::vector<QString> Asked;     // a log of every question: "message", "input", "password", ...
+    std::vector<TMessage> Messages;       // every box shown, in order
+    std::vector<QString> Asked;           // a log of every question: "message", "input", "password", ...
+    std::vector<TChoiceQuestion> Choices; // every AskChoice question, in order
 
     TScriptedDialogs() { SetDialogs(this); }
     ~TScriptedDialogs() override { SetDialogs(nullptr); }
@@ -62,6 +64,15 @@ public:
     }
     QString OpenFileName(QWidget*, const TFileDialogRequest&) override { return answerFile(OpenAnswers, "open"); }
     QString SaveFileName(QWidget*, const TFileDialogRequest&) override { return answerFile(SaveAnswers, "save"); }
+    int AskChoice(QWidget*, const TChoiceQuestion& question) override {
+        Choices.push_back(question);
+        Asked.push_back("choice");
+        if (ChoiceAnswers.empty()) {
+            ADD_FAILURE() << "Unexpected question: " << question.Text.toStdString();
+            return question.EscapeButton;
+        }
+        return pop(ChoiceAnswers);
+    }
 
     QStringList OpenFileNames(QWidget*, const TFileDialogRequest&) override {
         return answer(OpenManyAnswers, "openmany", QStringList());
@@ -85,7 +96,8 @@ public:
     [[nodiscard]] bool AllUsed() const {
         return MessageAnswers.empty() && InputAnswers.empty() && PasswordAnswers.empty() &&
                NewPasswordAnswers.empty() && OpenAnswers.empty() && SaveAnswers.empty() && OpenManyAnswers.empty() &&
-               FolderAnswers.empty() && ExportAnswers.empty() && ImportAnswers.empty() && PrinterAnswers.empty();
+               FolderAnswers.empty() && ExportAnswers.empty() && ImportAnswers.empty() && PrinterAnswers.empty() &&
+               ChoiceAnswers.empty();
     }
 
 private:

@@ -394,12 +394,14 @@ TEST_F(TEncryptionWindow, WindowsAreIndependentAndFreeThemselves) {
     TypeText(windows[1]->FEditor, "second");
     windows[1]->resize(windows[1]->size());
     SaveWindowPicture(windows[1], "text_encryption");
-    windows[0]->ActionExitExecute(); // closes without asking, although nothing was saved
+    windows[0]->ActionExitExecute(); // an empty window closes without asking
     QTest::qWait(20);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(windows[0].isNull());
     ASSERT_FALSE(windows[1].isNull());
     EXPECT_EQ(windows[1]->FEditor->toPlainText(), "second");
+    TScriptedDialogs script;
+    script.MessageAnswers = {TMsgAnswer::No}; // typed text is asked about
     windows[1]->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(windows[1].isNull());
@@ -487,4 +489,54 @@ TEST_F(TEncryptionWindow, SavedPlainTextIsANewOwnerOnlyFile) {
                   (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
               QFileDevice::Permissions());
     EXPECT_TRUE(script.AllUsed());
+}
+
+TEST_F(TEncryptionWindow, ClosingAsksOnlyAboutTypedText) {
+    enum TBefore { Nothing, TypeOnly, TypeAndSave, TypeAndEncrypt };
+    struct TCase {
+        const char* Name;
+        TBefore Before;
+        std::deque<TMsgAnswer> Answers; // the close question
+        bool SaveOnYes;
+        bool Closes;
+    };
+    const TCase cases[] = {
+        {"empty", Nothing, {}, false, true},
+        {"typed, cancel", TypeOnly, {TMsgAnswer::Cancel}, false, false},
+        {"typed, no", TypeOnly, {TMsgAnswer::No}, false, true},
+        {"typed, yes", TypeOnly, {TMsgAnswer::Yes}, true, true},
+        {"saved", TypeAndSave, {}, false, true},
+        {"encrypted", TypeAndEncrypt, {}, false, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScriptedDialogs script;
+        FForm = std::make_unique<TEncryptionForm>();
+        FForm->setAttribute(Qt::WA_DeleteOnClose, false);
+        FForm->show();
+        if (c.Before != Nothing)
+            Type("secret plan");
+        if (c.Before == TypeAndSave) {
+            script.SaveAnswers = {PathOf("before.txt")};
+            FForm->ActionSaveExecute();
+        }
+        if (c.Before == TypeAndEncrypt) {
+            script.NewPasswordAnswers = {{true, "pw"}};
+            FForm->ActionEncryptExecute();
+        }
+        script.Messages.clear();
+        script.MessageAnswers = c.Answers;
+        if (c.SaveOnYes)
+            script.SaveAnswers = {PathOf("closing.txt")};
+        EXPECT_EQ(FForm->close(), c.Closes);
+        EXPECT_TRUE(script.AllUsed());
+        EXPECT_EQ(script.Messages.size(), c.Answers.size());
+        if (!c.Closes)
+            EXPECT_EQ(Text(), "secret plan");
+        if (c.SaveOnYes) {
+            EXPECT_EQ(ReadWholeFile(PathOf("closing.txt").toStdString()), "secret plan");
+            EXPECT_EQ(QFile::permissions(PathOf("closing.txt")) & 0x0077, QFileDevice::Permissions())
+                << "a new plain text file is for its owner only";
+        }
+    }
 }

@@ -1,0 +1,81 @@
+// merge: two versions of a document, and optionally the version both started from, into one.
+#include "cli/uclicommands.h"
+#include "cli/uclioptions.h"
+#include "cli/uclipassword.h"
+#include "cli/ucliusage.h"
+#include "model/udatamodel.h"
+#include "model/udocumentstore.h"
+#include "model/umerge.h"
+#include "model/umergetexts.h"
+#include "settings/usettings.h"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+namespace {
+struct TReadVersion {
+    std::string FileName;
+    TDiskVersion Version;
+    std::unique_ptr<TDataModel> Model;
+};
+
+TReadVersion ReadVersion(const std::string& fileName, const std::string& password) {
+    TReadVersion read{fileName, {}, std::make_unique<TDataModel>()};
+    read.Model->Password = password;
+    read.Version = ReadDocument(fileName, *read.Model);
+    return read;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error);
+}
+} // namespace
+
+int CliBackupCount() {
+    try {
+        return GetBackupCount();
+    } catch (const std::exception&) {
+        // A settings folder that cannot be written must not stop a command that has nothing to do with it.
+        return DefaultBackupCount;
+    }
+}
+
+void RunMerge(const TCliOptions& options) {
+    const std::optional<std::string> out = options.Value("-o");
+    if (!out)
+        throw ECliUsage("merge needs the document to write (-o OUT)");
+
+    TSecretText password;
+    GetPassword(options.Value("--password-file"), password);
+    TSecretText otherPassword;
+    if (const auto otherFile = options.Value("--other-password-file"))
+        ReadPasswordFile(*otherFile, otherPassword);
+    const std::string& theirsPassword = options.Value("--other-password-file") ? otherPassword.Value : password.Value;
+
+    // Every input is read before anything is written: a failure leaves OUT as it was.
+    std::vector<TReadVersion> inputs;
+    inputs.push_back(ReadVersion(options.Positionals.at(0), password.Value));
+    inputs.push_back(ReadVersion(options.Positionals.at(1), theirsPassword));
+    if (const auto baseFile = options.Value("--base"))
+        inputs.push_back(ReadVersion(*baseFile, password.Value));
+    const TEntryTreeNode* base = inputs.size() > 2 ? inputs[2].Model->RootNode.get() : nullptr;
+
+    TMergeResult merged =
+        MergeEntryTrees(base, *inputs[0].Model->RootNode, *inputs[1].Model->RootNode, ConflictSuffixNow());
+    // Writing the merge over one of its inputs, say OURS, must not lose what another program wrote there since.
+    for (const TReadVersion& input : inputs)
+        if (SameFile(input.FileName, *out) && ChangedOnDisk(*out, input.Version))
+            throw std::runtime_error(*out + " was changed by another program since it was read; nothing written");
+    TDataModel result;
+    result.RootNode = std::move(merged.Root);
+    result.Password = password.Value;
+    (void)WriteDocument(*out, result, CliBackupCount());
+    if (merged.Conflicts > 0)
+        std::fprintf(stderr, "kv-lockleaf-cli: %d entries were changed differently on both sides; theirs follow ours\n",
+                     merged.Conflicts);
+}

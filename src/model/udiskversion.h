@@ -1,0 +1,29 @@
+// What a document file was on the disk when it was last read or written, so that a later write can tell
+// whether another program has replaced it meanwhile.
+#pragma once
+
+#include "crypto/ulockleafcrypto.h"
+
+#include <cstdint>
+#include <string>
+
+struct TDiskVersion {
+    bool Exists = false;
+    std::uint64_t Size = 0;
+    std::int64_t ModifiedNs = 0; // as the file system reports it; only shown, never trusted alone
+    TSHA256Digest Hash{};        // of the file's bytes
+
+    // Same bytes: the time alone does not count, as sync tools touch files they did not change.
+    [[nodiscard]] bool SameContent(const TDiskVersion& other) const {
+        return Exists == other.Exists && Size == other.Size && Hash == other.Hash;
+    }
+};
+
+// The version of fileName whose bytes are contents (read or written just now).
+[[nodiscard]] TDiskVersion DiskVersionOf(const std::string& fileName, const std::string& contents);
+// The version on the disk now; Exists is false when there is no file. Raises std::runtime_error when the
+// file exists but cannot be read.
+[[nodiscard]] TDiskVersion ReadDiskVersion(const std::string& fileName);
+// Whether fileName is no longer the version known. A file that has disappeared counts as unchanged: writing it
+// loses nothing.
+[[nodiscard]] bool ChangedOnDisk(const std::string& fileName, const TDiskVersion& known);

@@ -1,0 +1,16 @@
+// Reading and writing a document file while remembering which version of it is on the disk, and keeping the
+// backups when a write replaces it.
+#pragma once
+
+#include "model/udiskversion.h"
+
+#include <string>
+
+class TDataModel;
+
+// Replaces the model's tree by the file's (see LoadDocumentFile) and returns the version read.
+[[nodiscard]] TDiskVersion ReadDocument(const std::string& fileName, TDataModel& model);
+
+// Writes the model's tree under its password. An existing file is first kept as backup 1 (backupCount 0: no
+// backups). Returns the version written. Does not check for another writer: callers compare first.
+[[nodiscard]] TDiskVersion WriteDocument(const std::string& fileName, const TDataModel& model, int backupCount);

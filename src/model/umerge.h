@@ -1,0 +1,22 @@
+// Merging two versions of an entry tree, with or without the version both started from.
+#pragma once
+
+#include "model/uentrytreenode.h"
+
+#include <memory>
+#include <string>
+
+struct TMergeResult {
+    std::unique_ptr<TEntryTreeNode> Root; // titled like ours' root
+    int Conflicts = 0;                    // entries whose texts both sides changed differently
+};
+
+// Entries are matched by their path of titles and, among siblings with equal titles, by their order.
+// With a base (three-way): a change on one side wins; the same change on both sides counts once; different
+// changes keep ours and add theirs as the next sibling titled title + conflictSuffix; additions on either
+// side are kept in their place; an entry deleted on one side goes when the other side left its subtree
+// unchanged and stays (as that side has it) otherwise. A move is a deletion plus an addition.
+// Without a base (two-way) nothing is deleted and differing texts become conflict siblings.
+// The walk keeps its own stack, so the depth of the trees cannot overflow the call stack.
+[[nodiscard]] TMergeResult MergeEntryTrees(const TEntryTreeNode* base, const TEntryTreeNode& ours,
+                                           const TEntryTreeNode& theirs, const std::string& conflictSuffix);

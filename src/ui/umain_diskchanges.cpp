@@ -1,0 +1,128 @@
+// Another program writing the open document: the question before a write over its version, and the merge of
+// its version into the window's.
+#include "ui/umain.h"
+
+#include "model/udatamodel.h"
+#include "model/udocumentstore.h"
+#include "model/uentryplace.h"
+#include "model/uentrytreecopy.h"
+#include "model/umerge.h"
+#include "model/umergetexts.h"
+#include "settings/umessages.h"
+#include "settings/usettings.h"
+#include "ui/umain_treewidget.h"
+#include "ui/utypedpassword.h"
+
+#include <QFileInfo>
+
+#include <exception>
+
+namespace {
+QString Text(const char* key) {
+    return QString::fromStdString(Translate(key));
+}
+
+enum TChangedAnswer { AnswerMerge, AnswerOverwrite, AnswerSaveAs, AnswerCancel };
+
+int BackupCount() {
+    try {
+        return GetBackupCount();
+    } catch (const std::exception&) {
+        // Settings that cannot be written do not stop a save; the backups then follow the default.
+        return DefaultBackupCount;
+    }
+}
+} // namespace
+
+TMainForm::TDiskDecision TMainForm::CheckDiskBeforeWrite(const QString& path) {
+    if (path != FFileName || !FDiskVersion.Exists)
+        return TDiskDecision::Write;
+    bool changed = false;
+    try {
+        changed = ChangedOnDisk(path.toStdString(), FDiskVersion);
+    } catch (const std::exception&) {
+        // A file that cannot be read now is reported by the write that follows, if that fails too.
+        changed = false;
+    }
+    if (!changed)
+        return TDiskDecision::Write;
+    TChoiceQuestion question;
+    question.Kind = TMsgKind::Warning;
+    question.Title = Text("dialog.changedondisk.title");
+    question.Text = QString::fromStdString(
+        TranslateFmt("dialog.changedondisk.message", {QFileInfo(path).fileName().toStdString()}));
+    question.Buttons = {Text("dialog.changedondisk.merge"), Text("dialog.changedondisk.overwrite"),
+                        Text("dialog.changedondisk.saveas"), Text("dialog.changedondisk.cancel")};
+    question.DefaultButton = AnswerMerge;
+    question.EscapeButton = AnswerCancel;
+    switch (Dialogs().AskChoice(this, question)) {
+    case AnswerMerge:
+        return MergeFileIntoWindow(path) ? TDiskDecision::Write : TDiskDecision::Stop;
+    case AnswerOverwrite:
+        return TDiskDecision::Write;
+    case AnswerSaveAs:
+        ActionSaveAsExecute();
+        return TDiskDecision::SavedElsewhere;
+    default:
+        return TDiskDecision::Stop;
+    }
+}
+
+void TMainForm::WriteAndRemember(const QString& path) {
+    FDiskVersion = WriteDocument(path.toStdString(), *FModel, BackupCount());
+    FBaseTree = CloneSubtree(*FModel->RootNode);
+    ForgetRecovery(FFileName);
+    ForgetRecovery(path);
+    // What was recovered or changed on disk is now the file.
+    FFileState = TFileState::Normal;
+    FChangedBar->hide();
+    RetireMergedConflictCopies();
+}
+
+bool TMainForm::MergeFileIntoWindow(const QString& path) {
+    TDataModel theirs;
+    theirs.Password = FModel->Password;
+    TDiskVersion version;
+    try {
+        try {
+            version = ReadDocument(path.toStdString(), theirs);
+        } catch (const ELockleafCrypto&) {
+            // The other writer may have set another password.
+            TTypedPassword password;
+            if (!Dialogs().PromptPassword(this, password.Text))
+                return false;
+            theirs.Password = password.Text;
+            version = ReadDocument(path.toStdString(), theirs);
+        }
+    } catch (const std::exception& error) {
+        Dialogs().ShowMessage(this, {TMsgKind::Error,
+                                     {},
+                                     QString::fromStdString(TranslateFmt("dialog.error.load", {error.what()})),
+                                     TMsgButtons::Ok});
+        return false;
+    }
+    TMergeResult merged = MergeEntryTrees(FBaseTree.get(), *FModel->RootNode, *theirs.RootNode, ConflictSuffixNow());
+    FDiskVersion = version;
+    FBaseTree = std::move(theirs.RootNode);
+    ReplaceTree(std::move(merged.Root));
+    if (FFileState == TFileState::ChangedOnDisk) {
+        FChangedBar->hide();
+        FFileState = TFileState::Normal;
+        UpdateStatusBar();
+    }
+    return true;
+}
+
+void TMainForm::ReplaceTree(std::unique_ptr<TEntryTreeNode> root) {
+    const TEntryPlace selected = FCurrentNode != nullptr ? PlaceOf(*FCurrentNode) : TEntryPlace{};
+    FCurrentNode = nullptr;
+    FTreeView->clear();
+    FModel->RootNode = std::move(root);
+    RebuildTree();
+    if (TEntryTreeNode* again = FindPlace(*FModel->RootNode, selected))
+        SelectEntry(again, false);
+    else
+        SelectFirstEntry(false);
+    FModified = false;
+    MarkModified();
+}

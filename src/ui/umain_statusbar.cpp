@@ -1,0 +1,43 @@
+// The status bar: whether the document is saved, modified, changed on disk or recovered; how many entries it
+// holds; where the caret is.
+#include "ui/umain.h"
+
+#include "editor/usourceeditor.h"
+#include "model/udatamodel.h"
+#include "model/uentrytreecopy.h"
+#include "settings/umessages.h"
+
+#include <QLabel>
+#include <QStatusBar>
+
+void TMainForm::CreateStatusBar() {
+    StatusState = new QLabel(this);
+    StatusEntries = new QLabel(this);
+    StatusCaret = new QLabel(this);
+    for (QLabel* label : {StatusState, StatusEntries, StatusCaret}) {
+        label->setContentsMargins(8, 0, 8, 0);
+        statusBar()->addPermanentWidget(label);
+    }
+    connect(FEditor, &QsciScintilla::cursorPositionChanged, this, &TMainForm::EditorCaretMoved);
+    EditorCaretMoved(0, 0);
+    UpdateStatusBar();
+}
+
+void TMainForm::UpdateStatusBar() {
+    if (StatusState == nullptr || !FModel)
+        return;
+    const char* state = FModified ? "status.modified" : "status.saved";
+    if (FFileState == TFileState::ChangedOnDisk)
+        state = "status.changedondisk";
+    else if (FFileState == TFileState::Recovered && FModified)
+        state = "status.recovered";
+    // catalogue-keys: status.saved status.modified status.changedondisk status.recovered
+    StatusState->setText(QString::fromStdString(Translate(state)));
+    StatusEntries->setText(
+        QString::fromStdString(TranslateFmt("status.entries", {std::to_string(CountDescendants(*FModel->RootNode))})));
+}
+
+void TMainForm::EditorCaretMoved(int line, int index) {
+    StatusCaret->setText(
+        QString::fromStdString(TranslateFmt("status.caret", {std::to_string(line + 1), std::to_string(index + 1)})));
+}

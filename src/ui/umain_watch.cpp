@@ -1,0 +1,208 @@
+// Watching the open document's file: another program's change reloads an unchanged window in place, and
+// shows a bar above the editor when the window holds changes of its own.
+#include "ui/umain.h"
+
+#include "editor/usourceeditor.h"
+#include "model/udatamodel.h"
+#include "model/udocumentstore.h"
+#include "model/uentryplace.h"
+#include "model/uentrytreecopy.h"
+#include "settings/umessages.h"
+#include "ui/umain_treewidget.h"
+#include "ui/utypedpassword.h"
+
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QTreeWidgetItemIterator>
+
+#include <exception>
+#include <set>
+
+namespace {
+QString Text(const char* key) {
+    return QString::fromStdString(Translate(key));
+}
+
+// Long enough for a sync tool's write, rename and touch to arrive as one change.
+constexpr int WatchDelayMs = 300;
+constexpr int StatusMessageMs = 8000;
+} // namespace
+
+void TMainForm::CreateChangedBar(QWidget* parent) {
+    FChangedBar = new QWidget(parent);
+    FChangedBar->setObjectName(QStringLiteral("FChangedBar"));
+    FChangedBar->setAutoFillBackground(true);
+    QPalette palette = FChangedBar->palette();
+    palette.setColor(QPalette::Window, QColor(0xff, 0xf4, 0xc4));
+    palette.setColor(QPalette::WindowText, Qt::black);
+    FChangedBar->setPalette(palette);
+    auto* row = new QHBoxLayout(FChangedBar);
+    row->setContentsMargins(8, 4, 8, 4);
+    LabelChanged = new QLabel(FChangedBar);
+    LabelChanged->setWordWrap(true);
+    ButtonChangedMerge = new QPushButton(FChangedBar);
+    ButtonChangedReload = new QPushButton(FChangedBar);
+    ButtonChangedIgnore = new QPushButton(FChangedBar);
+    row->addWidget(LabelChanged, 1);
+    for (QPushButton* button : {ButtonChangedMerge, ButtonChangedReload, ButtonChangedIgnore})
+        row->addWidget(button);
+    connect(ButtonChangedMerge, &QPushButton::clicked, this, &TMainForm::ChangedBarMerge);
+    connect(ButtonChangedReload, &QPushButton::clicked, this, &TMainForm::ChangedBarReload);
+    connect(ButtonChangedIgnore, &QPushButton::clicked, this, &TMainForm::ChangedBarIgnore);
+    FChangedBar->hide();
+}
+
+void TMainForm::CreateFileWatcher() {
+    FWatcher = new QFileSystemWatcher(this);
+    FWatchDelay = new QTimer(this);
+    FWatchDelay->setSingleShot(true);
+    FWatchDelay->setInterval(WatchDelayMs);
+    connect(FWatcher, &QFileSystemWatcher::fileChanged, FWatchDelay, qOverload<>(&QTimer::start));
+    connect(FWatcher, &QFileSystemWatcher::directoryChanged, FWatchDelay, qOverload<>(&QTimer::start));
+    connect(FWatchDelay, &QTimer::timeout, this, [this] {
+        WatchFile();
+        CheckFileOnDisk();
+    });
+    WatchFile();
+}
+
+void TMainForm::WatchFile() {
+    if (FWatcher == nullptr)
+        return;
+    if (FWatchedFile != FFileName) {
+        if (!FWatcher->files().isEmpty())
+            FWatcher->removePaths(FWatcher->files());
+        if (!FWatcher->directories().isEmpty())
+            FWatcher->removePaths(FWatcher->directories());
+        FWatchedFile = FFileName;
+        if (!FFileName.isEmpty())
+            FWatcher->addPath(QFileInfo(FFileName).absolutePath());
+    }
+    // A file replaced by a rename is a new file: the watch on the old one has ended with it.
+    if (!FFileName.isEmpty() && !FWatcher->files().contains(FFileName) && QFileInfo::exists(FFileName))
+        FWatcher->addPath(FFileName);
+}
+
+void TMainForm::CheckFileOnDisk() {
+    if (FCheckingDisk || FFileName.isEmpty() || !FDiskVersion.Exists)
+        return;
+    TDiskVersion now;
+    try {
+        now = ReadDiskVersion(FFileName.toStdString());
+    } catch (const std::exception&) {
+        return; // being written right now, say; the next event looks again
+    }
+    if (!now.Exists || now.SameContent(FDiskVersion) || now.SameContent(FIgnoredVersion))
+        return;
+    if (!FModified) {
+        FCheckingDisk = true;
+        const bool reloaded = ReloadFromDisk();
+        FCheckingDisk = false;
+        if (!reloaded)
+            FIgnoredVersion = now; // asked once: the same version is not asked about again
+        else
+            statusBar()->showMessage(QString::fromStdString(TranslateFmt(
+                                         "status.reloaded", {QFileInfo(FFileName).fileName().toStdString()})),
+                                     StatusMessageMs);
+        return;
+    }
+    LabelChanged->setText(Text("changedbar.message"));
+    ButtonChangedMerge->setText(Text("changedbar.merge"));
+    ButtonChangedReload->setText(Text("changedbar.reload"));
+    ButtonChangedIgnore->setText(Text("changedbar.ignore"));
+    FChangedBar->show();
+    FFileState = TFileState::ChangedOnDisk;
+    UpdateStatusBar();
+}
+
+bool TMainForm::ReloadFromDisk() {
+    TDataModel theirs;
+    theirs.Password = FModel->Password;
+    TDiskVersion version;
+    try {
+        try {
+            version = ReadDocument(FFileName.toStdString(), theirs);
+        } catch (const ELockleafCrypto&) {
+            // Another writer may have set another password; Cancel leaves everything as it is.
+            TTypedPassword password;
+            if (!Dialogs().PromptPassword(this, password.Text))
+                return false;
+            theirs.Password = password.Text;
+            version = ReadDocument(FFileName.toStdString(), theirs);
+        }
+    } catch (const std::exception& error) {
+        Dialogs().ShowMessage(this, {TMsgKind::Error,
+                                     {},
+                                     QString::fromStdString(TranslateFmt("dialog.error.load", {error.what()})),
+                                     TMsgButtons::Ok});
+        return false;
+    }
+
+    // What the user was looking at, by titles.
+    const TEntryPlace selected = FCurrentNode != nullptr ? PlaceOf(*FCurrentNode) : TEntryPlace{};
+    std::set<TEntryPlace> expanded;
+    for (QTreeWidgetItemIterator it(FTreeView); *it != nullptr; ++it)
+        if ((*it)->isExpanded() && EntryOf(*it) != nullptr)
+            expanded.insert(PlaceOf(*EntryOf(*it)));
+    int line = 0;
+    int index = 0;
+    FEditor->getCursorPosition(&line, &index);
+    const int firstLine = FEditor->firstVisibleLine();
+
+    FCurrentNode = nullptr;
+    FTreeView->clear();
+    FModel->RootNode = CloneSubtree(*theirs.RootNode);
+    SetPassword(theirs.Password);
+    FBaseTree = std::move(theirs.RootNode);
+    FDiskVersion = version;
+    FModified = false;
+    RebuildTree();
+    for (QTreeWidgetItemIterator it(FTreeView); *it != nullptr; ++it)
+        if (EntryOf(*it) != nullptr)
+            (*it)->setExpanded(expanded.count(PlaceOf(*EntryOf(*it))) != 0);
+    if (TEntryTreeNode* again = FindPlace(*FModel->RootNode, selected)) {
+        SelectEntry(again, false);
+        FEditor->setCursorPosition(line, index);
+        FEditor->setFirstVisibleLine(firstLine);
+    } else {
+        SelectFirstEntry(false);
+    }
+    FEditor->MarkSaved();
+    ForgetRecovery(FFileName);
+    CloseChangedBar();
+    UpdateTitle();
+    return true;
+}
+
+void TMainForm::CloseChangedBar() {
+    FChangedBar->hide();
+    FFileState = TFileState::Normal;
+    UpdateStatusBar();
+}
+
+void TMainForm::ChangedBarMerge() {
+    FCheckingDisk = true;
+    if (MergeFileIntoWindow(FFileName))
+        CloseChangedBar();
+    FCheckingDisk = false;
+}
+
+void TMainForm::ChangedBarReload() {
+    FCheckingDisk = true;
+    (void)ReloadFromDisk();
+    FCheckingDisk = false;
+}
+
+void TMainForm::ChangedBarIgnore() {
+    try {
+        FIgnoredVersion = ReadDiskVersion(FFileName.toStdString());
+    } catch (const std::exception&) {
+        FIgnoredVersion = {};
+    }
+    CloseChangedBar();
+}

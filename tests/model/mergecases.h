@@ -1,0 +1,89 @@
+// The merge rules as a table of small trees, shared by the model's merge test and the command-line merge test.
+// A tree is written one entry a line: a leading space per level, then "title=text".
+#pragma once
+
+#include "model/uentrytreenode.h"
+
+#include <cctype>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+inline std::unique_ptr<TEntryTreeNode> TreeFrom(const std::string& lines) {
+    auto root = std::make_unique<TEntryTreeNode>("root");
+    std::vector<TEntryTreeNode*> parents{root.get()};
+    std::istringstream in(lines);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty())
+            continue;
+        const std::size_t depth = line.find_first_not_of(' ');
+        const std::size_t eq = line.find('=');
+        auto* entry = new TEntryTreeNode(line.substr(depth, eq - depth));
+        entry->Content = line.substr(eq + 1);
+        parents.resize(depth + 1);
+        parents.back()->AddChild(entry);
+        parents.push_back(entry);
+    }
+    return root;
+}
+
+struct TMergeCase {
+    const char* Name;
+    std::optional<std::string> Base; // none: two-way
+    std::string Ours;
+    std::string Theirs;
+    std::string Expected; // DumpChildren of the result
+    int Conflicts;
+};
+
+inline const std::string MergeCaseSuffix = " (conflict 2024-05-06 07:08)";
+
+inline const TMergeCase MergeCases[] = {
+    {"ours changed", "A=1", "A=2", "A=1", "[A|2]", 0},
+    {"theirs changed", "A=1", "A=1", "A=2", "[A|2]", 0},
+    {"both changed alike", "A=1", "A=2", "A=2", "[A|2]", 0},
+    {"both changed differently", "A=1\nB=1", "A=2\nB=1", "A=3\nB=1", "[A|2][A (conflict 2024-05-06 07:08)|3][B|1]", 1},
+    {"added by ours", "A=1", "A=1\nB=2", "A=1", "[A|1][B|2]", 0},
+    {"added by theirs in its place", "A=1\nC=3", "A=1\nC=3", "A=1\nB=2\nC=3", "[A|1][B|2][C|3]", 0},
+    {"added by theirs first", "A=1", "A=1", "X=0\nA=1", "[X|0][A|1]", 0},
+    {"added by both first", "A=1", "O=o\nA=1", "X=0\nA=1", "[O|o][X|0][A|1]", 0},
+    {"added by both", "A=1", "A=1\nO=o", "A=1\nT=t", "[A|1][O|o][T|t]", 0},
+    {"added by both alike", "", "N=1", "N=1", "[N|1]", 0},
+    {"added by both differently", "", "N=1", "N=2", "[N|1][N (conflict 2024-05-06 07:08)|2]", 1},
+    {"deleted by ours", "A=1\nB=2", "A=1", "A=1\nB=2", "[A|1]", 0},
+    {"deleted by theirs", "A=1\nB=2", "A=1\nB=2", "A=1", "[A|1]", 0},
+    {"deleted by both", "A=1\nB=2", "A=1", "A=1", "[A|1]", 0},
+    {"deleted by ours, changed by theirs", "A=1\nB=2", "A=1", "A=1\nB=9", "[A|1][B|9]", 0},
+    {"deleted by theirs, child changed by ours", "A=1\n C=1", "A=1\n C=2", "", "[A|1[C|2]]", 0},
+    {"deleted by theirs, child added by ours", "A=1", "A=1\n D=4", "", "[A|1[D|4]]", 0},
+    {"moved by ours", "A=1\nB=2", "A=1\n B=2", "A=1\nB=2", "[A|1[B|2]]", 0},
+    {"moved by ours, changed by theirs", "A=1\nB=2", "A=1\n B=2", "A=1\nB=3", "[A|1[B|2]][B|3]", 0},
+    {"renamed by theirs", "A=1", "A=1", "Z=1", "[Z|1]", 0},
+    {"children merged", "P=\n A=1", "P=\n A=2", "P=\n A=1\n B=3", "[P|[A|2][B|3]]", 0},
+    {"deep change keeps the parents", "P=\n Q=\n  R=1", "P=\n Q=\n  R=1", "P=\n Q=\n  R=2", "[P|[Q|[R|2]]]", 0},
+    {"unicode titles", "Größe=0\n日記=a", "Größe=1\n日記=a", "Größe=2\n日記=b",
+     "[Größe|1][Größe (conflict 2024-05-06 07:08)|2][日記|b]", 1},
+    {"duplicate titles by order", "A=1\nA=2", "A=1\nA=5", "A=7\nA=2", "[A|7][A|5]", 0},
+    {"second duplicate deleted", "A=1\nA=2", "A=1", "A=1\nA=2", "[A|1]", 0},
+    {"duplicate added after its twin", "A=1", "A=1", "A=1\nA=2", "[A|1][A|2]", 0},
+    {"two-way keeps both sides", std::nullopt, "A=1\nB=2", "A=1\nC=3", "[A|1][B|2][C|3]", 0},
+    {"two-way deletes nothing", std::nullopt, "A=1", "A=1\nB=2", "[A|1][B|2]", 0},
+    {"two-way differing texts", std::nullopt, "A=1\n C=x", "A=2\n C=y",
+     "[A|1[C|x][C (conflict 2024-05-06 07:08)|y]][A (conflict 2024-05-06 07:08)|2]", 2},
+};
+
+inline std::string MergeCaseName(const TMergeCase& c) {
+    std::string name;
+    for (const char ch : std::string(c.Name))
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+}
+
+// GoogleTest names a failing case by this.
+inline void PrintTo(const TMergeCase& c, std::ostream* out) {
+    *out << c.Name;
+}

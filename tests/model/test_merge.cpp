@@ -1,0 +1,62 @@
+// The merge of entry trees, rule by rule.
+#include "model/uentrytreecopy.h"
+#include "model/umerge.h"
+
+#include "mergecases.h"
+#include "modeltestsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+class MergeTable : public ::testing::TestWithParam<TMergeCase> {};
+} // namespace
+
+TEST_P(MergeTable, FollowsItsRule) {
+    const TMergeCase& c = GetParam();
+    const auto base = c.Base ? TreeFrom(*c.Base) : nullptr;
+    const auto ours = TreeFrom(c.Ours);
+    const auto theirs = TreeFrom(c.Theirs);
+    const std::string oursBefore = DumpChildren(*ours);
+    const TMergeResult merged = MergeEntryTrees(base.get(), *ours, *theirs, MergeCaseSuffix);
+    EXPECT_EQ(DumpChildren(*merged.Root), c.Expected);
+    EXPECT_EQ(merged.Conflicts, c.Conflicts);
+    EXPECT_EQ(DumpChildren(*ours), oursBefore) << "the inputs stay as they were";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, MergeTable, ::testing::ValuesIn(MergeCases),
+                         [](const auto& info) { return MergeCaseName(info.param); });
+
+TEST(Merge, WalksTheDeepestTreeWithoutRecursion) {
+    auto build = [](const std::string& leafText) {
+        auto root = std::make_unique<TEntryTreeNode>("root");
+        TEntryTreeNode* parent = root.get();
+        for (int depth = 1; depth <= kMaxEntryDepth; ++depth) {
+            auto* entry = new TEntryTreeNode("level");
+            entry->Content = depth == kMaxEntryDepth ? leafText : "";
+            parent->AddChild(entry);
+            parent = entry;
+        }
+        return root;
+    };
+    const auto base = build("base");
+    const auto ours = build("ours");
+    const auto theirs = build("theirs");
+    const TMergeResult merged = MergeEntryTrees(base.get(), *ours, *theirs, MergeCaseSuffix);
+    EXPECT_EQ(merged.Conflicts, 1);
+    EXPECT_EQ(merged.Root->SubtreeHeight(), kMaxEntryDepth + 1);
+    const TMergeResult clean = MergeEntryTrees(base.get(), *base, *theirs, MergeCaseSuffix);
+    EXPECT_TRUE(SameSubtree(*clean.Root, *theirs));
+}
+
+TEST(EntryTreeCopy, CopiesAndComparesWholeSubtrees) {
+    const auto tree = TreeFrom("A=1\n B=2\n  C=3\nD=4");
+    const auto copy = CloneSubtree(*tree);
+    EXPECT_EQ(DumpChildren(*copy), DumpChildren(*tree));
+    EXPECT_TRUE(SameSubtree(*copy, *tree));
+    copy->Children[0]->Children[0]->Children[0]->Content = "changed";
+    EXPECT_FALSE(SameSubtree(*copy, *tree));
+    EXPECT_EQ(CountDescendants(*tree), 4);
+}

@@ -1,0 +1,142 @@
+// The open document's file changed by another program while the window runs: reloaded in place when the
+// window holds no changes, a bar above the editor when it does; and the status bar.
+#include "mainwindowfixture.h"
+
+#include "editor/usourceeditor.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+
+namespace {
+
+const std::string Password = "correct horse";
+
+} // namespace
+
+class MainWatchTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        Path = PathOf(QStringLiteral("notes.lockleaf"));
+        TDataModel model;
+        model.RootNode->Children.clear();
+        model.AddNode(nullptr, "One")->Content = "first";
+        TEntryTreeNode* two = model.AddNode(nullptr, "Two");
+        model.AddNode(two, "Two.1")->Content = "a";
+        model.AddNode(two, "Two.2")->Content = "line 1\nline 2\nline 3";
+        model.AddNode(nullptr, "Three")->Content = "third";
+        model.Password = Password;
+        model.SaveToFile(Path.toStdString());
+    }
+
+    TMainForm& OpenDocument() {
+        Script.PasswordAnswers.push_back({true, Password});
+        return Open({Path});
+    }
+
+    // Another program: loads the file, changes it, and saves it (a new file renamed over the old one).
+    void OtherWriter(const std::function<void(TDataModel&)>& change, const std::string& password = Password) const {
+        TDataModel model;
+        model.Password = Password;
+        model.LoadFromFile(Path.toStdString());
+        change(model);
+        model.Password = password;
+        model.SaveToFile(Path.toStdString());
+    }
+
+    QString Path;
+};
+
+TEST_F(MainWatchTest, AnUnchangedWindowReloadsInPlaceKeepingWhatTheUserLookedAt) {
+    TMainForm& w = OpenDocument();
+    TEntryTreeNode* two = w.Model().RootNode->GetChild(1);
+    w.SelectEntry(two->GetChild(1), false);
+    w.FEditor->setCursorPosition(2, 3);
+    ItemOf(w.Model().RootNode->GetChild(1))->setExpanded(true);
+    OtherWriter([](TDataModel& m) {
+        m.RootNode->GetChild(0)->Content = "changed elsewhere";
+        m.AddNode(nullptr, "Four");
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Model().RootNode->GetChild(0)->Content == "changed elsewhere"; }, 5000));
+    EXPECT_FALSE(w.IsModified());
+    ASSERT_NE(w.CurrentNode(), nullptr);
+    EXPECT_EQ(w.CurrentNode()->Title, "Two.2");
+    int line = 0;
+    int index = 0;
+    w.FEditor->getCursorPosition(&line, &index);
+    EXPECT_EQ(line, 2);
+    EXPECT_EQ(index, 3);
+    EXPECT_TRUE(ItemOf(w.Model().RootNode->GetChild(1))->isExpanded());
+    EXPECT_TRUE(w.statusBar()->currentMessage().contains(QStringLiteral("notes.lockleaf")));
+    EXPECT_EQ(w.StatusEntries->text(), QStringLiteral("6 entries"));
+    EXPECT_TRUE(Script.Asked.size() == 1) << "only the password at start-up";
+}
+
+TEST_F(MainWatchTest, AModifiedWindowShowsTheBarInsteadOfAsking) {
+    struct TCase {
+        const char* Button;
+        std::string FirstText; // afterwards, in the window
+        bool Modified;
+    };
+    for (const TCase& c :
+         {TCase{"merge", "mine first", true}, TCase{"reload", "first", false}, TCase{"ignore", "mine first", true}}) {
+        SCOPED_TRACE(c.Button);
+        SetUp();
+        TMainForm& w = OpenDocument();
+        w.FEditor->setCursorPosition(0, 0);
+        QTest::keyClicks(w.FEditor, QStringLiteral("mine "));
+        Script.Asked.clear();
+        OtherWriter([](TDataModel& m) { m.RootNode->GetChild(2)->Content = "theirs"; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.FChangedBar->isHidden(); }, 5000));
+        EXPECT_TRUE(Script.Asked.empty()) << "the bar is not a modal question";
+        EXPECT_EQ(w.StatusState->text(), Text("status.changedondisk"));
+        if (std::string(c.Button) == "merge") {
+            w.resize(900, 400);
+            w.show();
+            QTest::qWait(50);
+            w.grab().save(QStringLiteral(LOCKLEAF_BINARY_DIR "/tests/main_changedbar.png"));
+        }
+        QPushButton* button = std::string(c.Button) == "merge"    ? w.ButtonChangedMerge
+                              : std::string(c.Button) == "reload" ? w.ButtonChangedReload
+                                                                  : w.ButtonChangedIgnore;
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_FALSE(!w.FChangedBar->isHidden());
+        EXPECT_EQ(w.Model().RootNode->GetChild(0)->Content, c.FirstText);
+        EXPECT_EQ(w.IsModified(), c.Modified);
+        EXPECT_EQ(w.Model().RootNode->GetChild(2)->Content, std::string(c.Button) == "ignore" ? "third" : "theirs");
+        QTest::qWait(500);
+        EXPECT_FALSE(!w.FChangedBar->isHidden()) << "the same version is not reported twice";
+        Window.reset();
+    }
+}
+
+TEST_F(MainWatchTest, ANewPasswordIsAskedForAndCancelLeavesEverything) {
+    TMainForm& w = OpenDocument();
+    Script.PasswordAnswers.push_back({false, ""});
+    OtherWriter([](TDataModel& m) { m.RootNode->GetChild(0)->Content = "secret"; }, "other password");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Script.PasswordAnswers.empty(); }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(w.Model().RootNode->GetChild(0)->Content, "first");
+    EXPECT_EQ(w.Model().Password, Password);
+}
+
+TEST_F(MainWatchTest, TheStatusBarShowsStateEntriesAndCaret) {
+    TMainForm& w = OpenDocument();
+    w.resize(900, 500);
+    w.show();
+    EXPECT_EQ(w.StatusState->text(), Text("status.saved"));
+    EXPECT_EQ(w.StatusEntries->text(), QStringLiteral("5 entries"));
+    w.SelectEntry(w.Model().RootNode->GetChild(1)->GetChild(1), false);
+    w.FEditor->setCursorPosition(1, 4);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.StatusCaret->text() == QStringLiteral("Ln 2, Col 5"); }, 2000))
+        << w.StatusCaret->text().toStdString();
+    QTest::keyClicks(w.FEditor, QStringLiteral("x"));
+    EXPECT_EQ(w.StatusState->text(), Text("status.modified"));
+    Script.InputAnswers.push_back({true, QStringLiteral("New")});
+    w.ActionAddSibling->trigger();
+    EXPECT_EQ(w.StatusEntries->text(), QStringLiteral("6 entries"));
+    QTest::qWait(50);
+    w.grab().save(QStringLiteral(LOCKLEAF_BINARY_DIR "/tests/main_statusbar.png"));
+}
