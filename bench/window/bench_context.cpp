@@ -36,6 +36,7 @@ public:
     bool AskExport(QWidget*, bool, TExportChoice&) override { std::abort(); }
     bool AskImport(QWidget*, bool, TImportChoice&) override { std::abort(); }
     bool ChoosePrinter(QWidget*, QPrinter&) override { std::abort(); }
+    int AskChoice(QWidget*, const TChoiceQuestion&) override { std::abort(); }
 };
 
 QTemporaryDir& WorkDir() {

@@ -77,8 +77,7 @@ public:
     virtual bool AskImport(QWidget* owner, bool hasSelection, TImportChoice& choice) = 0;
     // The print dialog, which sets up printer; false: cancelled.
     virtual bool ChoosePrinter(QWidget* owner, QPrinter& printer) = 0;
-};
-
+    // A question with named buttons; the index of the button pressed.
     virtual int AskChoice(QWidget* owner, const TChoiceQuestion& question) = 0;
 };
 

@@ -31,6 +31,11 @@ public:
     bool AskNewPassword(QWidget*, std::string&) override { return false; }
     QString OpenFileName(QWidget*, const TFileDialogRequest&) override { return {}; }
     QString SaveFileName(QWidget*, const TFileDialogRequest&) override { return {}; }
+    QStringList OpenFileNames(QWidget*, const TFileDialogRequest&) override { return {}; }
+    QString ExistingFolder(QWidget*, const QString&) override { return {}; }
+    bool AskExport(QWidget*, bool, TExportChoice&) override { return false; }
+    bool AskImport(QWidget*, bool, TImportChoice&) override { return false; }
+    bool ChoosePrinter(QWidget*, QPrinter&) override { return false; }
     int AskChoice(QWidget*, const TChoiceQuestion& question) override { return question.EscapeButton; }
 
 private:

@@ -531,8 +531,9 @@ TEST_F(TEncryptionWindow, ClosingAsksOnlyAboutTypedText) {
         EXPECT_EQ(FForm->close(), c.Closes);
         EXPECT_TRUE(script.AllUsed());
         EXPECT_EQ(script.Messages.size(), c.Answers.size());
-        if (!c.Closes)
+        if (!c.Closes) {
             EXPECT_EQ(Text(), "secret plan");
+        }
         if (c.SaveOnYes) {
             EXPECT_EQ(ReadWholeFile(PathOf("closing.txt").toStdString()), "secret plan");
             EXPECT_EQ(QFile::permissions(PathOf("closing.txt")) & 0x0077, QFileDevice::Permissions())
