@@ -71,26 +71,37 @@ void TSourceEditor::SetUtf8Text(std::string_view text) {
         setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
         return;
     }
-    const WrapMode wrap = wrapMode();
-    setWrapMode(WrapNone);
-    const bool readOnly = isReadOnly();
-    setReadOnly(false);
-    // SCI_SETTEXT takes a NUL-terminated string.
-    const std::string terminated(text);
-    SendScintilla(SCI_SETTEXT, static_cast<unsigned long>(0), terminated.c_str());
-    setReadOnly(readOnly);
-    setWrapMode(wrap);
-    Reset();
+    SetTextUnwrapped([this, text] {
+        const bool readOnly = isReadOnly();
+        setReadOnly(false);
+        // SCI_SETTEXT takes a NUL-terminated string.
+        const std::string terminated(text);
+        SendScintilla(SCI_SETTEXT, static_cast<unsigned long>(0), terminated.c_str());
+        setReadOnly(readOnly);
+    });
 }
 
 void TSourceEditor::setText(const QString& text) {
+    SetTextUnwrapped([this, &text] { QsciScintilla::setText(text); });
+}
+
+void TSourceEditor::SetTextUnwrapped(const std::function<void()>& insert) {
     // Text inserted into a wrapping view is measured for wrapping all at once, which takes seconds for a few
     // megabytes. Inserted unwrapped, the view wraps what is visible when painted and the rest in idle steps.
-    const WrapMode wrap = wrapMode();
-    setWrapMode(WrapNone);
-    QsciScintilla::setText(text);
-    setWrapMode(wrap);
+    QsciScintilla::setWrapMode(WrapNone);
+    insert();
+    QsciScintilla::setWrapMode(IsLarge() ? WrapNone : FWantedWrap);
     Reset();
+}
+
+void TSourceEditor::setWrapMode(WrapMode mode) {
+    FWantedWrap = mode;
+    if (!IsLarge())
+        QsciScintilla::setWrapMode(mode);
+}
+
+bool TSourceEditor::IsLarge() const {
+    return static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH)) > LargeTextBytes;
 }
 
 void TSourceEditor::Reset() {
@@ -100,12 +111,17 @@ void TSourceEditor::Reset() {
 }
 
 std::string TSourceEditor::Utf8Text() const {
+    std::string text;
+    CopyUtf8TextTo(text);
+    return text;
+}
+
+void TSourceEditor::CopyUtf8TextTo(std::string& text) const {
     const auto length = static_cast<unsigned long>(SendScintilla(SCI_GETLENGTH));
     // Copied around the gap, which stays where the typing is.
-    std::string text(length + 1, '\0');
+    text.resize(length + 1);
     SendScintilla(SCI_GETTEXT, length + 1, text.data());
     text.resize(length);
-    return text;
 }
 
 void TSourceEditor::ResetChangeBar() {

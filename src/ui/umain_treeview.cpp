@@ -134,6 +134,7 @@ void TMainForm::ShowEntryInEditor(TEntryTreeNode* entry) {
 void TMainForm::EditorChange() {
     if (FLoadingEditor || FCurrentNode == nullptr)
         return;
-    FModel->SetNodeContent(FCurrentNode, FEditor->Utf8Text());
+    // Copied into the entry's own buffer: no fresh allocation (and page faults) of the whole text per keystroke.
+    FEditor->CopyUtf8TextTo(FCurrentNode->Content);
     MarkModified();
 }

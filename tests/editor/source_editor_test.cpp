@@ -252,6 +252,30 @@ TEST_F(SourceEditor, NewTextCannotBeUndoneIntoThePreviousEntry) {
     EXPECT_FALSE(FEditor.isUndoAvailable());
 }
 
+TEST_F(SourceEditor, LargeTextsAreShownUnwrappedAndSmallerOnesAsWanted) {
+    ASSERT_EQ(FEditor.wrapMode(), QsciScintilla::WrapWord);
+    const std::string large(TSourceEditor::LargeTextBytes + 1, 'x');
+    const std::string limit(TSourceEditor::LargeTextBytes, 'x');
+    struct TStep {
+        const std::string* Text;
+        QsciScintilla::WrapMode Shown;
+    };
+    const TStep steps[] = {
+        {&large, QsciScintilla::WrapNone}, {&limit, QsciScintilla::WrapWord}, {&large, QsciScintilla::WrapNone}};
+    for (const TStep& step : steps) {
+        FEditor.SetUtf8Text(*step.Text);
+        EXPECT_EQ(FEditor.wrapMode(), step.Shown) << step.Text->size();
+        EXPECT_EQ(FEditor.Utf8Text().size(), step.Text->size());
+    }
+
+    // A wrap mode chosen while a large text is shown applies to the next smaller one.
+    FEditor.setWrapMode(QsciScintilla::WrapCharacter);
+    EXPECT_EQ(FEditor.wrapMode(), QsciScintilla::WrapNone);
+    FEditor.setText(QStringLiteral("small"));
+    EXPECT_EQ(FEditor.wrapMode(), QsciScintilla::WrapCharacter);
+    EXPECT_EQ(FEditor.WantedWrapMode(), QsciScintilla::WrapCharacter);
+}
+
 TEST_F(SourceEditor, ChangeBarMarksEditedLinesThenSavedLines) {
     FEditor.setText("a\nb\nc");
     for (int line = 0; line < 3; ++line)
