@@ -9,6 +9,8 @@
 #include "usmarttabs.h"
 #include "utrailingblanks.h"
 
+#include <cstring>
+
 TSourceEditor::TSourceEditor(QWidget* parent) : QsciScintilla(parent) {
     const QFont font = ChooseEditorFont();
     SetupEditingOptions(*this);
@@ -117,11 +119,20 @@ std::string TSourceEditor::Utf8Text() const {
 }
 
 void TSourceEditor::CopyUtf8TextTo(std::string& text) const {
+    // The two parts on either side of the buffer's gap, copied as they lie: SCI_GETTEXT would copy byte by byte
+    // and SCI_GETCHARACTERPOINTER would move the gap away from where the typing is.
     const auto length = static_cast<unsigned long>(SendScintilla(SCI_GETLENGTH));
-    // Copied around the gap, which stays where the typing is.
-    text.resize(length + 1);
-    SendScintilla(SCI_GETTEXT, length + 1, text.data());
+    const auto gap = static_cast<unsigned long>(SendScintilla(SCI_GETGAPPOSITION));
     text.resize(length);
+    const auto copy = [&](unsigned long from, unsigned long count) {
+        if (count == 0)
+            return;
+        const auto* part =
+            reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, from, static_cast<long>(count)));
+        std::memcpy(text.data() + from, part, count);
+    };
+    copy(0, gap);
+    copy(gap, length - gap);
 }
 
 void TSourceEditor::ResetChangeBar() {

@@ -252,6 +252,16 @@ TEST_F(SourceEditor, NewTextCannotBeUndoneIntoThePreviousEntry) {
     EXPECT_FALSE(FEditor.isUndoAvailable());
 }
 
+TEST_F(SourceEditor, Utf8TextIsWholeWhileTheTypingIsInTheMiddle) {
+    FEditor.SetUtf8Text("Grüße\nabc\ndef");
+    MoveTo(1, 2);
+    Type("X");
+    EXPECT_EQ(FEditor.Utf8Text(), "Grüße\nabXc\ndef");
+    std::string reused(100, '#');
+    FEditor.CopyUtf8TextTo(reused);
+    EXPECT_EQ(reused, "Grüße\nabXc\ndef");
+}
+
 TEST_F(SourceEditor, LargeTextsAreShownUnwrappedAndSmallerOnesAsWanted) {
     ASSERT_EQ(FEditor.wrapMode(), QsciScintilla::WrapWord);
     const std::string large(TSourceEditor::LargeTextBytes + 1, 'x');
