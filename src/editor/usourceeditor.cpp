@@ -1,6 +1,7 @@
 #include "usourceeditor.h"
 
 #include "ubracematcher.h"
+#include "ueditoraccessible.h"
 #include "uchangebar.h"
 #include "ueditorfont.h"
 #include "ueditorgutter.h"
@@ -22,6 +23,7 @@ TSourceEditor::TSourceEditor(QWidget* parent) : QsciScintilla(parent) {
     FTrimmer = new TTrailingBlankTrimmer(*this);
     new TBraceMatcher(*this, *lexer);
     new TSmartTabs(*this);
+    InstallEditorAccessibility(*this);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "editor/usourceeditor.h"
 #include "editor/usynhighlightermarkdown.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontInfo>
 #include <QImage>
@@ -260,6 +261,41 @@ TEST_F(SourceEditor, Utf8TextIsWholeWhileTheTypingIsInTheMiddle) {
     std::string reused(100, '#');
     FEditor.CopyUtf8TextTo(reused);
     EXPECT_EQ(reused, "Grüße\nabXc\ndef");
+}
+
+TEST_F(SourceEditor, AssistiveToolsReadAndEditTheTextInCharacterOffsets) {
+    FEditor.SetUtf8Text("Grüße\nabc");
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&FEditor);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::EditableText);
+    QAccessibleTextInterface* text = accessible->textInterface();
+    QAccessibleEditableTextInterface* editable = accessible->editableTextInterface();
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(editable, nullptr);
+
+    EXPECT_EQ(text->characterCount(), 9);
+    EXPECT_EQ(text->text(2, 7), QStringLiteral("üße\na"));
+    EXPECT_EQ(text->text(6, 9), QStringLiteral("abc"));
+    MoveTo(1, 1);
+    EXPECT_EQ(text->cursorPosition(), 7);
+    text->setCursorPosition(3);
+    EXPECT_EQ(FEditor.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS), 4) << "after the two bytes of ü";
+
+    EXPECT_EQ(text->selectionCount(), 0);
+    text->setSelection(0, 1, 4);
+    EXPECT_EQ(FEditor.selectedText(), QStringLiteral("rüß"));
+    int start = -1;
+    int end = -1;
+    text->selection(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(1, 4));
+    text->removeSelection(0);
+    EXPECT_EQ(text->selectionCount(), 0);
+
+    editable->replaceText(1, 4, QStringLiteral("ö"));
+    editable->insertText(5, QStringLiteral("x"));
+    editable->deleteText(0, 1);
+    EXPECT_EQ(FEditor.Utf8Text(), "öe\naxbc");
+    EXPECT_EQ(text->offsetAtPoint(text->characterRect(4).center()), 4);
 }
 
 TEST_F(SourceEditor, LargeTextsAreShownUnwrappedAndSmallerOnesAsWanted) {
