@@ -1,8 +1,8 @@
 #include "usourceeditor.h"
 
 #include "ubracematcher.h"
-#include "ueditoraccessible.h"
 #include "uchangebar.h"
+#include "ueditoraccessible.h"
 #include "ueditorfont.h"
 #include "ueditorgutter.h"
 #include "ueditoroptions.h"
@@ -10,7 +10,34 @@
 #include "usmarttabs.h"
 #include "utrailingblanks.h"
 
+#include <QAccessible>
+
+#include <cstdint>
 #include <cstring>
+
+namespace {
+
+// Turns modification notices and undo collection off for its lifetime.
+class TQuietInsert {
+public:
+    explicit TQuietInsert(QsciScintilla& editor)
+        : FEditor(editor), FMask(editor.SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK)) {
+        FEditor.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0UL);
+        FEditor.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
+    }
+    ~TQuietInsert() {
+        FEditor.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1UL);
+        FEditor.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, static_cast<unsigned long>(FMask));
+    }
+    TQuietInsert(const TQuietInsert&) = delete;
+    TQuietInsert& operator=(const TQuietInsert&) = delete;
+
+private:
+    QsciScintilla& FEditor;
+    long FMask;
+};
+
+} // namespace
 
 TSourceEditor::TSourceEditor(QWidget* parent) : QsciScintilla(parent) {
     const QFont font = ChooseEditorFont();
@@ -33,6 +60,12 @@ bool IsValidUtf8(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
     while (p < end) {
+        // Runs of plain ASCII, which most of any text is, are passed eight bytes at a time.
+        std::uint64_t word = 0;
+        if (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080u) == 0)) {
+            p += 8;
+            continue;
+        }
         if (*p < 0x80) {
             ++p;
             continue;
@@ -78,9 +111,10 @@ void TSourceEditor::SetUtf8Text(std::string_view text) {
     SetTextUnwrapped([this, text] {
         const bool readOnly = isReadOnly();
         setReadOnly(false);
-        // SCI_SETTEXT takes a NUL-terminated string.
-        const std::string terminated(text);
-        SendScintilla(SCI_SETTEXT, static_cast<unsigned long>(0), terminated.c_str());
+        // What SCI_SETTEXT does, without the NUL-terminated copy it needs.
+        SendScintilla(SCI_DELETERANGE, 0UL, SendScintilla(SCI_GETLENGTH));
+        SendScintilla(SCI_SETEMPTYSELECTION, 0UL);
+        SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
         setReadOnly(readOnly);
     });
 }
@@ -93,9 +127,21 @@ void TSourceEditor::SetTextUnwrapped(const std::function<void()>& insert) {
     // Text inserted into a wrapping view is measured for wrapping all at once, which takes seconds for a few
     // megabytes. Inserted unwrapped, the view wraps what is visible when painted and the rest in idle steps.
     QsciScintilla::setWrapMode(WrapNone);
-    insert();
+    {
+        // A fresh entry needs no undo record of the old or the new text, and no modification notices: each
+        // would copy the whole text (for the signal and for QScintilla's accessibility) and the change bar would
+        // mark every line.
+        const TQuietInsert quiet(*this);
+        insert();
+    }
     QsciScintilla::setWrapMode(IsLarge() ? WrapNone : FWantedWrap);
     Reset();
+    emit textChanged();
+    emit linesChanged();
+    if (QAccessible::isActive()) {
+        QAccessibleTextUpdateEvent event(this, 0, QString(), text());
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TSourceEditor::setWrapMode(WrapMode mode) {

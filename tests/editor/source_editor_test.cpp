@@ -253,6 +253,24 @@ TEST_F(SourceEditor, NewTextCannotBeUndoneIntoThePreviousEntry) {
     EXPECT_FALSE(FEditor.isUndoAvailable());
 }
 
+TEST_F(SourceEditor, TextThatIsNotUtf8IsShownWithReplacementsAsFromQString) {
+    const std::string samples[] = {
+        "plain ASCII longer than eight bytes",
+        "sixteen bytes ok Grüße and more ASCII after it, then an emoji \xF0\x9F\x98\x80 at the end",
+        "overlong \xC0\xAF form",
+        "surrogate \xED\xA0\x80 half",
+        "above U+10FFFF \xF4\x90\x80\x80",
+        "an ASCII run of more than eight bytes, then \xFF",
+        "cut at the end \xE2\x82",
+        "\x80 stray continuation first",
+    };
+    for (const std::string& sample : samples) {
+        FEditor.SetUtf8Text(sample);
+        const QByteArray expected = QString::fromUtf8(sample.data(), static_cast<qsizetype>(sample.size())).toUtf8();
+        EXPECT_EQ(FEditor.Utf8Text(), expected.toStdString()) << sample;
+    }
+}
+
 TEST_F(SourceEditor, Utf8TextIsWholeWhileTheTypingIsInTheMiddle) {
     FEditor.SetUtf8Text("Grüße\nabc\ndef");
     MoveTo(1, 2);
