@@ -90,7 +90,8 @@ void TMainForm::SelectEntry(TEntryTreeNode* entry, bool focusEditor) {
     for (QTreeWidgetItem* ancestor = item->parent(); ancestor != nullptr; ancestor = ancestor->parent())
         ancestor->setExpanded(true);
     FTreeView->scrollToItem(item);
-    ExpandSubtree(*FTreeView, item);
+    if (entry->ChildCount() > 0)
+        ExpandSubtree(*FTreeView, item);
     UpdateTreeImages(FTreeView->topLevelItem(0));
     FTreeView->setCurrentItem(item);
     TreeSelectionChanged();
