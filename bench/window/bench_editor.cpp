@@ -55,8 +55,9 @@ struct TEditorFixture {
 };
 
 TEditorFixture& Fixture() {
-    static TEditorFixture fixture;
-    return fixture;
+    // Left to the end of the process: destroyed among the exit handlers, after Qt's own, the windows crashed.
+    static auto* fixture = new TEditorFixture;
+    return *fixture;
 }
 
 void ShowOurs(TEditorFixture& f) {

@@ -2,12 +2,42 @@
 
 #include "ubracematcher.h"
 #include "uchangebar.h"
+#include "ueditoraccessible.h"
 #include "ueditorfont.h"
 #include "ueditorgutter.h"
 #include "ueditoroptions.h"
 #include "umarkdownlexer.h"
 #include "usmarttabs.h"
 #include "utrailingblanks.h"
+
+#include <QAccessible>
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// Turns modification notices and undo collection off for its lifetime.
+class TQuietInsert {
+public:
+    explicit TQuietInsert(QsciScintilla& editor)
+        : FEditor(editor), FMask(editor.SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK)) {
+        FEditor.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0UL);
+        FEditor.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
+    }
+    ~TQuietInsert() {
+        FEditor.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1UL);
+        FEditor.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, static_cast<unsigned long>(FMask));
+    }
+    TQuietInsert(const TQuietInsert&) = delete;
+    TQuietInsert& operator=(const TQuietInsert&) = delete;
+
+private:
+    QsciScintilla& FEditor;
+    long FMask;
+};
+
+} // namespace
 
 TSourceEditor::TSourceEditor(QWidget* parent) : QsciScintilla(parent) {
     const QFont font = ChooseEditorFont();
@@ -20,6 +50,7 @@ TSourceEditor::TSourceEditor(QWidget* parent) : QsciScintilla(parent) {
     FTrimmer = new TTrailingBlankTrimmer(*this);
     new TBraceMatcher(*this, *lexer);
     new TSmartTabs(*this);
+    InstallEditorAccessibility(*this);
 }
 
 namespace {
@@ -29,6 +60,12 @@ bool IsValidUtf8(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
     while (p < end) {
+        // Runs of plain ASCII, which most of any text is, are passed eight bytes at a time.
+        std::uint64_t word = 0;
+        if (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080u) == 0)) {
+            p += 8;
+            continue;
+        }
         if (*p < 0x80) {
             ++p;
             continue;
@@ -71,26 +108,50 @@ void TSourceEditor::SetUtf8Text(std::string_view text) {
         setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
         return;
     }
-    const WrapMode wrap = wrapMode();
-    setWrapMode(WrapNone);
-    const bool readOnly = isReadOnly();
-    setReadOnly(false);
-    // SCI_SETTEXT takes a NUL-terminated string.
-    const std::string terminated(text);
-    SendScintilla(SCI_SETTEXT, static_cast<unsigned long>(0), terminated.c_str());
-    setReadOnly(readOnly);
-    setWrapMode(wrap);
-    Reset();
+    SetTextUnwrapped([this, text] {
+        const bool readOnly = isReadOnly();
+        setReadOnly(false);
+        // What SCI_SETTEXT does, without the NUL-terminated copy it needs.
+        SendScintilla(SCI_DELETERANGE, 0UL, SendScintilla(SCI_GETLENGTH));
+        SendScintilla(SCI_SETEMPTYSELECTION, 0UL);
+        SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
+        setReadOnly(readOnly);
+    });
 }
 
 void TSourceEditor::setText(const QString& text) {
+    SetTextUnwrapped([this, &text] { QsciScintilla::setText(text); });
+}
+
+void TSourceEditor::SetTextUnwrapped(const std::function<void()>& insert) {
     // Text inserted into a wrapping view is measured for wrapping all at once, which takes seconds for a few
     // megabytes. Inserted unwrapped, the view wraps what is visible when painted and the rest in idle steps.
-    const WrapMode wrap = wrapMode();
-    setWrapMode(WrapNone);
-    QsciScintilla::setText(text);
-    setWrapMode(wrap);
+    QsciScintilla::setWrapMode(WrapNone);
+    {
+        // A fresh entry needs no undo record of the old or the new text, and no modification notices: each
+        // would copy the whole text (for the signal and for QScintilla's accessibility) and the change bar would
+        // mark every line.
+        const TQuietInsert quiet(*this);
+        insert();
+    }
+    QsciScintilla::setWrapMode(IsLarge() ? WrapNone : FWantedWrap);
     Reset();
+    emit textChanged();
+    emit linesChanged();
+    if (QAccessible::isActive()) {
+        QAccessibleTextUpdateEvent event(this, 0, QString(), text());
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void TSourceEditor::setWrapMode(WrapMode mode) {
+    FWantedWrap = mode;
+    if (!IsLarge())
+        QsciScintilla::setWrapMode(mode);
+}
+
+bool TSourceEditor::IsLarge() const {
+    return static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH)) > LargeTextBytes;
 }
 
 void TSourceEditor::Reset() {
@@ -100,12 +161,26 @@ void TSourceEditor::Reset() {
 }
 
 std::string TSourceEditor::Utf8Text() const {
-    const auto length = static_cast<unsigned long>(SendScintilla(SCI_GETLENGTH));
-    // Copied around the gap, which stays where the typing is.
-    std::string text(length + 1, '\0');
-    SendScintilla(SCI_GETTEXT, length + 1, text.data());
-    text.resize(length);
+    std::string text;
+    CopyUtf8TextTo(text);
     return text;
+}
+
+void TSourceEditor::CopyUtf8TextTo(std::string& text) const {
+    // The two parts on either side of the buffer's gap, copied as they lie: SCI_GETTEXT would copy byte by byte
+    // and SCI_GETCHARACTERPOINTER would move the gap away from where the typing is.
+    const auto length = static_cast<unsigned long>(SendScintilla(SCI_GETLENGTH));
+    const auto gap = static_cast<unsigned long>(SendScintilla(SCI_GETGAPPOSITION));
+    text.resize(length);
+    const auto copy = [&](unsigned long from, unsigned long count) {
+        if (count == 0)
+            return;
+        const auto* part =
+            reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, from, static_cast<long>(count)));
+        std::memcpy(text.data() + from, part, count);
+    };
+    copy(0, gap);
+    copy(gap, length - gap);
 }
 
 void TSourceEditor::ResetChangeBar() {

@@ -2,6 +2,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,13 +19,22 @@ class TSourceEditor : public QsciScintilla {
 public:
     explicit TSourceEditor(QWidget* parent = nullptr);
 
+    // Texts above this size are shown unwrapped: Scintilla lays out every line of a wrapped text, at Qt text
+    // layout speed (seconds for a few megabytes, and again on each change of width).
+    static constexpr std::size_t LargeTextBytes = 1024 * 1024;
+
     // Shows new text as a fresh entry: no change marks and no undo back into the previous text.
     void setText(const QString& text) override;
+    // The wrap mode wanted for texts up to LargeTextBytes; larger texts are shown unwrapped.
+    void setWrapMode(WrapMode mode) override;
+    [[nodiscard]] WrapMode WantedWrapMode() const { return FWantedWrap; }
 
     // The same for UTF-8 text, which then needs no round trip through QString.
     void SetUtf8Text(std::string_view text);
     // The text as the editor holds it, UTF-8, without a round trip through QString.
     [[nodiscard]] std::string Utf8Text() const;
+    // The same into an existing string, whose buffer is reused when large enough.
+    void CopyUtf8TextTo(std::string& text) const;
 
     // Forgets every change mark, e.g. when another entry is shown.
     void ResetChangeBar();
@@ -32,7 +43,11 @@ public:
 
 private:
     void Reset();
+    // Inserts the text with wrapping off, then sets the wrap mode fitting its size.
+    void SetTextUnwrapped(const std::function<void()>& insert);
+    [[nodiscard]] bool IsLarge() const;
 
     TChangeBar* FChangeBar;
     TTrailingBlankTrimmer* FTrimmer;
+    WrapMode FWantedWrap = WrapNone;
 };

@@ -23,31 +23,18 @@ private:
     bool& FFlag;
 };
 
-void ExpandSubtree(QTreeWidgetItem* item) {
-    item->setExpanded(true);
-    for (int i = 0; i < item->childCount(); ++i)
-        ExpandSubtree(item->child(i));
-}
-
-QTreeWidgetItem* NewTreeItem(QTreeWidgetItem* parentItem, QTreeWidget* view, TEntryTreeNode* entry) {
-    auto* item = parentItem == nullptr ? new QTreeWidgetItem(view) : new QTreeWidgetItem(parentItem);
-    item->setText(0, QString::fromStdString(entry->Title));
-    SetEntryOf(item, entry);
-    // Its children are made when it comes into view; until then the arrow shows that it has some.
-    if (!entry->Children.empty())
-        item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-    return item;
-}
-
-// The view is built lazily: an item's children exist once the item can be seen, that is when it is a top-level
-// item or its parent has been expanded.
-void EnsureChildItems(QTreeWidgetItem* item) {
-    TEntryTreeNode* entry = EntryOf(item);
-    if (item->childCount() > 0 || entry == nullptr || entry->Children.empty())
-        return;
-    for (const auto& child : entry->Children)
-        NewTreeItem(item, nullptr, child.get());
-    item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+// Expands the item and everything below it, making the items on the way; a walk with its own stack, as
+// documents nest deeper than the call stack should go.
+void ExpandSubtree(TEntryTreeWidget& view, QTreeWidgetItem* root) {
+    std::vector<QTreeWidgetItem*> pending{root};
+    while (!pending.empty()) {
+        QTreeWidgetItem* item = pending.back();
+        pending.pop_back();
+        view.EnsureChildItems(item);
+        item->setExpanded(true);
+        for (int i = item->childCount() - 1; i >= 0; --i)
+            pending.push_back(item->child(i));
+    }
 }
 
 } // namespace
@@ -61,50 +48,39 @@ void TMainForm::RebuildTree() {
     for (const auto& child : FModel->RootNode->Children)
         AddTreeItems(nullptr, child.get());
     if (QTreeWidgetItem* first = FTreeView->topLevelItem(0)) {
-        ExpandSubtree(first);
+        ExpandSubtree(*FTreeView, first);
         UpdateTreeImages(first);
     }
 }
 
 void TMainForm::AddTreeItems(QTreeWidgetItem* parentItem, TEntryTreeNode* entry) {
-    EnsureChildItems(NewTreeItem(parentItem, FTreeView, entry));
+    FTreeView->AddEntryItem(parentItem, entry);
 }
 
+// Sets the images of the item, of the siblings after it and of every item made below them.
 void TMainForm::UpdateTreeImages(QTreeWidgetItem* item) {
     if (item == nullptr)
         return;
     QTreeWidgetItem* parent = item->parent();
     const int count = parent != nullptr ? parent->childCount() : FTreeView->topLevelItemCount();
     const int start = parent != nullptr ? parent->indexOfChild(item) : FTreeView->indexOfTopLevelItem(item);
-    for (int i = start; i < count; ++i) {
-        QTreeWidgetItem* sibling = parent != nullptr ? parent->child(i) : FTreeView->topLevelItem(i);
-        const bool hasChildren = EntryOf(sibling)->ChildCount() > 0;
+    std::vector<QTreeWidgetItem*> pending;
+    for (int i = count - 1; i >= start; --i)
+        pending.push_back(parent != nullptr ? parent->child(i) : FTreeView->topLevelItem(i));
+    while (!pending.empty()) {
+        QTreeWidgetItem* current = pending.back();
+        pending.pop_back();
         int image = ImgLeaf;
-        if (hasChildren)
-            image = sibling->isExpanded() ? ImgFolderExpanded : ImgFolderCollapsed;
-        SetImageIndexOf(sibling, image);
-        if (sibling->childCount() > 0)
-            UpdateTreeImages(sibling->child(0));
+        if (EntryOf(current)->ChildCount() > 0)
+            image = current->isExpanded() ? ImgFolderExpanded : ImgFolderCollapsed;
+        SetImageIndexOf(current, image);
+        for (int i = current->childCount() - 1; i >= 0; --i)
+            pending.push_back(current->child(i));
     }
 }
 
-// Walks down from the top-level items along the entry's ancestors, making the items on the way.
 QTreeWidgetItem* TMainForm::FindTreeItem(const TEntryTreeNode* entry) const {
-    std::vector<const TEntryTreeNode*> chain;
-    for (const TEntryTreeNode* e = entry; e != nullptr && e != FModel->RootNode.get(); e = e->Parent)
-        chain.push_back(e);
-    if (entry == nullptr || chain.empty() || chain.back()->Parent != FModel->RootNode.get())
-        return nullptr;
-    QTreeWidgetItem* item = nullptr;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        const int index = (*it)->Parent->IndexOfChild(*it);
-        if (item != nullptr)
-            EnsureChildItems(item);
-        item = item == nullptr ? FTreeView->topLevelItem(index) : item->child(index);
-        if (item == nullptr || EntryOf(item) != *it)
-            return nullptr;
-    }
-    return item;
+    return FTreeView->ItemOfEntry(entry);
 }
 
 void TMainForm::SelectEntry(TEntryTreeNode* entry, bool focusEditor) {
@@ -114,8 +90,8 @@ void TMainForm::SelectEntry(TEntryTreeNode* entry, bool focusEditor) {
     for (QTreeWidgetItem* ancestor = item->parent(); ancestor != nullptr; ancestor = ancestor->parent())
         ancestor->setExpanded(true);
     FTreeView->scrollToItem(item);
-    if (item->childCount() > 0)
-        ExpandSubtree(item);
+    if (entry->ChildCount() > 0)
+        ExpandSubtree(*FTreeView, item);
     UpdateTreeImages(FTreeView->topLevelItem(0));
     FTreeView->setCurrentItem(item);
     TreeSelectionChanged();
@@ -139,14 +115,8 @@ void TMainForm::TreeSelectionChanged() {
 void TMainForm::TreeExpanded(QTreeWidgetItem* item) {
     if (item == nullptr)
         return;
-    EnsureChildItems(item);
-    // The children have come into view: their own children, and their images, are made now.
-    for (int i = 0; i < item->childCount(); ++i) {
-        QTreeWidgetItem* child = item->child(i);
-        EnsureChildItems(child);
-        if (ImageIndexOf(child) < 0)
-            SetImageIndexOf(child, EntryOf(child)->ChildCount() > 0 ? ImgFolderCollapsed : ImgLeaf);
-    }
+    // The children come into view with their own images.
+    FTreeView->EnsureChildItems(item);
     SetImageIndexOf(item, ImgFolderExpanded);
 }
 
@@ -165,6 +135,7 @@ void TMainForm::ShowEntryInEditor(TEntryTreeNode* entry) {
 void TMainForm::EditorChange() {
     if (FLoadingEditor || FCurrentNode == nullptr)
         return;
-    FModel->SetNodeContent(FCurrentNode, FEditor->Utf8Text());
+    // Copied into the entry's own buffer: no fresh allocation (and page faults) of the whole text per keystroke.
+    FEditor->CopyUtf8TextTo(FCurrentNode->Content);
     MarkModified();
 }

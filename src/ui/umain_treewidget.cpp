@@ -1,10 +1,13 @@
 #include "ui/umain_treewidget.h"
 
+#include "model/uentrytreenode.h"
 #include "ui/uimages.h"
 
 #include <QDragLeaveEvent>
 #include <QDropEvent>
 #include <QMouseEvent>
+
+#include <vector>
 
 namespace {
 
@@ -56,6 +59,43 @@ void TEntryTreeWidget::dropEvent(QDropEvent* event) {
     event->accept();
     if (OnDragDrop)
         OnDragDrop(target);
+}
+
+QTreeWidgetItem* TEntryTreeWidget::AddEntryItem(QTreeWidgetItem* parentItem, TEntryTreeNode* entry) {
+    auto* item = parentItem == nullptr ? new QTreeWidgetItem(this) : new QTreeWidgetItem(parentItem);
+    item->setText(0, QString::fromStdString(entry->Title));
+    SetEntryOf(item, entry);
+    const bool hasChildren = !entry->Children.empty();
+    SetImageIndexOf(item, hasChildren ? ImgFolderCollapsed : ImgLeaf);
+    if (hasChildren)
+        item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    return item;
+}
+
+void TEntryTreeWidget::EnsureChildItems(QTreeWidgetItem* item) {
+    TEntryTreeNode* entry = EntryOf(item);
+    if (item->childCount() > 0 || entry == nullptr || entry->Children.empty())
+        return;
+    for (const auto& child : entry->Children)
+        AddEntryItem(item, child.get());
+    item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+}
+
+QTreeWidgetItem* TEntryTreeWidget::ItemOfEntry(const TEntryTreeNode* entry) {
+    // The ancestors up to (without) the root entry, which has no item.
+    std::vector<const TEntryTreeNode*> chain;
+    for (const TEntryTreeNode* e = entry; e != nullptr && e->Parent != nullptr; e = e->Parent)
+        chain.push_back(e);
+    QTreeWidgetItem* item = nullptr;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const int index = (*it)->Parent->IndexOfChild(*it);
+        if (item != nullptr)
+            EnsureChildItems(item);
+        item = item == nullptr ? topLevelItem(index) : item->child(index);
+        if (item == nullptr || EntryOf(item) != *it)
+            return nullptr;
+    }
+    return item;
 }
 
 TEntryTreeNode* EntryOf(const QTreeWidgetItem* item) {

@@ -18,6 +18,15 @@ public:
     // A drop on target (null: empty space).
     std::function<void(QTreeWidgetItem* target)> OnDragDrop;
 
+    // The view is built lazily: an item's children are made when it is expanded or when an entry below it must
+    // be shown; until then the arrow alone says that it has some.
+    // Adds the item of an entry under parentItem (null: at the top level), without items for its children.
+    QTreeWidgetItem* AddEntryItem(QTreeWidgetItem* parentItem, TEntryTreeNode* entry);
+    // Makes the items of the children of the item's entry, when they are not made yet.
+    void EnsureChildItems(QTreeWidgetItem* item);
+    // The item of an entry of the shown tree, made along the entry's ancestors; null when the entry has none.
+    [[nodiscard]] QTreeWidgetItem* ItemOfEntry(const TEntryTreeNode* entry);
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;

@@ -4,6 +4,7 @@
 #include "editor/usourceeditor.h"
 #include "editor/usynhighlightermarkdown.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontInfo>
 #include <QImage>
@@ -250,6 +251,93 @@ TEST_F(SourceEditor, NewTextCannotBeUndoneIntoThePreviousEntry) {
     FEditor.setText("first");
     FEditor.setText("second");
     EXPECT_FALSE(FEditor.isUndoAvailable());
+}
+
+TEST_F(SourceEditor, TextThatIsNotUtf8IsShownWithReplacementsAsFromQString) {
+    const std::string samples[] = {
+        "plain ASCII longer than eight bytes",
+        "sixteen bytes ok Grüße and more ASCII after it, then an emoji \xF0\x9F\x98\x80 at the end",
+        "overlong \xC0\xAF form",
+        "surrogate \xED\xA0\x80 half",
+        "above U+10FFFF \xF4\x90\x80\x80",
+        "an ASCII run of more than eight bytes, then \xFF",
+        "cut at the end \xE2\x82",
+        "\x80 stray continuation first",
+    };
+    for (const std::string& sample : samples) {
+        FEditor.SetUtf8Text(sample);
+        const QByteArray expected = QString::fromUtf8(sample.data(), static_cast<qsizetype>(sample.size())).toUtf8();
+        EXPECT_EQ(FEditor.Utf8Text(), expected.toStdString()) << sample;
+    }
+}
+
+TEST_F(SourceEditor, Utf8TextIsWholeWhileTheTypingIsInTheMiddle) {
+    FEditor.SetUtf8Text("Grüße\nabc\ndef");
+    MoveTo(1, 2);
+    Type("X");
+    EXPECT_EQ(FEditor.Utf8Text(), "Grüße\nabXc\ndef");
+    std::string reused(100, '#');
+    FEditor.CopyUtf8TextTo(reused);
+    EXPECT_EQ(reused, "Grüße\nabXc\ndef");
+}
+
+TEST_F(SourceEditor, AssistiveToolsReadAndEditTheTextInCharacterOffsets) {
+    FEditor.SetUtf8Text("Grüße\nabc");
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&FEditor);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::EditableText);
+    QAccessibleTextInterface* text = accessible->textInterface();
+    QAccessibleEditableTextInterface* editable = accessible->editableTextInterface();
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(editable, nullptr);
+
+    EXPECT_EQ(text->characterCount(), 9);
+    EXPECT_EQ(text->text(2, 7), QStringLiteral("üße\na"));
+    EXPECT_EQ(text->text(6, 9), QStringLiteral("abc"));
+    MoveTo(1, 1);
+    EXPECT_EQ(text->cursorPosition(), 7);
+    text->setCursorPosition(3);
+    EXPECT_EQ(FEditor.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS), 4) << "after the two bytes of ü";
+
+    EXPECT_EQ(text->selectionCount(), 0);
+    text->setSelection(0, 1, 4);
+    EXPECT_EQ(FEditor.selectedText(), QStringLiteral("rüß"));
+    int start = -1;
+    int end = -1;
+    text->selection(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(1, 4));
+    text->removeSelection(0);
+    EXPECT_EQ(text->selectionCount(), 0);
+
+    editable->replaceText(1, 4, QStringLiteral("ö"));
+    editable->insertText(5, QStringLiteral("x"));
+    editable->deleteText(0, 1);
+    EXPECT_EQ(FEditor.Utf8Text(), "öe\naxbc");
+    EXPECT_EQ(text->offsetAtPoint(text->characterRect(4).center()), 4);
+}
+
+TEST_F(SourceEditor, LargeTextsAreShownUnwrappedAndSmallerOnesAsWanted) {
+    ASSERT_EQ(FEditor.wrapMode(), QsciScintilla::WrapWord);
+    const std::string large(TSourceEditor::LargeTextBytes + 1, 'x');
+    const std::string limit(TSourceEditor::LargeTextBytes, 'x');
+    struct TStep {
+        const std::string* Text;
+        QsciScintilla::WrapMode Shown;
+    };
+    const TStep steps[] = {
+        {&large, QsciScintilla::WrapNone}, {&limit, QsciScintilla::WrapWord}, {&large, QsciScintilla::WrapNone}};
+    for (const TStep& step : steps) {
+        FEditor.SetUtf8Text(*step.Text);
+        EXPECT_EQ(FEditor.wrapMode(), step.Shown) << step.Text->size();
+        EXPECT_EQ(FEditor.Utf8Text().size(), step.Text->size());
+    }
+
+    // A wrap mode chosen while a large text is shown applies to the next smaller one.
+    FEditor.setWrapMode(QsciScintilla::WrapCharacter);
+    EXPECT_EQ(FEditor.wrapMode(), QsciScintilla::WrapNone);
+    FEditor.setText(QStringLiteral("small"));
+    EXPECT_EQ(FEditor.wrapMode(), QsciScintilla::WrapCharacter);
+    EXPECT_EQ(FEditor.WantedWrapMode(), QsciScintilla::WrapCharacter);
 }
 
 TEST_F(SourceEditor, ChangeBarMarksEditedLinesThenSavedLines) {

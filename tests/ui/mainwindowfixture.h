@@ -73,12 +73,10 @@ protected:
         return Window->CurrentNode();
     }
 
+    // The entry's item, made as the window makes it when the entry must be shown (items below a collapsed
+    // entry are made only when needed).
     [[nodiscard]] QTreeWidgetItem* ItemOf(const TEntryTreeNode* entry) const {
-        QTreeWidgetItemIterator it(Window->FTreeView);
-        for (; *it != nullptr; ++it)
-            if (EntryOf(*it) == entry)
-                return *it;
-        return nullptr;
+        return Window->FTreeView->ItemOfEntry(entry);
     }
 
     [[nodiscard]] TEntryTreeNode* Root() const { return Window->Model().RootNode.get(); }

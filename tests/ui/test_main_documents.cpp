@@ -82,7 +82,12 @@ TEST_F(MainDocumentsTest, StartUpArgumentOpensTheDocumentAfterItsPassword) {
     EXPECT_FALSE(w.IsModified());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("notes.lockleaf - KV-Lockleaf"));
     ASSERT_EQ(w.FTreeView->topLevelItemCount(), 2);
-    EXPECT_EQ(w.FTreeView->topLevelItem(1)->child(0)->text(0), QStringLiteral("Two.1"));
+    // An entry's children are made when it is expanded; until then the arrow shows that it has some.
+    QTreeWidgetItem* second = w.FTreeView->topLevelItem(1);
+    EXPECT_EQ(second->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    second->setExpanded(true);
+    ASSERT_EQ(second->childCount(), 1);
+    EXPECT_EQ(second->child(0)->text(0), QStringLiteral("Two.1"));
     EXPECT_EQ(w.FEditor->text(), QStringLiteral("first"));
     EXPECT_EQ(w.Model().Password, Password);
     ASSERT_EQ(RecentItems(w).size(), 3); // the file, a separator and the clear item
