@@ -63,3 +63,52 @@ void TDataModel::SaveToFile(const std::string& fileName) const {
 void TDataModel::LoadFromFile(const std::string& fileName) {
     LoadDocumentFile(fileName, *this);
 }
+
+namespace {
+// Whether node's subtree fits below parent without passing the depth a document may have.
+bool FitsBelow(const TEntryTreeNode* parent, const TEntryTreeNode* node) {
+    return parent->Depth() + node->SubtreeHeight() <= kMaxEntryDepth;
+}
+
+bool IsWithin(const TEntryTreeNode* node, const TEntryTreeNode* ancestor) {
+    for (const TEntryTreeNode* step = node; step != nullptr; step = step->Parent)
+        if (step == ancestor)
+            return true;
+    return false;
+}
+} // namespace
+
+bool TDataModel::MoveOutOfParent(TEntryTreeNode* node) {
+    TEntryTreeNode* parent = node ? node->Parent : nullptr;
+    if (parent == nullptr || parent->Parent == nullptr)
+        return false;
+    TEntryTreeNode* grandParent = parent->Parent;
+    grandParent->InsertChild(grandParent->IndexOfChild(parent) + 1, node);
+    return true;
+}
+
+bool TDataModel::MoveIntoPreviousSibling(TEntryTreeNode* node) {
+    TEntryTreeNode* parent = node ? node->Parent : nullptr;
+    const int index = parent ? parent->IndexOfChild(node) : -1;
+    if (index <= 0)
+        return false;
+    TEntryTreeNode* sibling = parent->GetChild(index - 1);
+    if (!FitsBelow(sibling, node))
+        return false;
+    sibling->AddChild(node);
+    return true;
+}
+
+bool TDataModel::MoveBeside(TEntryTreeNode* node, TEntryTreeNode* anchor, bool after) {
+    if (node == nullptr || anchor == nullptr || node == anchor || anchor->Parent == nullptr || IsWithin(anchor, node))
+        return false;
+    TEntryTreeNode* parent = anchor->Parent;
+    if (!FitsBelow(parent, node))
+        return false;
+    int index = parent->IndexOfChild(anchor) + (after ? 1 : 0);
+    // The index counts in the list as it is once node has left its old place.
+    if (node->Parent == parent && parent->IndexOfChild(node) < index)
+        --index;
+    parent->InsertChild(index, node);
+    return true;
+}

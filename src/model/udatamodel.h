@@ -26,6 +26,13 @@ public:
     void DeleteNode(TEntryTreeNode* node);
     void RenameNode(TEntryTreeNode* node, const std::string& title);
     void SetNodeContent(TEntryTreeNode* node, const std::string& text);
+    // Moves that keep the tree within kMaxEntryDepth; each returns false and changes nothing when the move
+    // cannot be made. Out of its parent, to right after it (not from the top level):
+    bool MoveOutOfParent(TEntryTreeNode* node);
+    // Into the sibling before it, as that sibling's last child:
+    bool MoveIntoPreviousSibling(TEntryTreeNode* node);
+    // Beside anchor, before or after it (not into its own subtree):
+    bool MoveBeside(TEntryTreeNode* node, TEntryTreeNode* anchor, bool after);
     void SaveToFile(const std::string& fileName) const;
     void LoadFromFile(const std::string& fileName);
 };

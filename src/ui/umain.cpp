@@ -31,6 +31,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
     CreateToolBar();
     CreateTreePopupMenu();
     CreateViewCommands();
+    CreateTreeKeys();
 
     resize(1100, 850);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

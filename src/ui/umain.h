@@ -125,6 +125,7 @@ public:
     // empty space).
     [[nodiscard]] bool TreeDragOver(QObject* source, QTreeWidgetItem* target) const;
     void TreeDragDrop(QTreeWidgetItem* target);
+    void TreeDropBeside(QTreeWidgetItem* target, bool after);
 
     // Looks at the open document's file now: reloads it when this window holds no changes, shows the changed
     // bar when it does. The file watcher calls it once a burst of changes has settled.
@@ -154,6 +155,8 @@ public slots:
     void ActionDeleteExecute();
     void ActionMoveUpExecute();
     void ActionMoveDownExecute();
+    void MoveOutOfParentExecute();
+    void MoveIntoPreviousExecute();
     void ActionSearchExecute();
     void ActionSettingsExecute();
     void ActionTextEncryptionExecute();
@@ -225,6 +228,8 @@ private:
 
     // The View menu, the find bar and the preview (umain_viewcommands.cpp).
     void CreateViewCommands();
+    // Keys of the tree alone (Delete, Insert, Ctrl+Shift+Left and Right) and F2 (umain_nodecommands.cpp).
+    void CreateTreeKeys();
     void ApplyViewSettings();
     void ApplyViewTranslations();
     void UpdatePreview();

@@ -8,6 +8,8 @@
 #include "ui/umain_treewidget.h"
 #include "ui/usearchform.h"
 
+#include <QShortcut>
+
 namespace {
 
 QString Text(const char* key) {
@@ -86,9 +88,11 @@ void TMainForm::ActionRenameExecute() {
                                         QString::fromStdString(FCurrentNode->Title));
     if (title.isEmpty())
         return;
-    FModel->RenameNode(FCurrentNode, title.toStdString());
+    TEntryTreeNode* renamed = FCurrentNode;
+    FModel->RenameNode(renamed, title.toStdString());
     MarkModified();
     RebuildTree();
+    SelectEntry(renamed, false);
 }
 
 void TMainForm::ActionDeleteExecute() {
@@ -170,4 +174,43 @@ void TMainForm::ActionPasteExecute() {
 void TMainForm::ActionSearchExecute() {
     if (TEntryTreeNode* entry = ShowSearchDialog(this, *FModel))
         SelectEntry(entry, true);
+}
+
+void TMainForm::CreateTreeKeys() {
+    const auto bind = [this](QKeySequence keys, QWidget* where, void (TMainForm::*handler)()) {
+        auto* shortcut = new QShortcut(keys, where, this, handler);
+        // Delete, Insert and Ctrl+Shift+arrows mean something else in the editor: they act in the tree only.
+        shortcut->setContext(where == this ? Qt::WindowShortcut : Qt::WidgetShortcut);
+    };
+    bind(QKeySequence(Qt::Key_F2), this, &TMainForm::ActionRenameExecute);
+    bind(QKeySequence(Qt::Key_Delete), FTreeView, &TMainForm::ActionDeleteExecute);
+    bind(QKeySequence(Qt::Key_Insert), FTreeView, &TMainForm::ActionNewSiblingExecute);
+    bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Left), FTreeView, &TMainForm::MoveOutOfParentExecute);
+    bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Right), FTreeView, &TMainForm::MoveIntoPreviousExecute);
+    FTreeView->OnDropBeside = [this](QTreeWidgetItem* target, bool after) { TreeDropBeside(target, after); };
+}
+
+// Moves made with the tree's keys leave the focus in the tree, for the next key.
+void TMainForm::MoveOutOfParentExecute() {
+    TEntryTreeNode* entry = FCurrentNode;
+    if (!FModel->MoveOutOfParent(entry))
+        return;
+    MarkModified();
+    RebuildTree();
+    SelectEntry(entry, false);
+}
+
+void TMainForm::MoveIntoPreviousExecute() {
+    TEntryTreeNode* entry = FCurrentNode;
+    if (!FModel->MoveIntoPreviousSibling(entry))
+        return;
+    MarkModified();
+    RebuildTree();
+    SelectEntry(entry, false);
+}
+
+void TMainForm::TreeDropBeside(QTreeWidgetItem* target, bool after) {
+    TEntryTreeNode* dragged = FCurrentNode;
+    if (FModel->MoveBeside(dragged, EntryOf(target), after))
+        FinishWith(dragged);
 }

@@ -1,5 +1,7 @@
 #include "ui/umain_treewidget.h"
 
+#include <algorithm>
+
 #include "model/uentrytreenode.h"
 #include "ui/uimages.h"
 
@@ -53,10 +55,20 @@ void TEntryTreeWidget::dragMoveEvent(QDragMoveEvent* event) {
 void TEntryTreeWidget::dropEvent(QDropEvent* event) {
     QDragLeaveEvent leave;
     QTreeWidget::dragLeaveEvent(&leave); // ends the drag state and the scrolling of the view
-    QTreeWidgetItem* target = itemAt(event->position().toPoint());
+    const QPoint point = event->position().toPoint();
+    QTreeWidgetItem* target = itemAt(point);
     // The main window rebuilds the view after a move; the widget itself must not remove the dragged item.
     event->setDropAction(Qt::IgnoreAction);
     event->accept();
+    // The outer quarters of a row mean "between the rows", the middle "onto the entry".
+    if (target != nullptr && OnDropBeside) {
+        const QRect row = visualItemRect(target);
+        const int edge = std::max(2, row.height() / 4);
+        if (point.y() < row.top() + edge || point.y() >= row.bottom() - edge + 1) {
+            OnDropBeside(target, point.y() >= row.bottom() - edge + 1);
+            return;
+        }
+    }
     if (OnDragDrop)
         OnDragDrop(target);
 }
@@ -64,6 +76,8 @@ void TEntryTreeWidget::dropEvent(QDropEvent* event) {
 QTreeWidgetItem* TEntryTreeWidget::AddEntryItem(QTreeWidgetItem* parentItem, TEntryTreeNode* entry) {
     auto* item = parentItem == nullptr ? new QTreeWidgetItem(this) : new QTreeWidgetItem(parentItem);
     item->setText(0, QString::fromStdString(entry->Title));
+    // The tree cuts long titles off; the tooltip shows them whole.
+    item->setToolTip(0, item->text(0));
     SetEntryOf(item, entry);
     const bool hasChildren = !entry->Children.empty();
     SetImageIndexOf(item, hasChildren ? ImgFolderCollapsed : ImgLeaf);

@@ -17,6 +17,8 @@ public:
     std::function<bool(QObject* source, QTreeWidgetItem* target)> OnDragOver;
     // A drop on target (null: empty space).
     std::function<void(QTreeWidgetItem* target)> OnDragDrop;
+    // A drop on the upper or lower edge of target's row: between it and its neighbour.
+    std::function<void(QTreeWidgetItem* target, bool after)> OnDropBeside;
 
     // The view is built lazily: an item's children are made when it is expanded or when an entry below it must
     // be shown; until then the arrow alone says that it has some.

@@ -84,3 +84,59 @@ TEST_F(DataModel, RenameAndSetContentChangeOnlyTheirField) {
 }
 
 } // namespace
+
+namespace {
+// "A(A1 A2) B C": the titles in tree order with their children in brackets.
+std::string Shape(const TEntryTreeNode& node) {
+    std::string out;
+    for (const auto& child : node.Children) {
+        out += (out.empty() ? "" : " ") + child->Title;
+        if (!child->Children.empty())
+            out += "(" + Shape(*child) + ")";
+    }
+    return out;
+}
+
+struct TMoveFixture : TCatalogueTest {
+    TDataModel Model;
+    TEntryTreeNode *A, *A1, *A2, *B, *C;
+    void SetUp() override {
+        Model.ClearTree();
+        A = Model.AddNode(nullptr, "A");
+        A1 = Model.AddNode(A, "A1");
+        A2 = Model.AddNode(A, "A2");
+        B = Model.AddNode(nullptr, "B");
+        C = Model.AddNode(nullptr, "C");
+    }
+};
+
+TEST_F(TMoveFixture, MovesOutInAndBeside) {
+    EXPECT_FALSE(Model.MoveOutOfParent(B));
+    EXPECT_TRUE(Model.MoveOutOfParent(A1));
+    EXPECT_EQ(Shape(*Model.RootNode), "A(A2) A1 B C");
+    EXPECT_FALSE(Model.MoveIntoPreviousSibling(A));
+    EXPECT_TRUE(Model.MoveIntoPreviousSibling(B));
+    EXPECT_EQ(Shape(*Model.RootNode), "A(A2) A1(B) C");
+    EXPECT_TRUE(Model.MoveBeside(C, A2, false));
+    EXPECT_EQ(Shape(*Model.RootNode), "A(C A2) A1(B)");
+    EXPECT_TRUE(Model.MoveBeside(C, A2, true));
+    EXPECT_EQ(Shape(*Model.RootNode), "A(A2 C) A1(B)");
+    EXPECT_FALSE(Model.MoveBeside(A, A2, true)) << "not into its own subtree";
+    EXPECT_FALSE(Model.MoveBeside(A, A, true));
+    EXPECT_EQ(Shape(*Model.RootNode), "A(A2 C) A1(B)");
+}
+
+TEST_F(TMoveFixture, MovesStopAtTheDepthLimit) {
+    TEntryTreeNode* deep = B;
+    for (int depth = 1; depth < kMaxEntryDepth; ++depth)
+        deep = Model.AddNode(deep, "d");
+    ASSERT_EQ(deep->Depth(), kMaxEntryDepth);
+    // Beside the deepest entry a leaf just fits; A with its children would pass the limit.
+    EXPECT_FALSE(Model.MoveBeside(A, deep, true));
+    EXPECT_TRUE(Model.MoveBeside(C, deep, true));
+    EXPECT_EQ(C->Depth(), kMaxEntryDepth);
+    // Nothing goes below an entry at the limit.
+    EXPECT_FALSE(Model.MoveIntoPreviousSibling(C));
+    EXPECT_EQ(Model.RootNode->SubtreeHeight() - 1, kMaxEntryDepth);
+}
+} // namespace
