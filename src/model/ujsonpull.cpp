@@ -1,21 +1,13 @@
 #include "model/ujsonpull.h"
 
 #include "model/uutf8text.h"
+#include "settings/utextlines.h"
 
 namespace {
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-int HexValue(char c) {
-    if (IsDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 } // namespace
 
 void TJsonPull::Fail(const char* what) const {
@@ -145,7 +137,7 @@ char32_t TJsonPull::ReadHexQuad() {
         Fail("four hexadecimal digits expected");
     char32_t value = 0;
     for (int i = 0; i < 4; ++i) {
-        const int digit = HexValue(Text[Pos++]);
+        const int digit = HexDigitValue(Text[Pos++]);
         if (digit < 0)
             Fail("four hexadecimal digits expected");
         value = value << 4 | static_cast<char32_t>(digit);

@@ -92,16 +92,6 @@ void StorePair(const std::string& key, const std::string& value) {
     table.entries.emplace_back(key, value);
 }
 
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Reads the four hexadecimal digits after "\u"; -1 when fewer than four are there.
 int ParseHexCode(const std::string& text, std::size_t start) {
     if (text.size() - start < 4)

@@ -1,4 +1,4 @@
-// Line splitting and trimming shared by the catalogue and settings readers.
+// Line splitting, trimming and hexadecimal digits, shared by the catalogue, settings and exchange readers.
 #pragma once
 
 #include <string>
@@ -10,3 +10,6 @@
 
 // Removes leading and trailing blanks and control characters (every character up to U+0020).
 [[nodiscard]] std::string TrimControls(const std::string& text);
+
+// The value of a hexadecimal digit (either case), or -1 when c is none.
+[[nodiscard]] int HexDigitValue(char c);
