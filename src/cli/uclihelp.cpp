@@ -23,13 +23,14 @@ const std::map<std::string, THelpText>& HelpTexts() {
          {"encrypt [-o OUT] [FILE]",
           "Encrypts the text of FILE (standard input when FILE is missing or \"-\") into a message armour.\n"
           "Asks twice for the new password unless --password-file is given.\n"
-          "  -o OUT                 write the armour to OUT instead of standard output\n" +
+          "  -o OUT                 write the armour to OUT instead of standard output (\"-\": standard output)\n" +
               passwordNote}},
         {"decrypt",
          {"decrypt [-o OUT] [FILE]",
           "Decrypts a message armour or a document file (standard input when FILE is missing or \"-\")\n"
           "and writes exactly its plain text; for a document that is its XML.\n"
-          "  -o OUT                 write the plain text to OUT instead of standard output\n" +
+          "  -o OUT                 write the plain text to OUT instead of standard output (\"-\": standard\n"
+          "                         output); a device or pipe is written in place, never replaced\n" +
               passwordNote}},
         {"ls", {"ls DOC", "Lists the entry titles of document DOC as an indented tree.\n" + passwordNote}},
         {"show",
@@ -49,13 +50,13 @@ const std::map<std::string, THelpText>& HelpTexts() {
           "  --format markdown      a folder OUT with one .md file per entry and one sub-folder per entry\n"
           "                         with children; numeric prefixes keep the order\n"
           "  -o OUT                 the output file or folder (needed for markdown; JSON goes to standard\n"
-          "                         output without it)\n" +
+          "                         output without it or with \"-\")\n" +
               passwordNote}},
         {"import",
          {"import IN -o DOC",
           "Makes the document DOC from a JSON export (IN is a file) or a Markdown export (IN is a folder).\n"
           "Asks twice for the password of DOC unless --new-password-file is given.\n"
-          "  -o DOC                 the document to write\n"
+          "  -o DOC                 the document to write (\"-\": its armour to standard output)\n"
           "  --new-password-file FILE  read the password of DOC from the first line of FILE\n"}},
         {"passwd",
          {"passwd DOC",
