@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-PACKAGES=(g++ cmake ninja-build pkg-config ccache
+PACKAGES=(g++ cmake ninja-build pkg-config ccache clang-format
           qt6-base-dev libqscintilla2-qt6-dev qt6-translations-l10n libqscintilla2-qt6-l10n libpugixml-dev
           tango-icon-theme fonts-dejavu-core
           libgtest-dev libbenchmark-dev libssl-dev valgrind
@@ -29,5 +29,6 @@ if [ ${#missing[@]} -gt 0 ]; then
     fi
 fi
 
-cmake -S . -B build -G Ninja
+# LOCKLEAF_CMAKE_OPTIONS adds configure options, e.g. -DLOCKLEAF_WERROR=ON as CI uses.
+cmake -S . -B build -G Ninja ${LOCKLEAF_CMAKE_OPTIONS:-}
 cmake --build build -j "$(nproc)"

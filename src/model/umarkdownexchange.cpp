@@ -1,7 +1,7 @@
 #include "model/umarkdownexchange.h"
 
-#include "model/usafename.h"
 #include "model/udatamodel.h"
+#include "model/usafename.h"
 #include "model/uutf8text.h"
 #include "settings/ufileio.h"
 

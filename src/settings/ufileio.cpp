@@ -262,7 +262,8 @@ void ReadFileInPieces(const std::string& fileName, std::size_t pieceSize,
             throw std::runtime_error("Cannot read file \"" + fileName + "\": " + file.errorString().toStdString());
         total += static_cast<std::size_t>(got);
         if (stream && total > MaxStreamBytes)
-            throw std::runtime_error("Cannot read file \"" + fileName + "\": it is a device or stream giving more than " +
+            throw std::runtime_error("Cannot read file \"" + fileName +
+                                     "\": it is a device or stream giving more than " +
                                      std::to_string(MaxStreamBytes >> 20) + " MiB");
         if (got == 0 || !take(std::string_view(piece.get(), static_cast<std::size_t>(got)), fileSize))
             return;

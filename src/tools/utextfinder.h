@@ -32,7 +32,8 @@ public:
     [[nodiscard]] const TTextMatch* Previous(const QList<TTextMatch>& matches, qsizetype before) const;
     // What match is replaced with: the replacement as typed, or with \0 … \9 standing for the captured groups
     // when the query is a regular expression.
-    [[nodiscard]] QString ReplacementFor(const QString& text, const TTextMatch& match, const QString& replacement) const;
+    [[nodiscard]] QString ReplacementFor(const QString& text, const TTextMatch& match,
+                                         const QString& replacement) const;
     // The whole text with every match replaced; count receives the number of replacements.
     [[nodiscard]] QString ReplaceAll(const QString& text, const QString& replacement, int& count) const;
 

@@ -88,11 +88,9 @@ void TMainForm::ActionRenameExecute() {
                                         QString::fromStdString(FCurrentNode->Title));
     if (title.isEmpty())
         return;
-    TEntryTreeNode* renamed = FCurrentNode;
-    FModel->RenameNode(renamed, title.toStdString());
+    FModel->RenameNode(FCurrentNode, title.toStdString());
     MarkModified();
     RebuildTree();
-    SelectEntry(renamed, false);
 }
 
 void TMainForm::ActionDeleteExecute() {

@@ -1,7 +1,7 @@
 // The JSON import: any text is turned into entries or refused, and what was imported exports again.
-#include "model/ujsonexchange.h"
 #include "fuzztarget.h"
 #include "model/udatamodel.h"
+#include "model/ujsonexchange.h"
 
 #include <stdexcept>
 

@@ -1,8 +1,8 @@
 // The Markdown import: the input describes a folder (NUL-separated pairs of a relative path and the
 // file's bytes; a path ending in "/" is a folder), which is made on disk and imported.
-#include "model/umarkdownexchange.h"
 #include "fuzztarget.h"
 #include "model/udatamodel.h"
+#include "model/umarkdownexchange.h"
 #include "scratchfolder.h"
 
 #include <algorithm>

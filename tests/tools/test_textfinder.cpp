@@ -22,16 +22,16 @@ TEST_P(FindCases, Matches) {
 
 INSTANTIATE_TEST_SUITE_P(
     TextFinder, FindCases,
-    testing::Values(
-        TFindCase{"IgnoresCaseByDefault", "ab", {}, "Ab aB ab", {{0, 2}, {3, 2}, {6, 2}}},
-        TFindCase{"MatchCase", "ab", {true, false, false}, "Ab aB ab", {{6, 2}}},
-        TFindCase{"WholeWord", "cat", {false, true, false}, "cat concat cats cat.", {{0, 3}, {16, 3}}},
-        TFindCase{"PlainTextIsNoPattern", "a.c", {}, "abc a.c", {{4, 3}}},
-        TFindCase{"RegularExpression", "t[aeiou]n", {false, false, true}, "tan ten tyn", {{0, 3}, {4, 3}}},
-        TFindCase{"EmptyMatchesLeftOut", "x*", {false, false, true}, "axxb", {{1, 2}}},
-        TFindCase{"UmlautsIgnoreCase", QString::fromUtf8("ÄRGER"), {}, QString::fromUtf8("der ärger"), {{4, 5}}},
-        TFindCase{"NothingForAnEmptyQuery", "", {}, "text", {}},
-        TFindCase{"NothingForABrokenPattern", "(", {false, false, true}, "((", {}}),
+    testing::Values(TFindCase{"IgnoresCaseByDefault", "ab", {}, "Ab aB ab", {{0, 2}, {3, 2}, {6, 2}}},
+                    TFindCase{"MatchCase", "ab", {true, false, false}, "Ab aB ab", {{6, 2}}},
+                    TFindCase{"WholeWord", "cat", {false, true, false}, "cat concat cats cat.", {{0, 3}, {16, 3}}},
+                    TFindCase{"PlainTextIsNoPattern", "a.c", {}, "abc a.c", {{4, 3}}},
+                    TFindCase{"RegularExpression", "t[aeiou]n", {false, false, true}, "tan ten tyn", {{0, 3}, {4, 3}}},
+                    TFindCase{"EmptyMatchesLeftOut", "x*", {false, false, true}, "axxb", {{1, 2}}},
+                    TFindCase{
+                        "UmlautsIgnoreCase", QString::fromUtf8("ÄRGER"), {}, QString::fromUtf8("der ärger"), {{4, 5}}},
+                    TFindCase{"NothingForAnEmptyQuery", "", {}, "text", {}},
+                    TFindCase{"NothingForABrokenPattern", "(", {false, false, true}, "((", {}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(TextFinder, NextAndPreviousWrapAround) {

@@ -26,7 +26,7 @@ public:
     std::deque<std::pair<bool, TExportChoice>> ExportAnswers;
     std::deque<std::pair<bool, TImportChoice>> ImportAnswers;
     std::deque<QString> PrinterAnswers; // the PDF file the printer writes; empty: cancelled
-    std::deque<int> ChoiceAnswers; // AskChoice: the index of the button pressed
+    std::deque<int> ChoiceAnswers;      // AskChoice: the index of the button pressed
 
     std::vector<TMessage> Messages;       // every box shown, in order
     std::vector<QString> Asked;           // a log of every question: "message", "input", "password", ...

@@ -37,6 +37,9 @@ TEST_F(TreeKeys, F2RenamesInsertAddsDeleteAsks) {
     Script.InputAnswers.push_back({true, QStringLiteral("Renamed")});
     QTest::keyClick(w.FTreeView, Qt::Key_F2);
     EXPECT_EQ(Root()->GetChild(0)->Title, "Renamed");
+    // Renaming rebuilds the tree without a selection, as the menu command always has.
+    w.SelectEntry(Root()->GetChild(0), false);
+    w.FTreeView->setFocus();
     Script.InputAnswers.push_back({true, QStringLiteral("D")});
     QTest::keyClick(w.FTreeView, Qt::Key_Insert);
     EXPECT_EQ(TopTitles(), "Renamed B C D ");
