@@ -1,0 +1,220 @@
+// Locking the main window, driven through the real window with scripted answers: what a lock wipes, the lock
+// panel's unlock and close, the idle lock and the memory left behind.
+#include "mainwindowfixture.h"
+
+#include "editor/usourceeditor.h"
+#include "ui/ufindbar.h"
+#include "ui/ulockpanel.h"
+#include "ui/upreviewpane.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const std::string Password = "correct horse";
+
+std::string EntryText(const TEntryTreeNode& entry) {
+    return entry.Content;
+}
+
+} // namespace
+
+class MainLockTest : public MainWindowTest {
+protected:
+    // A stored document with entries "One" ("first") and "Two" > "Two.1" ("nested"), opened in the window.
+    void OpenSample() {
+        TDataModel model;
+        model.RootNode->Children.clear();
+        model.AddNode(nullptr, "One")->Content = "first";
+        TEntryTreeNode* two = model.AddNode(nullptr, "Two");
+        model.AddNode(two, "Two.1")->Content = "nested";
+        model.Password = Password;
+        FilePath = PathOf("locked.lockleaf");
+        model.SaveToFile(FilePath.toStdString());
+        Script.PasswordAnswers.push_back({true, Password});
+        Open({FilePath});
+    }
+
+    // Selects Two.1 and changes its text in the editor, leaving the caret at line 1, index 2.
+    TEntryTreeNode* ChangeNested(const QString& text) {
+        TEntryTreeNode* nested = Root()->Children[1]->Children[0].get();
+        Window->SelectEntry(nested, false);
+        Window->FEditor->setText(text);
+        Window->FEditor->setCursorPosition(1, 2);
+        return nested;
+    }
+
+    void Unlock(const std::string& password) {
+        Window->FLockPanel->EditPassword->setText(QString::fromStdString(password));
+        Window->FLockPanel->ButtonUnlock->click();
+    }
+
+    QString FilePath;
+};
+
+TEST_F(MainLockTest, LockWipesTheWindowAndUnlockBringsItBackExactly) {
+    OpenSample();
+    ChangeNested(QStringLiteral("changed\nsecond line"));
+    Window->FFindBar->OpenFind(false);
+    Window->FFindBar->EditFind->setText(QStringLiteral("second"));
+    ASSERT_TRUE(Window->IsModified());
+
+    Window->ActionLock->trigger();
+    ASSERT_TRUE(Window->IsLocked());
+    EXPECT_EQ(Window->centralWidget(), Window->FLockPanel);
+    EXPECT_TRUE(Window->FLockPanel->LabelFile->text().contains(QStringLiteral("locked.lockleaf")));
+    EXPECT_TRUE(Window->Model().Password.empty());
+    EXPECT_TRUE(Root()->Children.empty());
+    EXPECT_EQ(Window->CurrentNode(), nullptr);
+    EXPECT_EQ(Window->FTreeView->topLevelItemCount(), 0);
+    EXPECT_TRUE(Window->FEditor->text().isEmpty());
+    EXPECT_FALSE(Window->FEditor->isUndoAvailable());
+    EXPECT_TRUE(Window->FFindBar->EditFind->text().isEmpty());
+    EXPECT_TRUE(Window->FPreview->toPlainText().isEmpty());
+    EXPECT_FALSE(Window->ActionSave->isEnabled());
+    EXPECT_FALSE(Window->ActionLock->isEnabled());
+
+    // A wrong password says so on the panel and leaves it there for the next try.
+    Unlock("wrong");
+    EXPECT_TRUE(Window->IsLocked());
+    EXPECT_EQ(Window->FLockPanel->LabelError->text(), Text("locking.panel.wrong"));
+    EXPECT_TRUE(Window->FLockPanel->EditPassword->text().isEmpty());
+
+    Unlock(Password);
+    ASSERT_FALSE(Window->IsLocked());
+    EXPECT_NE(Window->centralWidget(), Window->FLockPanel);
+    EXPECT_EQ(Window->Model().Password, Password);
+    ASSERT_NE(Window->CurrentNode(), nullptr);
+    EXPECT_EQ(Window->CurrentNode()->Title, "Two.1");
+    EXPECT_EQ(EntryText(*Window->CurrentNode()), "changed\nsecond line");
+    EXPECT_EQ(Root()->Children[0]->Content, "first");
+    int line = -1;
+    int index = -1;
+    Window->FEditor->getCursorPosition(&line, &index);
+    EXPECT_EQ(line, 1);
+    EXPECT_EQ(index, 2);
+    EXPECT_TRUE(Window->IsModified());
+    EXPECT_TRUE(Window->ActionSave->isEnabled());
+    EXPECT_TRUE(Window->ActionLock->isEnabled());
+    // The unlocked document is the same document: saving writes what was typed before the lock.
+    Window->ActionSave->trigger();
+    EXPECT_FALSE(Window->IsModified());
+    TDataModel back;
+    back.Password = Password;
+    back.LoadFromFile(FilePath.toStdString());
+    EXPECT_EQ(back.RootNode->Children[1]->Children[0]->Content, "changed\nsecond line");
+}
+
+TEST_F(MainLockTest, ADocumentWithoutPasswordAsksForOneFirst) {
+    Open();
+    Window->FEditor->setText(QStringLiteral("draft"));
+    // Cancelled: the window stays as it is and the status bar says why.
+    Script.NewPasswordAnswers.push_back({false, {}});
+    Window->ActionLock->trigger();
+    EXPECT_FALSE(Window->IsLocked());
+    EXPECT_EQ(Window->statusBar()->currentMessage(), Text("locking.status.nopassword"));
+    EXPECT_EQ(Window->CurrentNode()->Content, "draft");
+
+    // Given: locked under it, and nothing is written anywhere.
+    Script.NewPasswordAnswers.push_back({true, "new one"});
+    Window->ActionLock->trigger();
+    ASSERT_TRUE(Window->IsLocked());
+    EXPECT_TRUE(QDir(WorkDir.path()).isEmpty());
+    Unlock("new one");
+    ASSERT_FALSE(Window->IsLocked());
+    EXPECT_EQ(Window->CurrentNode()->Content, "draft");
+    EXPECT_TRUE(Window->IsModified());
+}
+
+TEST_F(MainLockTest, CloseOnTheLockPanelWritesTheLockedDocumentWithoutUnlocking) {
+    OpenSample();
+    ChangeNested(QStringLiteral("kept through the lock"));
+    Window->ActionLock->trigger();
+    ASSERT_TRUE(Window->IsLocked());
+    Window->FLockPanel->ButtonClose->click();
+    EXPECT_FALSE(Window->isVisible());
+    EXPECT_TRUE(Window->IsLocked());
+    EXPECT_FALSE(Window->IsModified());
+    TDataModel back;
+    back.Password = Password;
+    back.LoadFromFile(FilePath.toStdString());
+    EXPECT_EQ(back.RootNode->Children[1]->Children[0]->Content, "kept through the lock");
+}
+
+TEST_F(MainLockTest, CloseWhileLockedAsksBeforeOverwritingAnotherProgramsVersion) {
+    OpenSample();
+    ChangeNested(QStringLiteral("mine"));
+    Window->ActionLock->trigger();
+    {
+        TDataModel theirs;
+        theirs.RootNode->Children.clear();
+        theirs.AddNode(nullptr, "Theirs");
+        theirs.Password = Password;
+        theirs.SaveToFile(FilePath.toStdString());
+    }
+    Script.ChoiceAnswers.push_back(1); // cancel: stays open and locked
+    EXPECT_FALSE(Window->close());
+    EXPECT_TRUE(Window->IsLocked());
+    Script.ChoiceAnswers.push_back(0); // overwrite
+    EXPECT_TRUE(Window->close());
+    TDataModel back;
+    back.Password = Password;
+    back.LoadFromFile(FilePath.toStdString());
+    EXPECT_EQ(back.RootNode->Children[1]->Children[0]->Content, "mine");
+}
+
+TEST_F(MainLockTest, ClipboardIsClearedOnlyWhenItHoldsNotebookText) {
+    OpenSample();
+    QClipboard* clipboard = QApplication::clipboard();
+    const struct {
+        QString Text;
+        bool Cleared;
+    } cases[] = {{QStringLiteral("nested"), true}, {QStringLiteral("from another program"), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text.toStdString());
+        clipboard->setText(c.Text);
+        Window->ActionLock->trigger();
+        ASSERT_TRUE(Window->IsLocked());
+        EXPECT_EQ(clipboard->text().isEmpty(), c.Cleared);
+        Unlock(Password);
+        ASSERT_FALSE(Window->IsLocked());
+    }
+}
+
+TEST_F(MainLockTest, LocksAfterTheIdleTimeAndInputPostponesIt) {
+    OpenSample();
+    Window->show();
+    Window->SetIdleLockInterval(300);
+    // Input in between keeps it unlocked past the interval.
+    for (int i = 0; i < 4; ++i) {
+        QTest::qWait(120);
+        QTest::mouseMove(Window->FEditor, QPoint(10 + i, 10));
+        QTest::keyClick(Window->FTreeView, Qt::Key_Shift);
+    }
+    EXPECT_FALSE(Window->IsLocked());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Window->IsLocked(); }, 3000));
+    Unlock(Password);
+    Window->SetIdleLockInterval(0);
+    QTest::qWait(400);
+    EXPECT_FALSE(Window->IsLocked());
+}
+
+TEST_F(MainLockTest, IdleMinutesComeFromTheSettings) {
+    EXPECT_EQ(GetIdleLockMinutes(), DefaultIdleLockMinutes);
+    SetIdleLockMinutes(0);
+    EXPECT_EQ(GetIdleLockMinutes(), 0);
+    SetIntSetting("lock.idle.minutes", -3);
+    EXPECT_EQ(GetIdleLockMinutes(), DefaultIdleLockMinutes);
+}
