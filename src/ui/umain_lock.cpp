@@ -159,9 +159,10 @@ bool TMainForm::LockDocument(bool automatic) {
             FBaseTree = std::move(base.RootNode);
         }
     } catch (const std::exception& error) {
-        Dialogs().ShowMessage(
-            this,
-            {TMsgKind::Error, {}, QString::fromStdString(TranslateFmt("locking.error", {error.what()})), TMsgButtons::Ok});
+        Dialogs().ShowMessage(this, {TMsgKind::Error,
+                                     {},
+                                     QString::fromStdString(TranslateFmt("locking.error", {error.what()})),
+                                     TMsgButtons::Ok});
         return false;
     }
     locked->Selected = IndexPathOf(FCurrentNode);
@@ -217,9 +218,7 @@ void TMainForm::WipeWindowTexts() {
     FFindBar->CloseBar();
     for (QLineEdit* field : {FFindBar->EditFind, FFindBar->EditReplace})
         field->clear();
-    FPreview->ShowMarkdown({});
-    FPreview->RenderNow();
-    FPreview->clear();
+    FPreview->Wipe();
     SetPassword({});
 }
 

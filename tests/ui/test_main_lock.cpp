@@ -13,12 +13,14 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QStatusBar>
 #include <QTest>
 
 #include <Qsci/qsciscintilla.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -217,4 +219,74 @@ TEST_F(MainLockTest, IdleMinutesComeFromTheSettings) {
     EXPECT_EQ(GetIdleLockMinutes(), 0);
     SetIntSetting("lock.idle.minutes", -3);
     EXPECT_EQ(GetIdleLockMinutes(), DefaultIdleLockMinutes);
+}
+
+// ---- memory after a lock --------------------------------------------------------------------------------
+
+namespace {
+
+// Where a text occurs in this process's writable memory, by region ("[heap]", "anonymous", a file name).
+// The text is kept shifted by one in every byte, so that the search itself holds no copy of it.
+std::map<std::string, int> FindInOwnMemory(const std::string& shifted) {
+    std::map<std::string, int> found;
+    std::ifstream maps("/proc/self/maps");
+    std::ifstream mem("/proc/self/mem", std::ios::binary);
+    std::string line;
+    std::vector<char> buffer;
+    while (std::getline(maps, line)) {
+        std::istringstream fields(line);
+        std::string range, perms, offset, device, inode, name;
+        fields >> range >> perms >> offset >> device >> inode;
+        std::getline(fields >> std::ws, name);
+        if (perms.size() < 2 || perms[0] != 'r' || perms[1] != 'w' || name == "[vvar]" || name == "[vsyscall]")
+            continue;
+        const std::size_t dash = range.find('-');
+        const auto start = std::stoull(range.substr(0, dash), nullptr, 16);
+        const auto end = std::stoull(range.substr(dash + 1), nullptr, 16);
+        buffer.resize(end - start);
+        mem.clear();
+        mem.seekg(static_cast<std::streamoff>(start));
+        if (!mem.read(buffer.data(), static_cast<std::streamsize>(buffer.size())))
+            continue;
+        for (std::size_t i = 0; i + shifted.size() <= buffer.size(); ++i) {
+            std::size_t j = 0;
+            while (j < shifted.size() && static_cast<char>(buffer[i + j] + 1) == shifted[j])
+                ++j;
+            if (j == shifted.size())
+                ++found[name.empty() ? "anonymous" : name];
+        }
+    }
+    return found;
+}
+
+std::string Shifted(const QString& text) {
+    std::string bytes = text.toStdString();
+    for (char& c : bytes)
+        c = static_cast<char>(c + 1);
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(MainLockTest, NoNoteTextIsLeftInMemoryAfterALock) {
+    OpenSample();
+    Window->show();
+    Window->SelectEntry(Root()->Children[0].get(), true);
+    // A marker no other run holds, typed as a user types it and searched for in the entry. (The preview is left
+    // closed: the rich-text document behind it leaves copies the window cannot reach; see README.)
+    QString marker = QStringLiteral("mk%1q").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    const std::string needle = Shifted(marker);
+    QTest::keyClicks(Window->FEditor, marker);
+    Window->FFindBar->OpenFind(false);
+    QTest::keyClicks(Window->FFindBar->EditFind, marker.left(8));
+    marker.fill(QLatin1Char('#'));
+    QApplication::processEvents();
+    ASSERT_FALSE(FindInOwnMemory(needle).empty()) << "the scan does not see the marker while unlocked";
+
+    Window->ActionLock->trigger();
+    ASSERT_TRUE(Window->IsLocked());
+    QApplication::processEvents();
+    const std::map<std::string, int> found = FindInOwnMemory(needle);
+    for (const auto& [region, count] : found)
+        ADD_FAILURE() << count << " copies of the note text left in " << region;
 }
