@@ -33,6 +33,10 @@
 
 #include <exception>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 QString Text(const char* key) {
@@ -220,6 +224,10 @@ void TMainForm::WipeWindowTexts() {
         field->clear();
     FPreview->Wipe();
     SetPassword({});
+#if defined(__GLIBC__)
+    // Hands free heap pages back to the system, which drops what freed copies of the text lay in them.
+    malloc_trim(0);
+#endif
 }
 
 void TMainForm::ShowLockPanel(bool locked) {
