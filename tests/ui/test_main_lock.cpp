@@ -19,6 +19,7 @@
 #include <QRandomGenerator>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 #include <Qsci/qsciscintilla.h>
 
@@ -256,6 +257,22 @@ TEST_F(MainLockTest, LocksAfterTheIdleTimeAndInputPostponesIt) {
     Window->SetIdleLockInterval(0);
     QTest::qWait(400);
     EXPECT_FALSE(Window->IsLocked());
+}
+
+TEST_F(MainLockTest, AnIdleLockClosesTheSearchWindowFirst) {
+    OpenSample();
+    Window->show();
+    Window->SetIdleLockInterval(300);
+    // The search window asks in a loop of its own; the lock waits until it has gone.
+    bool searchReturned = false;
+    QTimer::singleShot(0, Window.get(), [this, &searchReturned] {
+        Window->ActionSearch->trigger();
+        searchReturned = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Window->IsLocked(); }, 5000));
+    EXPECT_TRUE(searchReturned);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    Window->SetIdleLockInterval(0);
 }
 
 TEST_F(MainLockTest, IdleMinutesComeFromTheSettings) {
