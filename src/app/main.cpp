@@ -1,5 +1,6 @@
 // The program entry: the main window, the hidden about box and the event loop.
 #include "app/uappcommandline.h"
+#include "crypto/usecrets.h"
 #include "ui/uabout.h"
 #include "ui/umain.h"
 
@@ -27,6 +28,7 @@ QStringList DocumentArguments() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    (void)DisableCoreDumps();
     // Help and version need no display, so they are answered before the application object exists.
     switch (ParseAppCommandLine(std::vector<std::string>(argv + 1, argv + argc))) {
     case TAppRequest::Help:

@@ -1,4 +1,5 @@
 #include "cli/uclicommands.h"
+#include "crypto/usecrets.h"
 #include "settings/umessages.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 #include <vector>
 
 int main(int argc, char* argv[]) {
+    (void)DisableCoreDumps();
     QCoreApplication application(argc, argv);
     // The root entry's title shows in search paths; the command line always speaks English.
     LoadMessages("en");

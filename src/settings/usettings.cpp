@@ -22,6 +22,7 @@ constexpr char ThemeName[] = "theme";
 constexpr char RecentFilesName[] = "recent.files";
 constexpr char BackupCountName[] = "backup.count";
 constexpr char RecoveryIntervalName[] = "recovery.interval";
+constexpr char IdleLockMinutesName[] = "lock.idle.minutes";
 
 #ifdef _WIN32
 constexpr char PathSeparator = '\\';
@@ -298,4 +299,13 @@ int GetBackupCount() {
 int GetRecoveryInterval() {
     LoadSettings();
     return GetNumber(RecoveryIntervalName, DefaultRecoveryInterval, MinRecoveryInterval, MaxRecoveryInterval);
+}
+
+int GetIdleLockMinutes() {
+    LoadSettings();
+    return GetNumber(IdleLockMinutesName, DefaultIdleLockMinutes, 0, MaxIdleLockMinutes);
+}
+
+void SetIdleLockMinutes(int minutes) {
+    SetIntSetting(IdleLockMinutesName, minutes);
 }

@@ -37,5 +37,10 @@ constexpr int DefaultRecoveryInterval = 30;
 constexpr int MinRecoveryInterval = 1;
 constexpr int MaxRecoveryInterval = 3600;
 [[nodiscard]] int GetRecoveryInterval();
+// Minutes without keyboard or mouse input before the main window locks itself; 0: never.
+constexpr int DefaultIdleLockMinutes = 5;
+constexpr int MaxIdleLockMinutes = 24 * 60;
+[[nodiscard]] int GetIdleLockMinutes();
+void SetIdleLockMinutes(int minutes);
 // Forgets the loaded table so the next use reads the file again (tests point the folder elsewhere first).
 void ResetSettings();

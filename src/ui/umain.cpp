@@ -46,6 +46,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
     LoadMessages(ResolveLanguage(GetLanguage()));
     InstallToolkitTranslations(ResolveLanguage(GetLanguage()));
     FModel = std::make_unique<TDataModel>();
+    CreateLock(); // reads its setting after the first read above has reported a settings file it cannot write
     ApplyTranslations();
     ApplyViewSettings();
     RunReportingErrors([this] { BuildRecentMenu(); });

@@ -5,6 +5,7 @@
 #include "model/udiskversion.h"
 #include "ui/udialogseam.h"
 
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,7 @@ class TDataModel;
 class TEntryTreeNode;
 class TEntryTreeWidget;
 class TFindBar;
+class TLockPanel;
 class TPreviewPane;
 class TSourceEditor;
 
@@ -112,6 +114,18 @@ public:
     QAction* ActionZoomIn = nullptr;
     QAction* ActionZoomOut = nullptr;
     QAction* ActionZoomReset = nullptr;
+    QAction* ActionLock = nullptr;
+    TLockPanel* FLockPanel = nullptr; // the window's only content while locked
+
+    // Locking (umain_lock.cpp). The tree is kept encrypted under the document's password, and every plaintext
+    // copy the window holds is wiped. automatic: an idle timer or the desktop asks, so a dialog that is open
+    // is left alone and an untitled, unchanged document is not locked. False when the window stays unlocked.
+    bool LockDocument(bool automatic = false);
+    [[nodiscard]] bool IsLocked() const { return FLocked != nullptr; }
+    // Unlocks with the password typed into the lock panel, or says on the panel why not.
+    void UnlockFromPanel();
+    // Locks after the given time without keyboard or mouse input; 0: never (umain_idlelock.cpp).
+    void SetIdleLockInterval(int milliseconds);
 
     // Selects the entry's item, shows the entry in the editor and, when
     // focusEditor is set and the window is visible, moves the keyboard focus to
@@ -180,6 +194,7 @@ public slots:
     void ActionZoomInExecute();
     void ActionZoomOutExecute();
     void ActionZoomResetExecute();
+    void ActionLockExecute();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -282,6 +297,27 @@ private:
     // After opening path: offers a recovery copy newer than the file.
     void OfferRecovery(const QString& path);
 
+    // Locking (umain_lock.cpp, umain_idlelock.cpp, umain_desktoplock.cpp).
+    // What a locked window keeps: ciphertext and the places to go back to, no note text.
+    struct TLockedDocument {
+        std::string Armour;        // the tree, as its file would hold it
+        std::string BaseArmour;    // the tree last read or written (the base of a merge); empty: none
+        std::vector<int> Selected; // child indexes from the root down to the selected entry
+        int Line = 0;
+        int Index = 0;
+        int FirstVisibleLine = 0;
+        bool Modified = false;
+    };
+    void CreateLock();
+    void ApplyLockTranslations();
+    void ClearClipboardIfOurs();
+    void WipeWindowTexts();
+    void ShowLockPanel(bool locked);
+    [[nodiscard]] bool LockedCloseQuery();
+    void CreateIdleLock();
+    void ApplyIdleLockSetting();
+    void CreateDesktopLock();
+
     // Recent files (umain_recentfiles.cpp).
     void BuildRecentMenu();
     void RecentFileClick(QAction* item);
@@ -305,6 +341,10 @@ private:
     TSHA256Digest FRecoveryDigest{};        // of the tree last written as the recovery copy
     bool FRecoveryHeld = false;             // "Later": the waiting copy is neither replaced nor deleted
     QDialog* FAboutBox = nullptr;           // not owned
+    std::unique_ptr<TLockedDocument> FLocked;
+    QWidget* FUnlockedCentral = nullptr; // the document's widgets, kept aside while locked
+    QList<QAction*> FActionsDisabledByLock;
+    QTimer* FIdleTimer = nullptr;
 };
 
 // Whether ancestor lies on the way from entry's parent up to the root entry.

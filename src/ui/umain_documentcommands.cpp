@@ -203,6 +203,8 @@ void TMainForm::ActionExitExecute() {
 }
 
 bool TMainForm::FormCloseQuery() {
+    if (IsLocked())
+        return LockedCloseQuery();
     if (FModified && !FFileName.isEmpty() && !FModel->Password.empty()) {
         // Another program's version is never written over without asking, not even on the way out.
         switch (CheckDiskBeforeWrite(FFileName)) {

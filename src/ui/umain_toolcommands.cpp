@@ -10,6 +10,7 @@
 
 void TMainForm::ActionSettingsExecute() {
     ShowSettingsDialog(this);
+    ApplyIdleLockSetting();
 }
 
 void TMainForm::ActionTextEncryptionExecute() {

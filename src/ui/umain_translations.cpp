@@ -64,4 +64,5 @@ void TMainForm::ApplyTranslations() {
     Apply(ActionTextEncryption, Text("menu.encryption.textencryption"), Text("menu.encryption.textencryption"),
           nullptr);
     ApplyViewTranslations();
+    ApplyLockTranslations();
 }

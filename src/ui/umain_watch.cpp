@@ -89,7 +89,8 @@ void TMainForm::WatchFile() {
 }
 
 void TMainForm::CheckFileOnDisk() {
-    if (FCheckingDisk || FFileName.isEmpty() || !FDiskVersion.Exists)
+    // A locked window has no tree to compare or reload: it looks again once unlocked.
+    if (FCheckingDisk || IsLocked() || FFileName.isEmpty() || !FDiskVersion.Exists)
         return;
     TDiskVersion now;
     try {

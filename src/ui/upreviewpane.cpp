@@ -1,5 +1,6 @@
 #include "ui/upreviewpane.h"
 
+#include "crypto/ulockleafcrypto.h"
 #include "tools/umarkdownhtml.h"
 
 #include <QDesktopServices>
@@ -48,7 +49,11 @@ void TPreviewPane::RenderNow() {
     if (!FPending)
         return;
     FPending = false;
-    FHtml = QString::fromStdString(MarkdownToHtml(FMarkdown));
+    // The note's text in another form: wiped before it is freed, as a lock leaves none behind.
+    std::string html = MarkdownToHtml(FMarkdown);
+    FHtml.fill(QLatin1Char(' '));
+    FHtml = QString::fromStdString(html);
+    SecureWipe(html.data(), html.size());
     setHtml(FHtml);
     FollowScroll(FScrollFraction);
 }
@@ -67,4 +72,15 @@ void TPreviewPane::SetTextPixelSize(int pixels) {
 
 QVariant TPreviewPane::loadResource(int, const QUrl&) {
     return {};
+}
+
+void TPreviewPane::Wipe() {
+    FRenderTimer->stop();
+    FPending = false;
+    FMarkdown.resize(FMarkdown.capacity());
+    SecureWipe(FMarkdown.data(), FMarkdown.size());
+    std::string().swap(FMarkdown);
+    FHtml.fill(QLatin1Char(' '));
+    FHtml.clear();
+    clear();
 }

@@ -23,6 +23,8 @@ public:
     // Scrolls to the same place, as a fraction of the whole, as the editor shows.
     void FollowScroll(double fraction);
     void SetTextPixelSize(int pixels);
+    // Forgets what it shows, overwriting its own copies of the text (the window is being locked).
+    void Wipe();
 
     // Pictures and style sheets named by the text are never fetched.
     QVariant loadResource(int type, const QUrl& name) override;

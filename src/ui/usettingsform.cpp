@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include <exception>
 
@@ -41,27 +42,36 @@ std::string SettingOfIndex(int index) {
 
 TSettingsForm::TSettingsForm(QWidget* owner)
     : QDialog(owner), LabelLanguage(new QLabel(QStringLiteral("Language"), this)), ComboLanguage(new QComboBox(this)),
+      LabelIdleLock(new QLabel(this)), SpinIdleLock(new QSpinBox(this)),
       ButtonOK(new QPushButton(QStringLiteral("OK"), this)),
       ButtonCancel(new QPushButton(QStringLiteral("Cancel"), this)) {
-    setFixedSize(360, 150);
+    setFixedSize(360, 166);
     LabelLanguage->setObjectName(QStringLiteral("LabelLanguage"));
     LabelLanguage->setGeometry(12, 16, 124, 18);
     LabelLanguage->setBuddy(ComboLanguage);
     ComboLanguage->setObjectName(QStringLiteral("ComboLanguage"));
     ComboLanguage->setGeometry(140, 12, 190, 26);
     ComboLanguage->setEditable(false);
+    LabelIdleLock->setObjectName(QStringLiteral("LabelIdleLock"));
+    LabelIdleLock->setGeometry(12, 52, 336, 18);
+    LabelIdleLock->setBuddy(SpinIdleLock);
+    SpinIdleLock->setObjectName(QStringLiteral("SpinIdleLock"));
+    SpinIdleLock->setGeometry(140, 74, 90, 26);
+    SpinIdleLock->setRange(0, MaxIdleLockMinutes);
     ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
-    ButtonOK->setGeometry(140, 64, 90, 25);
+    ButtonOK->setGeometry(140, 120, 90, 25);
     ButtonOK->setDefault(true);
     ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
-    ButtonCancel->setGeometry(240, 64, 90, 25);
-    setTabOrder(ComboLanguage, ButtonOK);
+    ButtonCancel->setGeometry(240, 120, 90, 25);
+    setTabOrder(ComboLanguage, SpinIdleLock);
+    setTabOrder(SpinIdleLock, ButtonOK);
     setTabOrder(ButtonOK, ButtonCancel);
     connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     setWindowTitle(Tr("settings.title"));
     LabelLanguage->setText(Tr("settings.language"));
+    LabelIdleLock->setText(Tr("settings.idlelock"));
     ComboLanguage->clear();
     ComboLanguage->addItems(
         {Tr("settings.language.system"), Tr("settings.language.english"), Tr("settings.language.german")});
@@ -75,10 +85,12 @@ void ShowSettingsDialog(QWidget* owner) {
     try {
         const std::string before = GetLanguage();
         form.ComboLanguage->setCurrentIndex(IndexOfSetting(before));
+        form.SpinIdleLock->setValue(GetIdleLockMinutes());
         CentreOnScreen(&form, owner);
         if (form.exec() != QDialog::Accepted)
             return;
         SetLanguage(SettingOfIndex(form.ComboLanguage->currentIndex()));
+        SetIdleLockMinutes(form.SpinIdleLock->value());
         if (GetLanguage() != before)
             Dialogs().ShowMessage(&form,
                                   {TMsgKind::Information, QString(), Tr("settings.restart.message"), TMsgButtons::Ok});

@@ -1,4 +1,5 @@
-// The modal settings dialog: the language of the user interface, taking effect at the next start.
+// The modal settings dialog: the language of the user interface, taking effect at the next start, and the
+// minutes without input after which the main window locks itself.
 #pragma once
 
 #include <QDialog>
@@ -6,6 +7,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QSpinBox;
 
 class TSettingsForm : public QDialog {
     Q_OBJECT
@@ -14,6 +16,8 @@ public:
 
     QLabel* LabelLanguage;
     QComboBox* ComboLanguage;
+    QLabel* LabelIdleLock;
+    QSpinBox* SpinIdleLock; // minutes; 0: never
     QPushButton* ButtonOK;
     QPushButton* ButtonCancel;
 };

@@ -100,7 +100,7 @@ TEST_F(MainWindowTest, ToolbarMenusAndPopupHoldTheCommandsInOrder) {
     EXPECT_EQ(w.menuBar()->actions().at(5)->menu(), w.MenuHelp);
     EXPECT_EQ(ObjectNames(w.MenuFile->actions()),
               QStringList({"ActionNew", "ActionOpen", "ActionSave", "ActionSaveAs", "|", "ActionImport", "ActionExport",
-                           "ActionPrint", "|", "", "|", "ActionExit"}));
+                           "ActionPrint", "|", "", "|", "ActionLock", "|", "ActionExit"}));
     EXPECT_EQ(w.MenuFile->actions().at(9)->menu(), w.MenuFileRecent);
     EXPECT_EQ(ObjectNames(w.MenuEdit->actions()),
               QStringList({"ActionUndo", "ActionRedo", "|", "ActionCut", "ActionCopy", "ActionPaste", "ActionSelectAll",

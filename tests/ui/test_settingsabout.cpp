@@ -114,7 +114,8 @@ TEST_F(TSettingsWindow, ShowsTheCatalogueTexts) {
         EXPECT_EQ(form->ComboLanguage->itemText(1), T("settings.language.english"));
         EXPECT_EQ(form->ComboLanguage->itemText(2), T("settings.language.german"));
         EXPECT_FALSE(form->ComboLanguage->isEditable());
-        EXPECT_EQ(form->size(), QSize(360, 150));
+        EXPECT_EQ(form->size(), QSize(360, 166));
+        EXPECT_EQ(form->LabelIdleLock->text(), T("settings.idlelock"));
         SaveWindowPicture(form, "settings");
         QTest::mouseClick(form->ButtonCancel, Qt::LeftButton);
     });

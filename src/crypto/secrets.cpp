@@ -1,0 +1,76 @@
+#include "crypto/usecrets.h"
+
+#include "crypto/ulockleafcrypto.h"
+
+#include <utility>
+
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/resource.h>
+#endif
+
+bool DisableCoreDumps() {
+    bool lowered = true;
+#if defined(__unix__) || defined(__APPLE__)
+    rlimit none{};
+    lowered = setrlimit(RLIMIT_CORE, &none) == 0;
+#endif
+#if defined(__linux__)
+    // Also covers a core pattern piping to a handler, which ignores the size limit.
+    lowered = prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0 && lowered;
+#endif
+    return lowered;
+}
+
+namespace {
+// Wipes the whole buffer, not only the text: a shorter text leaves the old one's tail behind its end.
+void WipeBuffer(std::string& text) {
+    text.resize(text.capacity());
+    SecureWipe(text.data(), text.size());
+    text.clear();
+}
+} // namespace
+
+// A long text's buffer changes hands; a short one lives inside the string object and is copied, so the
+// moved-from object is wiped afterwards. Neither allocates.
+TSecretString::TSecretString(TSecretString&& other) noexcept : FText(std::move(other.FText)) {
+    other.Wipe();
+}
+
+TSecretString& TSecretString::operator=(TSecretString&& other) noexcept {
+    if (this != &other) {
+        Wipe();
+        FText = std::move(other.FText);
+        other.Wipe();
+    }
+    return *this;
+}
+
+void TSecretString::Assign(std::string_view text) {
+    if (text.size() > FText.capacity()) {
+        Wipe();
+        FText.reserve(text.size());
+    } else {
+        WipeBuffer(FText);
+    }
+    FText.assign(text);
+}
+
+void TSecretString::Append(std::string_view text) {
+    if (FText.size() + text.size() > FText.capacity()) {
+        std::string grown;
+        grown.reserve(FText.size() + text.size());
+        grown.assign(FText);
+        WipeBuffer(FText);
+        FText = std::move(grown);
+    }
+    FText.append(text);
+}
+
+void TSecretString::Wipe() {
+    WipeBuffer(FText);
+    // Hands the buffer back; short-string storage stays inside the (now wiped) object.
+    std::string().swap(FText);
+}

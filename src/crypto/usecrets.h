@@ -1,0 +1,39 @@
+// Keeping secrets out of places they could leak to: core dumps, and freed or reallocated memory.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Turns core dumps off for this process (a dump would hold every note and password in memory) and, on Linux,
+// marks it not dumpable, which also keeps other processes of the same user from attaching a debugger.
+// Returns false when the limit could not be lowered; the program runs on either way.
+bool DisableCoreDumps();
+
+// A secret text (a password, a key, a note) that is wiped when it is replaced or destroyed. It cannot be
+// copied by accident: copies are made explicitly with Assign. Growing it moves the text to a new buffer and
+// wipes the old one first, which std::string would leave behind as it is.
+class TSecretString {
+public:
+    TSecretString() = default;
+    explicit TSecretString(std::string_view text) { Assign(text); }
+    TSecretString(TSecretString&& other) noexcept;
+    TSecretString& operator=(TSecretString&& other) noexcept;
+    TSecretString(const TSecretString&) = delete;
+    TSecretString& operator=(const TSecretString&) = delete;
+    ~TSecretString() { Wipe(); }
+
+    void Assign(std::string_view text);
+    void Append(std::string_view text);
+    // Wipes the text and frees its buffer.
+    void Wipe();
+
+    [[nodiscard]] bool Empty() const { return FText.empty(); }
+    [[nodiscard]] std::size_t Size() const { return FText.size(); }
+    // For the calls that need the text itself; the caller keeps no copy of it.
+    [[nodiscard]] const std::string& Text() const { return FText; }
+    [[nodiscard]] std::string_view View() const { return FText; }
+
+private:
+    std::string FText;
+};

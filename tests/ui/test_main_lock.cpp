@@ -1,0 +1,357 @@
+// Locking the main window, driven through the real window with scripted answers: what a lock wipes, the lock
+// panel's unlock and close, the idle lock and the memory left behind.
+#include "mainwindowfixture.h"
+
+#include "editor/usourceeditor.h"
+#include "ui/uencryptiondialog.h"
+#include "ui/ufindbar.h"
+#include "ui/ulockpanel.h"
+#include "ui/upreviewpane.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+const std::string Password = "correct horse";
+
+// Saves a picture of the window into <build>/screens for a reviewer.
+void SaveWindowPicture(QWidget* window, const char* name) {
+    const QString dir = QStringLiteral(LOCKLEAF_BINARY_DIR "/screens");
+    QDir().mkpath(dir);
+    window->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+std::string EntryText(const TEntryTreeNode& entry) {
+    return entry.Content;
+}
+
+} // namespace
+
+class MainLockTest : public MainWindowTest {
+protected:
+    // A stored document with entries "One" ("first") and "Two" > "Two.1" ("nested"), opened in the window.
+    void OpenSample() {
+        TDataModel model;
+        model.RootNode->Children.clear();
+        model.AddNode(nullptr, "One")->Content = "first";
+        TEntryTreeNode* two = model.AddNode(nullptr, "Two");
+        model.AddNode(two, "Two.1")->Content = "nested";
+        model.Password = Password;
+        FilePath = PathOf("locked.lockleaf");
+        model.SaveToFile(FilePath.toStdString());
+        Script.PasswordAnswers.push_back({true, Password});
+        Open({FilePath});
+    }
+
+    // Selects Two.1 and changes its text in the editor, leaving the caret at line 1, index 2.
+    TEntryTreeNode* ChangeNested(const QString& text) {
+        TEntryTreeNode* nested = Root()->Children[1]->Children[0].get();
+        Window->SelectEntry(nested, false);
+        Window->FEditor->setText(text);
+        Window->FEditor->setCursorPosition(1, 2);
+        return nested;
+    }
+
+    void Unlock(const std::string& password) {
+        Window->FLockPanel->EditPassword->setText(QString::fromStdString(password));
+        Window->FLockPanel->ButtonUnlock->click();
+    }
+
+    QString FilePath;
+};
+
+TEST_F(MainLockTest, LockWipesTheWindowAndUnlockBringsItBackExactly) {
+    OpenSample();
+    ChangeNested(QStringLiteral("changed\nsecond line"));
+    Window->FFindBar->OpenFind(false);
+    Window->FFindBar->EditFind->setText(QStringLiteral("second"));
+    ASSERT_TRUE(Window->IsModified());
+
+    Window->ActionLock->trigger();
+    ASSERT_TRUE(Window->IsLocked());
+    EXPECT_EQ(Window->centralWidget(), Window->FLockPanel);
+    EXPECT_TRUE(Window->FLockPanel->LabelFile->text().contains(QStringLiteral("locked.lockleaf")));
+    EXPECT_TRUE(Window->Model().Password.empty());
+    EXPECT_TRUE(Root()->Children.empty());
+    EXPECT_EQ(Window->CurrentNode(), nullptr);
+    EXPECT_EQ(Window->FTreeView->topLevelItemCount(), 0);
+    EXPECT_TRUE(Window->FEditor->text().isEmpty());
+    EXPECT_FALSE(Window->FEditor->isUndoAvailable());
+    EXPECT_TRUE(Window->FFindBar->EditFind->text().isEmpty());
+    EXPECT_TRUE(Window->FPreview->toPlainText().isEmpty());
+    EXPECT_FALSE(Window->ActionSave->isEnabled());
+    EXPECT_FALSE(Window->ActionLock->isEnabled());
+
+    // A wrong password says so on the panel and leaves it there for the next try.
+    Unlock("wrong");
+    EXPECT_TRUE(Window->IsLocked());
+    EXPECT_EQ(Window->FLockPanel->LabelError->text(), Text("locking.panel.wrong"));
+    EXPECT_TRUE(Window->FLockPanel->EditPassword->text().isEmpty());
+
+    Unlock(Password);
+    ASSERT_FALSE(Window->IsLocked());
+    EXPECT_NE(Window->centralWidget(), Window->FLockPanel);
+    EXPECT_EQ(Window->Model().Password, Password);
+    ASSERT_NE(Window->CurrentNode(), nullptr);
+    EXPECT_EQ(Window->CurrentNode()->Title, "Two.1");
+    EXPECT_EQ(EntryText(*Window->CurrentNode()), "changed\nsecond line");
+    EXPECT_EQ(Root()->Children[0]->Content, "first");
+    int line = -1;
+    int index = -1;
+    Window->FEditor->getCursorPosition(&line, &index);
+    EXPECT_EQ(line, 1);
+    EXPECT_EQ(index, 2);
+    EXPECT_TRUE(Window->IsModified());
+    EXPECT_TRUE(Window->ActionSave->isEnabled());
+    EXPECT_TRUE(Window->ActionLock->isEnabled());
+    // The unlocked document is the same document: saving writes what was typed before the lock.
+    Window->ActionSave->trigger();
+    EXPECT_FALSE(Window->IsModified());
+    TDataModel back;
+    back.Password = Password;
+    back.LoadFromFile(FilePath.toStdString());
+    EXPECT_EQ(back.RootNode->Children[1]->Children[0]->Content, "changed\nsecond line");
+}
+
+TEST_F(MainLockTest, ADocumentWithoutPasswordAsksForOneFirst) {
+    Open();
+    Window->FEditor->setText(QStringLiteral("draft"));
+    // Cancelled: the window stays as it is and the status bar says why.
+    Script.NewPasswordAnswers.push_back({false, {}});
+    Window->ActionLock->trigger();
+    EXPECT_FALSE(Window->IsLocked());
+    EXPECT_EQ(Window->statusBar()->currentMessage(), Text("locking.status.nopassword"));
+    EXPECT_EQ(Window->CurrentNode()->Content, "draft");
+
+    // Given: locked under it, and nothing is written anywhere.
+    Script.NewPasswordAnswers.push_back({true, "new one"});
+    Window->ActionLock->trigger();
+    ASSERT_TRUE(Window->IsLocked());
+    EXPECT_TRUE(QDir(WorkDir.path()).isEmpty());
+    Unlock("new one");
+    ASSERT_FALSE(Window->IsLocked());
+    EXPECT_EQ(Window->CurrentNode()->Content, "draft");
+    EXPECT_TRUE(Window->IsModified());
+}
+
+TEST_F(MainLockTest, CloseOnTheLockPanelWritesTheLockedDocumentWithoutUnlocking) {
+    OpenSample();
+    ChangeNested(QStringLiteral("kept through the lock"));
+    Window->ActionLock->trigger();
+    ASSERT_TRUE(Window->IsLocked());
+    Window->FLockPanel->ButtonClose->click();
+    EXPECT_FALSE(Window->isVisible());
+    EXPECT_TRUE(Window->IsLocked());
+    EXPECT_FALSE(Window->IsModified());
+    TDataModel back;
+    back.Password = Password;
+    back.LoadFromFile(FilePath.toStdString());
+    EXPECT_EQ(back.RootNode->Children[1]->Children[0]->Content, "kept through the lock");
+}
+
+TEST_F(MainLockTest, CloseWhileLockedAsksBeforeOverwritingAnotherProgramsVersion) {
+    OpenSample();
+    ChangeNested(QStringLiteral("mine"));
+    Window->ActionLock->trigger();
+    {
+        TDataModel theirs;
+        theirs.RootNode->Children.clear();
+        theirs.AddNode(nullptr, "Theirs");
+        theirs.Password = Password;
+        theirs.SaveToFile(FilePath.toStdString());
+    }
+    Script.ChoiceAnswers.push_back(1); // cancel: stays open and locked
+    EXPECT_FALSE(Window->close());
+    EXPECT_TRUE(Window->IsLocked());
+    Script.ChoiceAnswers.push_back(0); // overwrite
+    EXPECT_TRUE(Window->close());
+    TDataModel back;
+    back.Password = Password;
+    back.LoadFromFile(FilePath.toStdString());
+    EXPECT_EQ(back.RootNode->Children[1]->Children[0]->Content, "mine");
+}
+
+TEST_F(MainLockTest, AnUntitledDocumentLockedAndClosedIsSavedUnderTheLocksPassword) {
+    Open();
+    Window->FEditor->setText(QStringLiteral("untitled draft"));
+    Script.NewPasswordAnswers.push_back({true, "lock pw"});
+    Window->ActionLock->trigger();
+    ASSERT_TRUE(Window->IsLocked());
+    Script.MessageAnswers.push_back(TMsgAnswer::Yes);
+    Script.SaveAnswers.push_back(PathOf(QStringLiteral("draft.lockleaf")));
+    EXPECT_TRUE(Window->close());
+    TDataModel back;
+    back.Password = "lock pw";
+    back.LoadFromFile(PathOf(QStringLiteral("draft.lockleaf")).toStdString());
+    EXPECT_EQ(back.RootNode->Children[0]->Content, "untitled draft");
+}
+
+TEST_F(MainLockTest, OpenTextEncryptionWindowsLoseTheirPlaintext) {
+    OpenSample();
+    Window->ActionTextEncryption->trigger();
+    TEncryptionForm* encryption = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<TEncryptionForm*>(window))
+            encryption = form;
+    ASSERT_NE(encryption, nullptr);
+    QTest::keyClicks(encryption->FEditor, QStringLiteral("secret plaintext"));
+    Window->ActionLock->trigger();
+    ASSERT_TRUE(Window->IsLocked());
+    EXPECT_TRUE(encryption->FEditor->toPlainText().isEmpty());
+    EXPECT_FALSE(encryption->FEditor->document()->isUndoAvailable());
+    delete encryption;
+
+    Window->show();
+    Window->resize(700, 450);
+    SaveWindowPicture(Window.get(), "main_locked");
+}
+
+TEST_F(MainLockTest, ClipboardIsClearedOnlyWhenItHoldsNotebookText) {
+    OpenSample();
+    QClipboard* clipboard = QApplication::clipboard();
+    const struct {
+        QString Text;
+        bool Cleared;
+    } cases[] = {{QStringLiteral("nested"), true}, {QStringLiteral("from another program"), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text.toStdString());
+        clipboard->setText(c.Text);
+        Window->ActionLock->trigger();
+        ASSERT_TRUE(Window->IsLocked());
+        EXPECT_EQ(clipboard->text().isEmpty(), c.Cleared);
+        Unlock(Password);
+        ASSERT_FALSE(Window->IsLocked());
+    }
+}
+
+TEST_F(MainLockTest, LocksAfterTheIdleTimeAndInputPostponesIt) {
+    OpenSample();
+    Window->show();
+    Window->SetIdleLockInterval(300);
+    // Input in between keeps it unlocked past the interval.
+    for (int i = 0; i < 4; ++i) {
+        QTest::qWait(120);
+        QTest::mouseMove(Window->FEditor, QPoint(10 + i, 10));
+        QTest::keyClick(Window->FTreeView, Qt::Key_Shift);
+    }
+    EXPECT_FALSE(Window->IsLocked());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Window->IsLocked(); }, 3000));
+    Unlock(Password);
+    Window->SetIdleLockInterval(0);
+    QTest::qWait(400);
+    EXPECT_FALSE(Window->IsLocked());
+}
+
+TEST_F(MainLockTest, AnIdleLockClosesTheSearchWindowFirst) {
+    OpenSample();
+    Window->show();
+    Window->SetIdleLockInterval(300);
+    // The search window asks in a loop of its own; the lock waits until it has gone.
+    bool searchReturned = false;
+    QTimer::singleShot(0, Window.get(), [this, &searchReturned] {
+        Window->ActionSearch->trigger();
+        searchReturned = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Window->IsLocked(); }, 5000));
+    EXPECT_TRUE(searchReturned);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    Window->SetIdleLockInterval(0);
+}
+
+TEST_F(MainLockTest, IdleMinutesComeFromTheSettings) {
+    EXPECT_EQ(GetIdleLockMinutes(), DefaultIdleLockMinutes);
+    SetIdleLockMinutes(0);
+    EXPECT_EQ(GetIdleLockMinutes(), 0);
+    SetIntSetting("lock.idle.minutes", -3);
+    EXPECT_EQ(GetIdleLockMinutes(), DefaultIdleLockMinutes);
+}
+
+// ---- memory after a lock --------------------------------------------------------------------------------
+
+namespace {
+
+// Where a text occurs in this process's writable memory, by region ("[heap]", "anonymous", a file name).
+// The text is kept shifted by one in every byte, so that the search itself holds no copy of it.
+std::map<std::string, int> FindInOwnMemory(const std::string& shifted) {
+    std::map<std::string, int> found;
+    std::ifstream maps("/proc/self/maps");
+    std::ifstream mem("/proc/self/mem", std::ios::binary);
+    std::string line;
+    std::vector<char> buffer;
+    while (std::getline(maps, line)) {
+        std::istringstream fields(line);
+        std::string range, perms, offset, device, inode, name;
+        fields >> range >> perms >> offset >> device >> inode;
+        std::getline(fields >> std::ws, name);
+        if (perms.size() < 2 || perms[0] != 'r' || perms[1] != 'w' || name == "[vvar]" || name == "[vsyscall]")
+            continue;
+        const std::size_t dash = range.find('-');
+        const auto start = std::stoull(range.substr(0, dash), nullptr, 16);
+        const auto end = std::stoull(range.substr(dash + 1), nullptr, 16);
+        buffer.resize(end - start);
+        mem.clear();
+        mem.seekg(static_cast<std::streamoff>(start));
+        if (!mem.read(buffer.data(), static_cast<std::streamsize>(buffer.size())))
+            continue;
+        for (std::size_t i = 0; i + shifted.size() <= buffer.size(); ++i) {
+            std::size_t j = 0;
+            while (j < shifted.size() && static_cast<char>(buffer[i + j] + 1) == shifted[j])
+                ++j;
+            if (j == shifted.size())
+                ++found[name.empty() ? "anonymous" : name];
+        }
+    }
+    return found;
+}
+
+std::string Shifted(const QString& text) {
+    std::string bytes = text.toStdString();
+    for (char& c : bytes)
+        c = static_cast<char>(c + 1);
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(MainLockTest, NoNoteTextIsLeftInMemoryAfterALock) {
+    OpenSample();
+    // Scintilla's cache of measured words keeps the last ones drawn, out of the window's reach (see README):
+    // turned off here, so that what the scan finds is the window's own.
+    Window->FEditor->SendScintilla(QsciScintillaBase::SCI_SETPOSITIONCACHE, 0UL);
+    Window->show();
+    Window->SelectEntry(Root()->Children[0].get(), true);
+    // A marker no other run holds, typed as a user types it and searched for in the entry. (The preview is left
+    // closed: the rich-text document behind it leaves copies the window cannot reach; see README.)
+    QString marker = QStringLiteral("mk%1q").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    const std::string needle = Shifted(marker);
+    QTest::keyClicks(Window->FEditor, marker);
+    Window->FFindBar->OpenFind(false);
+    QTest::keyClicks(Window->FFindBar->EditFind, marker.left(8));
+    marker.fill(QLatin1Char('#'));
+    QApplication::processEvents();
+    ASSERT_FALSE(FindInOwnMemory(needle).empty()) << "the scan does not see the marker while unlocked";
+
+    Window->ActionLock->trigger();
+    ASSERT_TRUE(Window->IsLocked());
+    QApplication::processEvents();
+    const std::map<std::string, int> found = FindInOwnMemory(needle);
+    for (const auto& [region, count] : found)
+        ADD_FAILURE() << count << " copies of the note text left in " << region;
+}
