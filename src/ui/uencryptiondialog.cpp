@@ -252,6 +252,34 @@ void TEncryptionForm::SetEditorText(const QString& text) {
     FTyped = false;
 }
 
+std::string TEncryptionForm::TakeTextForLock(const std::string& password) {
+    std::string text = EditorText().toStdString();
+    std::string armour = text.empty() ? std::string() : EncryptMessageText(text, password);
+    SecureWipe(text.data(), text.size());
+    // Overwritten before it is emptied, so that the document's old blocks do not keep the text; neither step is
+    // an edit, and the undo history goes too.
+    const bool typed = FTyped;
+    FFilling = true;
+    FEditor->setPlainText(QString(FEditor->toPlainText().size(), QLatin1Char(' ')));
+    FEditor->clear();
+    FEditor->document()->clearUndoRedoStacks();
+    FFilling = false;
+    FTyped = typed;
+    return armour;
+}
+
+void TEncryptionForm::RestoreTextAfterLock(const std::string& armour, const std::string& password) {
+    if (armour.empty())
+        return;
+    std::string text = ArmorDecrypt(armour, password);
+    const bool typed = FTyped;
+    FFilling = true;
+    FEditor->setPlainText(QString::fromStdString(text));
+    FFilling = false;
+    FTyped = typed;
+    SecureWipe(text.data(), text.size());
+}
+
 void TEncryptionForm::ShowError(const std::string& captionText) {
     Dialogs().ShowMessage(
         this, {TMsgKind::Error, Tr("encryption.error.title"), QString::fromStdString(captionText), TMsgButtons::Ok});

@@ -48,6 +48,11 @@ public:
     void ActionDecryptExecute();
     void ActionExitExecute();
 
+    // Locking the notebook: the text goes into an armour under password and the window shows nothing; unlocking
+    // brings it back as it was, typed or saved. TakeTextForLock returns the armour (empty for an empty window).
+    [[nodiscard]] std::string TakeTextForLock(const std::string& password);
+    void RestoreTextAfterLock(const std::string& armour, const std::string& password);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Text typed since the last save, open, encryption or decryption is not lost without asking.

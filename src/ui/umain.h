@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,7 @@ class QToolBar;
 class QTreeWidgetItem;
 class TDataModel;
 class TEntryTreeNode;
+class TEncryptionForm;
 class TEntryTreeWidget;
 class TFindBar;
 class TLockPanel;
@@ -307,6 +309,8 @@ private:
         int Index = 0;
         int FirstVisibleLine = 0;
         bool Modified = false;
+        // The text of every open text encryption window, encrypted under the document's password.
+        std::vector<std::pair<QPointer<TEncryptionForm>, std::string>> TextWindows;
     };
     void CreateLock();
     void ApplyLockTranslations();

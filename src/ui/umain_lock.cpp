@@ -197,12 +197,9 @@ void TMainForm::WipeWindowTexts() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (auto* search = qobject_cast<TSearchForm*>(window))
             search->reject();
-        if (auto* encryption = qobject_cast<TEncryptionForm*>(window)) {
-            QPlainTextEdit* editor = encryption->FEditor;
-            editor->setPlainText(QString(editor->toPlainText().size(), QLatin1Char(' ')));
-            editor->clear();
-            editor->document()->clearUndoRedoStacks();
-        }
+        // Their text is kept encrypted like the tree and comes back on unlock: unsaved text is never lost.
+        if (auto* encryption = qobject_cast<TEncryptionForm*>(window))
+            FLocked->TextWindows.emplace_back(encryption, encryption->TakeTextForLock(FModel->Password));
     }
     FCurrentNode = nullptr;
     FTreeView->clear();
@@ -296,6 +293,9 @@ void TMainForm::UnlockFromPanel() {
         SelectEntry(selected, true);
     else
         SelectFirstEntry(true);
+    for (const auto& [window, armour] : locked->TextWindows)
+        if (window)
+            window->RestoreTextAfterLock(armour, password.Text());
     FEditor->setFirstVisibleLine(locked->FirstVisibleLine);
     FEditor->setCursorPosition(locked->Line, locked->Index);
     FModified = locked->Modified;

@@ -203,7 +203,8 @@ TEST_F(MainLockTest, AnUntitledDocumentLockedAndClosedIsSavedUnderTheLocksPasswo
     EXPECT_EQ(back.RootNode->Children[0]->Content, "untitled draft");
 }
 
-TEST_F(MainLockTest, OpenTextEncryptionWindowsLoseTheirPlaintext) {
+// Their text is kept encrypted while locked and comes back, still unsaved, with the unlock.
+TEST_F(MainLockTest, OpenTextEncryptionWindowsHideTheirPlaintextUntilUnlocked) {
     OpenSample();
     Window->ActionTextEncryption->trigger();
     TEncryptionForm* encryption = nullptr;
@@ -216,6 +217,11 @@ TEST_F(MainLockTest, OpenTextEncryptionWindowsLoseTheirPlaintext) {
     ASSERT_TRUE(Window->IsLocked());
     EXPECT_TRUE(encryption->FEditor->toPlainText().isEmpty());
     EXPECT_FALSE(encryption->FEditor->document()->isUndoAvailable());
+    Unlock(Password);
+    ASSERT_FALSE(Window->IsLocked());
+    EXPECT_EQ(encryption->FEditor->toPlainText(), QStringLiteral("secret plaintext"));
+    EXPECT_FALSE(encryption->Saved());
+    Window->ActionLock->trigger();
     delete encryption;
 
     Window->show();
