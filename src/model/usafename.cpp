@@ -1,5 +1,7 @@
 #include "model/usafename.h"
 
+#include "model/uutf8text.h"
+
 #include <cctype>
 #include <string_view>
 
@@ -13,16 +15,6 @@ std::string Escape(unsigned char byte) {
 
 bool NeedsEscape(unsigned char byte) {
     return byte < 0x20 || byte == 0x7F || unsafeCharacters.find(static_cast<char>(byte)) != std::string_view::npos;
-}
-
-std::size_t CodePointLength(unsigned char lead) {
-    if (lead >= 0xF0)
-        return 4;
-    if (lead >= 0xE0)
-        return 3;
-    if (lead >= 0xC0)
-        return 2;
-    return 1;
 }
 
 int HexValue(char c) {
@@ -46,7 +38,7 @@ std::string MakeSafeTitle(const std::string& title) {
             piece = Escape(lead);
             ++i;
         } else {
-            const std::size_t length = std::min(CodePointLength(lead), title.size() - i);
+            const std::size_t length = std::min(Utf8LeadLength(lead), title.size() - i);
             piece = title.substr(i, length);
             i += length;
         }

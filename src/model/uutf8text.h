@@ -14,6 +14,11 @@
 
 [[nodiscard]] std::size_t Utf8CodePointCount(std::string_view text);
 
+// How many bytes a sequence starting with lead claims (1 to 4), without looking at the bytes that follow.
+[[nodiscard]] constexpr std::size_t Utf8LeadLength(unsigned char lead) {
+    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
+
 // Whether every byte belongs to a valid sequence: no overlong forms, no surrogates, nothing above U+10FFFF.
 [[nodiscard]] bool IsValidUtf8(std::string_view text);
 

@@ -1,5 +1,7 @@
 #include "tools/upasswordgenerator.h"
 
+#include "model/uutf8text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -13,22 +15,12 @@ const char* const Digits = "0123456789";
 // The section sign is the only character outside ASCII: two bytes here, one character when drawn.
 const char* const SpecialChars = "!\"\u00a7$%&/()[]{}+*#'-.,><|";
 
-std::size_t CodePointLength(unsigned char lead) {
-    if (lead >= 0xF0)
-        return 4;
-    if (lead >= 0xE0)
-        return 3;
-    if (lead >= 0xC0)
-        return 2;
-    return 1;
-}
-
 } // namespace
 
 std::vector<std::string> SplitCodePoints(const std::string& text) {
     std::vector<std::string> result;
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t n = CodePointLength(static_cast<unsigned char>(text[i]));
+        const std::size_t n = Utf8LeadLength(static_cast<unsigned char>(text[i]));
         result.push_back(text.substr(i, n));
         i += n;
     }
