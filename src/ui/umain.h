@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -262,6 +263,7 @@ private:
     // Before writing over path: when another program changed it since it was read or written here, asks
     // whether to merge, overwrite, save elsewhere or cancel.
     [[nodiscard]] TDiskDecision CheckDiskBeforeWrite(const QString& path);
+    [[nodiscard]] std::optional<bool> SettledBeforeWrite(const QString& path);
     // Writes the document to path keeping backups, and remembers what is on the disk now. Throws on failure.
     void WriteAndRemember(const QString& path);
     // Merges the file's version into the window's, against the version last read or written; false when

@@ -13,6 +13,7 @@
 #include "ui/utypedpassword.h"
 
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -158,7 +159,9 @@ void TMainForm::ActionSaveAsExecute() {
     (void)SaveDocument(path);
 }
 
-bool TMainForm::SaveDocument(const QString& path) {
+// What a write over path comes to when the disk check settles it (stopped: false; saved elsewhere: whether
+// nothing is left unsaved); nothing when the write is to go ahead.
+std::optional<bool> TMainForm::SettledBeforeWrite(const QString& path) {
     switch (CheckDiskBeforeWrite(path)) {
     case TDiskDecision::Stop:
         return false;
@@ -167,6 +170,12 @@ bool TMainForm::SaveDocument(const QString& path) {
     case TDiskDecision::Write:
         break;
     }
+    return std::nullopt;
+}
+
+bool TMainForm::SaveDocument(const QString& path) {
+    if (const std::optional<bool> settled = SettledBeforeWrite(path))
+        return *settled;
     try {
         WriteAndRemember(path);
     } catch (const std::exception& error) {
@@ -207,14 +216,8 @@ bool TMainForm::FormCloseQuery() {
         return LockedCloseQuery();
     if (FModified && !FFileName.isEmpty() && !FModel->Password.empty()) {
         // Another program's version is never written over without asking, not even on the way out.
-        switch (CheckDiskBeforeWrite(FFileName)) {
-        case TDiskDecision::Stop:
-            return false;
-        case TDiskDecision::SavedElsewhere:
-            return !FModified;
-        case TDiskDecision::Write:
-            break;
-        }
+        if (const std::optional<bool> settled = SettledBeforeWrite(FFileName))
+            return *settled;
         try {
             WriteAndRemember(FFileName);
             FModified = false;
