@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct TDiskVersion {
     bool Exists = false;
@@ -17,6 +18,19 @@ struct TDiskVersion {
     [[nodiscard]] bool SameContent(const TDiskVersion& other) const {
         return Exists == other.Exists && Size == other.Size && Hash == other.Hash;
     }
+};
+
+// Takes a file's version from its bytes as they are read piece by piece, so that nobody has to hold them whole.
+class TDiskVersionReader {
+public:
+    TDiskVersionReader();
+    void Feed(std::string_view piece);
+    // The version of fileName whose bytes were fed.
+    [[nodiscard]] TDiskVersion Finish(const std::string& fileName);
+
+private:
+    TSHA256Context FContext;
+    std::uint64_t FSize = 0;
 };
 
 // The version of fileName whose bytes are contents (read or written just now).

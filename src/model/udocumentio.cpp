@@ -43,20 +43,30 @@ void SaveDocumentFile(const std::string& fileName, const TDataModel& model) {
 }
 
 // The file is decoded piece by piece as it is read, into the one buffer that is then decrypted and parsed in
-// place: the armour is never held whole.
-void LoadDocumentFile(const std::string& fileName, TDataModel& model) {
+// place: the armour is never held whole. Its version is hashed from the same pieces.
+void LoadDocumentFile(const std::string& fileName, TDataModel& model, TDiskVersion* version) {
     std::optional<TArmourReader> reader;
-    ReadFileInPieces(fileName, kReadPiece, [&reader](std::string_view piece, std::uint64_t fileSize) {
+    std::optional<TDiskVersionReader> versionReader;
+    if (version != nullptr)
+        versionReader.emplace();
+    ReadFileInPieces(fileName, kReadPiece, [&](std::string_view piece, std::uint64_t fileSize) {
         if (!reader)
             reader.emplace(static_cast<std::size_t>(fileSize));
-        reader->Feed(piece);
-        return !reader->Complete();
+        if (versionReader)
+            versionReader->Feed(piece);
+        if (!reader->Complete())
+            reader->Feed(piece);
+        // What follows the end marker does not change the document, only the version.
+        return versionReader.has_value() || !reader->Complete();
     });
     if (!reader)
         reader.emplace(0);
     TPlaintext xml = reader->Finish(model.Password);
     // Read into a tree of its own: the model changes only when the whole file has been read.
-    model.RootNode = ParseDocumentXmlInPlace(xml.Data(), xml.Size());
+    auto root = ParseDocumentXmlInPlace(xml.Data(), xml.Size());
+    if (versionReader)
+        *version = versionReader->Finish(fileName);
+    model.RootNode = std::move(root);
 }
 
 void LoadDocumentArmour(std::string armour, TDataModel& model) {

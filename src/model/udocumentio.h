@@ -1,6 +1,7 @@
 // The document file: the entry tree as an XML document, encrypted into the file armour.
 #pragma once
 
+#include "model/udiskversion.h"
 #include "model/uentrytreenode.h"
 
 #include <pugixml.hpp>
@@ -16,8 +17,8 @@ class TDataModel;
 // complete; a new file is readable by its owner only.
 void SaveDocumentFile(const std::string& fileName, const TDataModel& model);
 // Reads the file under the model's password and replaces the model's tree. On any error the model keeps
-// the tree and password it had.
-void LoadDocumentFile(const std::string& fileName, TDataModel& model);
+// the tree and password it had. version, if given, receives the version of the file read.
+void LoadDocumentFile(const std::string& fileName, TDataModel& model, TDiskVersion* version = nullptr);
 
 // The file's text for the model: its tree under its password.
 [[nodiscard]] std::string BuildDocumentArmour(const TDataModel& model);

@@ -8,17 +8,15 @@
 #include <system_error>
 
 TDiskVersion ReadDocument(const std::string& fileName, TDataModel& model) {
-    std::string armour = ReadWholeFile(fileName);
-    const TDiskVersion version = DiskVersionOf(fileName, armour);
-    LoadDocumentArmour(std::move(armour), model);
+    TDiskVersion version;
+    LoadDocumentFile(fileName, model, &version);
     return version;
 }
 
 TDiskVersion WriteDocument(const std::string& fileName, const TDataModel& model, int backupCount) {
     const std::string armour = BuildDocumentArmour(model);
-    std::error_code error;
-    if (backupCount > 0 && std::filesystem::is_regular_file(std::filesystem::path(fileName), error))
-        KeepBackup(fileName, ReadWholeFile(fileName), backupCount);
+    TPendingBackup backup(fileName, backupCount);
     WriteFileAtomic(fileName, armour, TFileMode::OwnerOnly);
+    (void)backup.Commit();
     return DiskVersionOf(fileName, armour);
 }

@@ -348,9 +348,9 @@ bool TMainForm::LockedCloseQuery() {
         } catch (const std::exception&) {
             // Settings that cannot be read do not stop the write; the backups then follow the default.
         }
-        if (backups > 0 && QFileInfo(path).isFile())
-            KeepBackup(file, ReadWholeFile(file), backups);
+        TPendingBackup backup(file, backups);
         WriteFileAtomic(file, FLocked->Armour, TFileMode::OwnerOnly);
+        (void)backup.Commit();
     } catch (const std::exception& error) {
         Dialogs().ShowMessage(this, {TMsgKind::Error, Text("dialog.error.title"),
                                      QString::fromStdString(TranslateFmt("dialog.error.autosave", {error.what()})),

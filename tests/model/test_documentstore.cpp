@@ -95,8 +95,8 @@ TEST_F(DocumentStore, NoBackupsWhenTurnedOffOrForANewFile) {
     EXPECT_FALSE(fs::exists(BackupFileName(file, 1)));
 }
 
-// The injected failure hits the first write, the backup's: the rotation has moved v1 up by then.
-TEST_F(DocumentStore, AFailedWriteKeepsTheDocumentAndItsBackup) {
+// A failed write changes neither the document nor its backups, and leaves nothing set aside.
+TEST_F(DocumentStore, AFailedWriteKeepsTheDocumentAndItsBackups) {
     const std::string file = PathOf("notes.lockleaf");
     (void)WriteWithText(file, "v1", 2);
     (void)WriteWithText(file, "v2", 2);
@@ -104,10 +104,31 @@ TEST_F(DocumentStore, AFailedWriteKeepsTheDocumentAndItsBackup) {
     EXPECT_ANY_THROW((void)WriteWithText(file, "v3", 2));
     SetWriteFailureAfterBytes(-1);
     EXPECT_EQ(TextIn(file), "v2");
-    EXPECT_EQ(TextIn(BackupFileName(file, 2)), "v1");
+    EXPECT_EQ(TextIn(BackupFileName(file, 1)), "v1");
+    EXPECT_FALSE(fs::exists(BackupFileName(file, 2)));
+    EXPECT_FALSE(fs::exists(BackupFileName(file, 1) + ".new"));
     (void)WriteWithText(file, "v4", 2);
     EXPECT_EQ(TextIn(BackupFileName(file, 1)), "v2");
-    EXPECT_EQ(TextIn(BackupFileName(file, 2)), "v1") << "the hole left by the failure was not rotated on";
+    EXPECT_EQ(TextIn(BackupFileName(file, 2)), "v1");
+}
+
+// An owner-only document becomes its backup without a copy; one others may read is copied, and the backup is
+// owner-only either way while the document keeps its permissions.
+TEST_F(DocumentStore, BackupsAreOwnerOnlyWhateverTheDocumentsPermissions) {
+    const auto ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+    for (const fs::perms mode : {ownerOnly, ownerOnly | fs::perms::group_read}) {
+        const std::string file = PathOf("notes.lockleaf");
+        fs::remove(file);
+        fs::remove(BackupFileName(file, 1));
+        (void)WriteWithText(file, "old", 1);
+        fs::permissions(file, mode, fs::perm_options::replace);
+        (void)WriteWithText(file, "new", 1);
+        EXPECT_EQ(TextIn(BackupFileName(file, 1)), "old");
+        EXPECT_EQ(TextIn(file), "new");
+        EXPECT_EQ(fs::status(BackupFileName(file, 1)).permissions() & fs::perms::all, ownerOnly);
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, mode);
+        EXPECT_EQ(fs::hard_link_count(file), 1u);
+    }
 }
 
 } // namespace
