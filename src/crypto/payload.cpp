@@ -3,8 +3,12 @@
 #include "crypto/crypto_internal.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <utility>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -83,13 +87,16 @@ TPlaintext::TPlaintext(std::unique_ptr<std::uint8_t[]> buffer, std::size_t writt
     : FBuffer(std::move(buffer)), FWritten(written), FOffset(offset), FSize(size) {}
 
 TPlaintext::TPlaintext(TPlaintext&& other) noexcept
-    : FBuffer(std::move(other.FBuffer)), FWritten(std::exchange(other.FWritten, 0)),
-      FOffset(std::exchange(other.FOffset, 0)), FSize(std::exchange(other.FSize, 0)) {}
+    : FBuffer(std::move(other.FBuffer)), FReleased(std::exchange(other.FReleased, 0)),
+      FWritten(std::exchange(other.FWritten, 0)), FOffset(std::exchange(other.FOffset, 0)),
+      FSize(std::exchange(other.FSize, 0)) {}
 
 TPlaintext& TPlaintext::operator=(TPlaintext&& other) noexcept {
     if (this != &other) {
-        SecureWipe(FBuffer.get(), FWritten);
+        if (FWritten > FReleased)
+            SecureWipe(FBuffer.get() + FReleased, FWritten - FReleased);
         FBuffer = std::move(other.FBuffer);
+        FReleased = std::exchange(other.FReleased, 0);
         FWritten = std::exchange(other.FWritten, 0);
         FOffset = std::exchange(other.FOffset, 0);
         FSize = std::exchange(other.FSize, 0);
@@ -98,5 +105,25 @@ TPlaintext& TPlaintext::operator=(TPlaintext&& other) noexcept {
 }
 
 TPlaintext::~TPlaintext() {
-    SecureWipe(FBuffer.get(), FWritten);
+    // The released front is wiped already; touching it again would only bring its pages back.
+    if (FWritten > FReleased)
+        SecureWipe(FBuffer.get() + FReleased, FWritten - FReleased);
+}
+
+void TPlaintext::ReleaseFront(std::size_t position) {
+    const std::size_t upTo = std::min(FOffset + std::min(position, FSize), FWritten);
+    if (upTo <= FReleased)
+        return;
+    SecureWipe(FBuffer.get() + FReleased, upTo - FReleased);
+    FReleased = upTo;
+    static const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pageSize <= 0)
+        return;
+    // Only whole pages inside the buffer: the allocator keeps its own records just before it.
+    const auto page = static_cast<std::uintptr_t>(pageSize);
+    const auto start = reinterpret_cast<std::uintptr_t>(FBuffer.get());
+    const std::uintptr_t first = (start + page - 1) / page * page;
+    const std::uintptr_t last = (start + upTo) / page * page;
+    if (last > first)
+        (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }

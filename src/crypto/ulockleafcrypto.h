@@ -92,10 +92,15 @@ public:
     [[nodiscard]] std::string_view View() const {
         return {reinterpret_cast<const char*>(FBuffer.get() + FOffset), FSize};
     }
+    // Wipes the plaintext before position (counted from Data()) and gives the whole memory pages it fills back to
+    // the system, for a reader that is done with the front of a large text: its copy of the text can grow while
+    // this one shrinks. The bytes before position must not be read again (they read as zeros, if at all).
+    void ReleaseFront(std::size_t position);
 
 private:
     std::unique_ptr<std::uint8_t[]> FBuffer;
-    std::size_t FWritten = 0; // bytes of the buffer to wipe
+    std::size_t FReleased = 0; // bytes from the buffer's start that are wiped already
+    std::size_t FWritten = 0;  // bytes of the buffer to wipe
     std::size_t FOffset = 0;
     std::size_t FSize = 0;
 };

@@ -43,8 +43,7 @@ void RotateBackups(const std::string& fileName, int count) {
 
 void ProtectBackup(const std::string& backup) {
     std::error_code error;
-    fs::permissions(fs::path(backup), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace,
-                    error);
+    fs::permissions(fs::path(backup), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, error);
     if (error)
         throw std::runtime_error("Cannot protect the backup " + backup + ": " + error.message());
 }

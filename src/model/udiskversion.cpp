@@ -27,7 +27,9 @@ bool IsFile(const std::string& fileName) {
 }
 } // namespace
 
-TDiskVersionReader::TDiskVersionReader() { SHA256_Init(FContext); }
+TDiskVersionReader::TDiskVersionReader() {
+    SHA256_Init(FContext);
+}
 
 void TDiskVersionReader::Feed(std::string_view piece) {
     constexpr std::size_t Chunk = std::size_t{1} << 30;

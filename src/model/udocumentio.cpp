@@ -63,7 +63,7 @@ void LoadDocumentFile(const std::string& fileName, TDataModel& model, TDiskVersi
         reader.emplace(0);
     TPlaintext xml = reader->Finish(model.Password);
     // Read into a tree of its own: the model changes only when the whole file has been read.
-    auto root = ParseDocumentXmlInPlace(xml.Data(), xml.Size());
+    auto root = ParseDocumentXmlInPlace(xml);
     if (versionReader)
         *version = versionReader->Finish(fileName);
     model.RootNode = std::move(root);
@@ -76,5 +76,5 @@ void LoadDocumentArmour(std::string armour, TDataModel& model) {
     std::string().swap(armour);
     TPlaintext xml = reader.Finish(model.Password);
     // Read into a tree of its own: the model changes only when the whole file has been read.
-    model.RootNode = ParseDocumentXmlInPlace(xml.Data(), xml.Size());
+    model.RootNode = ParseDocumentXmlInPlace(xml);
 }

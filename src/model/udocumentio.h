@@ -1,12 +1,14 @@
 // The document file: the entry tree as an XML document, encrypted into the file armour.
 #pragma once
 
+#include "crypto/ulockleafcrypto.h"
 #include "model/udiskversion.h"
 #include "model/uentrytreenode.h"
 
 #include <pugixml.hpp>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,11 +39,16 @@ void LoadDocumentArmour(std::string armour, TDataModel& model);
 // The same, parsing inside xml itself (its contents are changed); the caller wipes it afterwards.
 [[nodiscard]] std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(std::string& xml);
 [[nodiscard]] std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(char* xml, std::size_t size);
+// The same for a decrypted document, whose front is given back to the system as the tree is built from it, so
+// that the plaintext and the tree's copy of its texts are not held whole side by side.
+[[nodiscard]] std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(TPlaintext& xml);
 
 // Appends the entry element of entry and its subtree to parent and returns it.
 pugi::xml_node BuildEntryElement(pugi::xml_node parent, const TEntryTreeNode& entry);
-// Rebuilds the children of parent from the entry elements directly below element.
-void ReadEntryElements(pugi::xml_node element, TEntryTreeNode* parent);
+// Rebuilds the children of parent from the entry elements directly below element. reached, if given, is told the
+// start of each entry element met, in document order: the walk reads nothing of the text before it again.
+void ReadEntryElements(pugi::xml_node element, TEntryTreeNode* parent,
+                       const std::function<void(const char* position)>& reached = {});
 // The value of the first child node of the first element called name anywhere below element, or empty.
 [[nodiscard]] std::string FirstElementText(pugi::xml_node element, const char* name);
 

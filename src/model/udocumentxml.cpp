@@ -424,7 +424,8 @@ std::string FirstElementText(pugi::xml_node element, const char* name) {
     return ElementText(FirstDescendantElement(element, name));
 }
 
-void ReadEntryElements(pugi::xml_node element, TEntryTreeNode* parent) {
+void ReadEntryElements(pugi::xml_node element, TEntryTreeNode* parent,
+                       const std::function<void(const char* position)>& reached) {
     // An entry without its own title or text takes the first one below it, at any depth. Searching the subtree
     // for every entry would be quadratic in a file of such entries; in one walk in document order, each title
     // or text element met is the first one below every open entry that has none yet. Those entries are the
@@ -442,6 +443,8 @@ void ReadEntryElements(pugi::xml_node element, TEntryTreeNode* parent) {
             return;
         const pugi::xml_node above = node.parent();
         if (IsElementNamed(node, "entry") && (above == element || (!open.empty() && open.back().Element == above))) {
+            if (reached)
+                reached(node.name());
             if (baseDepth + static_cast<int>(open.size()) + 1 > kMaxEntryDepth)
                 throw std::runtime_error("The document nests entries deeper than " + std::to_string(kMaxEntryDepth) +
                                          " levels");
@@ -479,7 +482,10 @@ std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(std::string& xml) {
     return ParseDocumentXmlInPlace(xml.data(), xml.size());
 }
 
-std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(char* xml, std::size_t size) {
+namespace {
+// Hands the tree read from xml to the caller; reached as in ReadEntryElements.
+std::unique_ptr<TEntryTreeNode> ParseInPlace(char* xml, std::size_t size,
+                                             const std::function<void(const char* position)>& reached) {
     // The library would take other bytes as they come, and every later writer would refuse the tree.
     if (!IsValidUtf8(std::string_view(xml, size)))
         throw std::runtime_error("The document is not valid UTF-8 text");
@@ -493,6 +499,31 @@ std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(char* xml, std::size_t s
     CheckWellFormed(document);
     auto root = std::make_unique<TEntryTreeNode>(Translate("tree.rootnode"));
     if (const pugi::xml_node first = FirstDescendantElement(document.document_element(), "entry"))
-        ReadEntryElements(first, root.get());
+        ReadEntryElements(first, root.get(), reached);
     return root;
+}
+
+// Giving memory back a page at a time would cost a system call per entry of a small document.
+constexpr std::size_t kReleaseStep = std::size_t{1} << 20;
+} // namespace
+
+std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(char* xml, std::size_t size) {
+    return ParseInPlace(xml, size, {});
+}
+
+std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(TPlaintext& xml) {
+    const char* const start = xml.Data();
+    const std::size_t size = xml.Size();
+    std::size_t released = 0;
+    const auto reached = [&](const char* position) {
+        // The library's strings of the in-place parse lie in the buffer, in document order.
+        if (position < start || position >= start + size)
+            return;
+        const auto offset = static_cast<std::size_t>(position - start);
+        if (offset < released + kReleaseStep)
+            return;
+        xml.ReleaseFront(offset);
+        released = offset;
+    };
+    return ParseInPlace(xml.Data(), size, reached);
 }

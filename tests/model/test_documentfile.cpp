@@ -98,6 +98,23 @@ TEST_F(DocumentFile, DeepAndWideTreeRoundTrips) {
     EXPECT_EQ(LoadedTree(file, Model.Password), DumpChildren(*Model.RootNode));
 }
 
+// A document of several MiB is read while the front of its plaintext is given back; every entry, the last ones
+// and those nested across the release points included, must come back whole.
+TEST_F(DocumentFile, LargeDocumentRoundTripsWhileItsFrontIsReleased) {
+    Model.ClearTree();
+    const std::string filler(3000, 'x');
+    TEntryTreeNode* nest = nullptr;
+    for (int i = 0; i < 2000; ++i) {
+        TEntryTreeNode* entry = Model.AddNode(i % 7 == 0 ? nullptr : nest, "entry " + std::to_string(i));
+        entry->Content = std::to_string(i) + filler + "&<" + std::to_string(i);
+        if (i % 7 == 0)
+            nest = entry;
+    }
+    const std::string file = PathOf("large.lockleaf");
+    Model.SaveToFile(file);
+    EXPECT_EQ(LoadedTree(file, Model.Password), DumpChildren(*Model.RootNode));
+}
+
 struct THandMadeCase {
     const char* Name;
     std::string Xml;
