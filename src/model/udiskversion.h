@@ -12,7 +12,7 @@ struct TDiskVersion {
     bool Exists = false;
     std::uint64_t Size = 0;
     std::int64_t ModifiedNs = 0; // as the file system reports it; only shown, never trusted alone
-    TSHA256Digest Hash{};        // of the file's bytes
+    TSHA256Digest Hash{};        // of the file's first and last bytes, see TDiskVersionReader
 
     // Same bytes: the time alone does not count, as sync tools touch files they did not change.
     [[nodiscard]] bool SameContent(const TDiskVersion& other) const {
@@ -21,15 +21,24 @@ struct TDiskVersion {
 };
 
 // Takes a file's version from its bytes as they are read piece by piece, so that nobody has to hold them whole.
+// The hash covers the size and the first and last kDiskVersionEdge bytes (all of a smaller file): a document's
+// salt and nonce, fresh for every save, lie in its first bytes and the tag over all its ciphertext in its last,
+// so two readable documents that differ anywhere differ there. The middle of a large document is never read
+// again to tell whether another program has replaced it.
+inline constexpr std::size_t kDiskVersionEdge = 64 * 1024;
+
 class TDiskVersionReader {
 public:
-    TDiskVersionReader();
     void Feed(std::string_view piece);
+    // Counts the bytes up to offset as fed, for a reader that skips the middle the hash does not cover. Only after
+    // the head.
+    void SkipTo(std::uint64_t offset);
     // The version of fileName whose bytes were fed.
     [[nodiscard]] TDiskVersion Finish(const std::string& fileName);
 
 private:
-    TSHA256Context FContext;
+    std::string FHead; // the first kDiskVersionEdge bytes
+    std::string FTail; // the last bytes after the head, at most 2 * kDiskVersionEdge of them
     std::uint64_t FSize = 0;
 };
 

@@ -65,6 +65,34 @@ TEST_F(DocumentStore, TellsAnotherWriterFromATouchOrAVanishedFile) {
     EXPECT_FALSE(ReadDiskVersion(file).Exists);
 }
 
+// The version read back from the disk (head and tail only) is the version of the same bytes fed piece by piece,
+// at every size around the edges; what it covers tells changes apart.
+TEST_F(DocumentStore, VersionOfTheFileMatchesTheVersionOfItsBytes) {
+    const std::string file = PathOf("bytes.bin");
+    const std::size_t edge = kDiskVersionEdge;
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, edge - 1, edge, edge + 1, 2 * edge - 1, 2 * edge,
+                                   2 * edge + 1, 3 * edge + 17, std::size_t{1} << 20}) {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+        WriteFileAtomic(file, bytes);
+        const TDiskVersion whole = DiskVersionOf(file, bytes);
+        TDiskVersionReader pieces;
+        for (std::size_t at = 0; at < size; at += 1000)
+            pieces.Feed(std::string_view(bytes).substr(at, 1000));
+        EXPECT_TRUE(ReadDiskVersion(file).SameContent(whole)) << size;
+        EXPECT_TRUE(pieces.Finish(file).SameContent(whole)) << size;
+        if (size == 0)
+            continue;
+        for (const std::size_t changed : {std::size_t{0}, size - 1}) {
+            std::string other = bytes;
+            other[changed] = static_cast<char>(other[changed] ^ 1);
+            EXPECT_FALSE(DiskVersionOf(file, other).SameContent(whole)) << size << " at " << changed;
+        }
+        EXPECT_FALSE(DiskVersionOf(file, bytes + "x").SameContent(whole)) << size;
+    }
+}
+
 TEST_F(DocumentStore, BackupNames) {
     EXPECT_EQ(BackupFileName("/d/notes.lockleaf", 1), "/d/notes.old.lockleaf");
     EXPECT_EQ(BackupFileName("/d/notes.lockleaf", 2), "/d/notes.old-2.lockleaf");
