@@ -1,6 +1,7 @@
 #include "ui/umain.h"
 
 #include "editor/usourceeditor.h"
+#include "lockleaf_version.h"
 #include "model/udatamodel.h"
 #include "settings/ulanguage.h"
 #include "settings/umessages.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-const QString ProductName = QStringLiteral("KV-Lockleaf");
+const QString ProductName = QStringLiteral(LOCKLEAF_PRODUCT_NAME);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include "crypto/ulockleafcrypto.h"
 #include "editor/usourceeditor.h"
+#include "lockleaf_version.h"
 #include "model/udatamodel.h"
 #include "model/udocumentstore.h"
 #include "model/uentrytreecopy.h"
@@ -26,9 +27,9 @@ QString ErrorText(const char* key, const std::exception& error) {
 }
 
 #ifdef Q_OS_WIN
-const QString DocumentFilter = QStringLiteral("KV-Lockleaf Files (*.lockleaf);;All Files (*.*)");
+const QString DocumentFilter = QStringLiteral(LOCKLEAF_PRODUCT_NAME " Files (*.lockleaf);;All Files (*.*)");
 #else
-const QString DocumentFilter = QStringLiteral("KV-Lockleaf Files (*.lockleaf);;All Files (*)");
+const QString DocumentFilter = QStringLiteral(LOCKLEAF_PRODUCT_NAME " Files (*.lockleaf);;All Files (*)");
 #endif
 
 } // namespace

@@ -1,6 +1,7 @@
 // The catalogue texts of menus and actions, applied once at construction.
 #include "ui/umain.h"
 
+#include "lockleaf_version.h"
 #include "settings/umessages.h"
 
 #include <QAction>
@@ -14,7 +15,7 @@ QString Text(const char* key) {
 }
 
 QString ProductText(const char* key) {
-    return QString::fromStdString(TranslateFmt(key, {"KV-Lockleaf"}));
+    return QString::fromStdString(TranslateFmt(key, {LOCKLEAF_PRODUCT_NAME}));
 }
 
 // The hint is kept as status tip and shown as tooltip; an empty hint means no
