@@ -8,10 +8,13 @@
 
 #include <QMainWindow>
 
+#include <span>
+
 class QAction;
 class QMenu;
 class QPlainTextEdit;
 class QToolBar;
+template <class TWindow> struct TActionRow;
 
 class TEncryptionForm : public QMainWindow {
     Q_OBJECT
@@ -65,6 +68,8 @@ private:
     bool FTyped = false;     // the user changed the text since it was last saved or replaced by a command
     TTextFileForm FFileForm; // of the file last opened, kept when it is saved again
 
+    // Every action of the window, one row each: name, texts, shortcuts, icon, handler.
+    static std::span<const TActionRow<TEncryptionForm>> ActionTable();
     void BuildActions();
     void BuildMenusAndToolBar();
     void ApplyTranslations();

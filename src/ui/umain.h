@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ class TFindBar;
 class TLockPanel;
 class TPreviewPane;
 class TSourceEditor;
+template <class TWindow> struct TActionRow;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -204,6 +206,8 @@ protected:
 
 private:
     // Construction (umain_layout.cpp) and the catalogue texts (umain_translations.cpp).
+    // Every action of the window, one row each: name, texts, shortcuts, icon, handler (umain_layout.cpp).
+    static std::span<const TActionRow<TMainForm>> ActionTable();
     void CreateActions();
     void CreateMenus();
     void CreateToolBar();

@@ -104,10 +104,6 @@ std::unique_ptr<TEntryTreeNode> OpenArmour(const std::string& armour, const std:
 } // namespace
 
 void TMainForm::CreateLock() {
-    ActionLock = new QAction(this);
-    ActionLock->setObjectName(QStringLiteral("ActionLock"));
-    ActionLock->setIcon(QIcon::fromTheme(QStringLiteral("system-lock-screen")));
-    connect(ActionLock, &QAction::triggered, this, &TMainForm::ActionLockExecute);
     MenuFile->insertAction(ActionExit, ActionLock);
     MenuFile->insertSeparator(ActionExit);
     FLockPanel = new TLockPanel(this);
@@ -119,8 +115,6 @@ void TMainForm::CreateLock() {
 }
 
 void TMainForm::ApplyLockTranslations() {
-    ActionLock->setText(Text("menu.file.lock"));
-    ActionLock->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     FLockPanel->ApplyTranslations();
 }
 

@@ -11,7 +11,6 @@
 
 #include <QAction>
 #include <QFontInfo>
-#include <QKeySequence>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSplitter>
@@ -28,11 +27,6 @@ constexpr int MinimumPreviewWidth = 80;
 
 QString Text(const char* key) {
     return QString::fromStdString(Translate(key));
-}
-
-void Apply(QAction* action, const char* key, const QList<QKeySequence>& shortcuts) {
-    action->setText(Text(key));
-    action->setShortcuts(shortcuts);
 }
 
 } // namespace
@@ -54,23 +48,6 @@ void TMainForm::CreateViewCommands() {
 
 void TMainForm::ApplyViewTranslations() {
     MenuView->setTitle(Text("menu.view"));
-    Apply(ActionExport, "menu.file.export", {});
-    Apply(ActionImport, "menu.file.import", {});
-    Apply(ActionPrint, "menu.file.print", {QKeySequence::Print});
-    Apply(ActionUndo, "menu.edit.undo", {QKeySequence::Undo});
-    Apply(ActionRedo, "menu.edit.redo",
-          {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    Apply(ActionSelectAll, "menu.edit.selectall", {QKeySequence::SelectAll});
-    Apply(ActionFindInEntry, "menu.edit.findinentry", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)});
-    Apply(ActionReplace, "menu.edit.replace", {QKeySequence(Qt::CTRL | Qt::Key_H)});
-    Apply(ActionFindNext, "menu.edit.findnext", {QKeySequence(Qt::Key_F3)});
-    Apply(ActionFindPrevious, "menu.edit.findprevious", {QKeySequence(Qt::SHIFT | Qt::Key_F3)});
-    Apply(ActionPreview, "menu.view.preview", {QKeySequence(Qt::Key_F9)});
-    Apply(ActionWordWrap, "menu.view.wordwrap", {});
-    Apply(ActionLineNumbers, "menu.view.linenumbers", {});
-    Apply(ActionZoomIn, "menu.view.zoomin", {QKeySequence::ZoomIn});
-    Apply(ActionZoomOut, "menu.view.zoomout", {QKeySequence::ZoomOut});
-    Apply(ActionZoomReset, "menu.view.zoomreset", {QKeySequence(Qt::CTRL | Qt::Key_0)});
     FFindBar->ApplyTranslations();
 }
 
