@@ -1,8 +1,8 @@
 #include "ui/uactiontable.h"
 
 #include "lockleaf_version.h"
-#include "settings/umessages.h"
 #include "ui/uimages.h"
+#include "ui/utr.h"
 
 #include <QIcon>
 
@@ -20,11 +20,10 @@ QAction* MakeTableAction(QObject* owner, const char* name, const QList<QKeySeque
 }
 
 void ApplyActionTexts(QAction* action, const char* caption, const char* hint) {
-    action->setText(QString::fromStdString(TranslateFmt(caption, {LOCKLEAF_PRODUCT_NAME})));
-    // The hint is kept as status tip and shown as tooltip; without one, the toolbar shows no tooltip (the
-    // toolkit would fall back to the caption, see THintOnlyToolTips).
-    const QString hintText =
-        hint != nullptr ? QString::fromStdString(TranslateFmt(hint, {LOCKLEAF_PRODUCT_NAME})) : QString();
+    action->setText(Tr(caption, {LOCKLEAF_PRODUCT_NAME}));
+    // The hint is kept as status tip and shown as tooltip; without one, the toolbar shows no tooltip
+    // (ShowOnlyHintsAsToolTips).
+    const QString hintText = hint != nullptr ? Tr(hint, {LOCKLEAF_PRODUCT_NAME}) : QString();
     action->setStatusTip(hintText);
     action->setToolTip(hintText);
 }

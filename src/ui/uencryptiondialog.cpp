@@ -6,7 +6,9 @@
 #include "settings/umessages.h"
 #include "ui/uactiontable.h"
 #include "ui/udialogseam.h"
+#include "ui/uhintonlytooltips.h"
 #include "ui/uimages.h"
+#include "ui/utr.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,13 +22,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QToolBar>
-#include <QToolButton>
 
 namespace {
-
-QString Tr(const char* key) {
-    return QString::fromStdString(Translate(key));
-}
 
 // Patterns in a filter are separated by blanks, not commas; "*.*" matches every file only on Windows.
 #ifdef Q_OS_WIN
@@ -171,13 +168,9 @@ void TEncryptionForm::BuildMenusAndToolBar() {
     FToolBar->addActions({ActionEncrypt, ActionDecrypt});
     FToolBar->addSeparator();
     FToolBar->addAction(ActionExit);
-    for (QAction* action : FToolBar->actions())
-        if (QWidget* button = FToolBar->widgetForAction(action))
-            button->installEventFilter(this);
+    ShowOnlyHintsAsToolTips(FToolBar);
 }
 
-// A toolbar button shows its action's hint as tooltip; an action without a hint has none (Qt would fall back to
-// the caption).
 bool TEncryptionForm::eventFilter(QObject* watched, QEvent* event) {
     // Shift+Enter would put a line separator (U+2028) into the text where the user sees a line break.
     if (watched == FEditor && event->type() == QEvent::KeyPress) {
@@ -188,11 +181,6 @@ bool TEncryptionForm::eventFilter(QObject* watched, QEvent* event) {
             FEditor->ensureCursorVisible();
             return true;
         }
-    }
-    if (event->type() == QEvent::ToolTip) {
-        const auto* button = qobject_cast<QToolButton*>(watched);
-        if (button != nullptr && button->defaultAction() != nullptr && button->defaultAction()->statusTip().isEmpty())
-            return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -346,8 +334,7 @@ void TEncryptionForm::LoadTextFromFile(const QString& path) {
         const TMsgAnswer answer =
             Dialogs().ShowMessage(this, {TMsgKind::Confirmation,
                                          {},
-                                         QString::fromStdString(TranslateFmt(
-                                             "encryption.notutf8.message", {QFileInfo(path).fileName().toStdString()})),
+                                         Tr("encryption.notutf8.message", {QFileInfo(path).fileName().toStdString()}),
                                          TMsgButtons::YesNo});
         if (answer != TMsgAnswer::Yes)
             return;

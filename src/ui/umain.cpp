@@ -8,6 +8,7 @@
 #include "settings/usettings.h"
 #include "ui/umain_treewidget.h"
 #include "ui/utoolkittranslations.h"
+#include "ui/utr.h"
 #include "ui/uunexpectederror.h"
 
 #include <QCloseEvent>
@@ -72,8 +73,7 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::UpdateTitle() {
-    const QString name = FFileName.isEmpty() ? QString::fromStdString(Translate("window.title.untitled"))
-                                             : QFileInfo(FFileName).fileName();
+    const QString name = FFileName.isEmpty() ? Tr("window.title.untitled") : QFileInfo(FFileName).fileName();
     // "[*]" in a title is the toolkit's placeholder for the modified mark; doubled, it shows as written.
     QString caption =
         QString(name).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")) + QStringLiteral(" - ") + ProductName;

@@ -8,17 +8,16 @@
 #include "editor/usourceeditor.h"
 #include "ui/uactiontable.h"
 #include "ui/ufindbar.h"
+#include "ui/uhintonlytooltips.h"
 #include "ui/uimages.h"
 #include "ui/umain_treewidget.h"
 #include "ui/upreviewpane.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -27,24 +26,6 @@ constexpr int NoImage = NoActionImage;
 constexpr int TreeWidth = 320;
 constexpr int SplitterWidth = 5;
 constexpr int ToolBarHeight = 26;
-
-// A toolbar button shows its action's hint as tooltip; an action without a hint
-// has no tooltip (Qt would fall back to the caption).
-class THintOnlyToolTips : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::ToolTip) {
-            const auto* button = qobject_cast<QToolButton*>(watched);
-            if (button != nullptr && button->defaultAction() != nullptr &&
-                button->defaultAction()->statusTip().isEmpty())
-                return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 } // namespace
 
@@ -250,10 +231,7 @@ void TMainForm::CreateToolBar() {
     FToolBar->addSeparator();
     FToolBar->addAction(ActionAbout);
 
-    auto* filter = new THintOnlyToolTips(FToolBar);
-    for (QAction* action : FToolBar->actions())
-        if (QWidget* button = FToolBar->widgetForAction(action))
-            button->installEventFilter(filter);
+    ShowOnlyHintsAsToolTips(FToolBar);
 }
 
 void TMainForm::CreateTreePopupMenu() {

@@ -5,7 +5,7 @@
 #include "editor/usourceeditor.h"
 #include "model/udatamodel.h"
 #include "model/uentrytreecopy.h"
-#include "settings/umessages.h"
+#include "ui/utr.h"
 
 #include <QLabel>
 #include <QStatusBar>
@@ -32,12 +32,10 @@ void TMainForm::UpdateStatusBar() {
     else if (FFileState == TFileState::Recovered && FModified)
         state = "status.recovered";
     // catalogue-keys: status.saved status.modified status.changedondisk status.recovered
-    StatusState->setText(QString::fromStdString(Translate(state)));
-    StatusEntries->setText(
-        QString::fromStdString(TranslateFmt("status.entries", {std::to_string(CountDescendants(*FModel->RootNode))})));
+    StatusState->setText(Tr(state));
+    StatusEntries->setText(Tr("status.entries", {std::to_string(CountDescendants(*FModel->RootNode))}));
 }
 
 void TMainForm::EditorCaretMoved(int line, int index) {
-    StatusCaret->setText(
-        QString::fromStdString(TranslateFmt("status.caret", {std::to_string(line + 1), std::to_string(index + 1)})));
+    StatusCaret->setText(Tr("status.caret", {std::to_string(line + 1), std::to_string(index + 1)}));
 }

@@ -4,10 +4,10 @@
 #include "editor/ueditorfont.h"
 #include "editor/ueditorgutter.h"
 #include "editor/usourceeditor.h"
-#include "settings/umessages.h"
 #include "settings/usettings.h"
 #include "ui/ufindbar.h"
 #include "ui/upreviewpane.h"
+#include "ui/utr.h"
 
 #include <QAction>
 #include <QFontInfo>
@@ -24,10 +24,6 @@ constexpr char WordWrapSetting[] = "view.wordwrap";
 constexpr char LineNumbersSetting[] = "view.linenumbers";
 constexpr int DefaultPreviewWidth = 360;
 constexpr int MinimumPreviewWidth = 80;
-
-QString Text(const char* key) {
-    return QString::fromStdString(Translate(key));
-}
 
 } // namespace
 
@@ -47,7 +43,7 @@ void TMainForm::CreateViewCommands() {
 }
 
 void TMainForm::ApplyViewTranslations() {
-    MenuView->setTitle(Text("menu.view"));
+    MenuView->setTitle(Tr("menu.view"));
     FFindBar->ApplyTranslations();
 }
 
