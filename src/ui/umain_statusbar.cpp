@@ -14,6 +14,9 @@ void TMainForm::CreateStatusBar() {
     StatusState = new QLabel(this);
     StatusEntries = new QLabel(this);
     StatusCaret = new QLabel(this);
+    StatusState->setObjectName(QStringLiteral("StatusState"));
+    StatusEntries->setObjectName(QStringLiteral("StatusEntries"));
+    StatusCaret->setObjectName(QStringLiteral("StatusCaret"));
     for (QLabel* label : {StatusState, StatusEntries, StatusCaret}) {
         label->setContentsMargins(8, 0, 8, 0);
         statusBar()->addPermanentWidget(label);

@@ -22,6 +22,7 @@
 
 #include <exception>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -48,6 +49,12 @@ void TMainForm::CreateChangedBar(QWidget* parent) {
     row->addWidget(LabelChanged, 1);
     for (QPushButton* button : {ButtonChangedMerge, ButtonChangedReload, ButtonChangedIgnore})
         row->addWidget(button);
+    const std::pair<QWidget*, const char*> names[] = {{LabelChanged, "LabelChanged"},
+                                                      {ButtonChangedMerge, "ButtonChangedMerge"},
+                                                      {ButtonChangedReload, "ButtonChangedReload"},
+                                                      {ButtonChangedIgnore, "ButtonChangedIgnore"}};
+    for (const auto& [widget, name] : names)
+        widget->setObjectName(QString::fromLatin1(name));
     connect(ButtonChangedMerge, &QPushButton::clicked, this, &TMainForm::ChangedBarMerge);
     connect(ButtonChangedReload, &QPushButton::clicked, this, &TMainForm::ChangedBarReload);
     connect(ButtonChangedIgnore, &QPushButton::clicked, this, &TMainForm::ChangedBarIgnore);
