@@ -1,5 +1,6 @@
 # Installation in the usual Linux places (cmake --install build [--prefix ...]) and the Debian package
-# (cpack -G DEB in the build folder). The desktop files live in packaging/.
+# (cpack -G DEB in the build folder). The desktop files live in packaging/. Version and names come from
+# LockleafVersion.cmake.
 include(GNUInstallDirs)
 
 set(LOCKLEAF_APP_ID io.github.kvlockleaf.KVLockleaf)
@@ -8,13 +9,13 @@ set(LOCKLEAF_RELEASE_DATE 2026-12-13)
 set(LOCKLEAF_HOMEPAGE "https://github.com/kvlockleaf/kv-lockleaf" CACHE STRING "Home page named by the packages")
 set(LOCKLEAF_SCREENSHOT_URL "${LOCKLEAF_HOMEPAGE}/raw/main/packaging/screenshots/main-window.png"
     CACHE STRING "Screenshot shown by software centres")
-set(LOCKLEAF_PACKAGE_MAINTAINER "KV-Lockleaf developers <kv-lockleaf@example.org>"
+set(LOCKLEAF_PACKAGE_MAINTAINER "${LOCKLEAF_PRODUCT_NAME} developers <kv-lockleaf@example.org>"
     CACHE STRING "Maintainer named in the Debian package")
 
 set(packaging ${CMAKE_SOURCE_DIR}/packaging)
 set(generated ${CMAKE_BINARY_DIR}/packaging)
-set(LOCKLEAF_DATA_DIR ${CMAKE_INSTALL_DATADIR}/kv-lockleaf)
-set(LOCKLEAF_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/kv-lockleaf)
+set(LOCKLEAF_DATA_DIR ${CMAKE_INSTALL_DATADIR}/${LOCKLEAF_APP_PROGRAM})
+set(LOCKLEAF_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${LOCKLEAF_APP_PROGRAM})
 find_program(DATE_PROGRAM date)
 execute_process(COMMAND ${DATE_PROGRAM} -u -R -d "${LOCKLEAF_RELEASE_DATE} 12:00" OUTPUT_VARIABLE
                         LOCKLEAF_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -97,18 +98,18 @@ add_custom_target(lockleaf_packaging ALL DEPENDS ${lockleaf_packaging_outputs})
 
 # --- Debian package
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME kv-lockleaf)
+set(CPACK_PACKAGE_NAME ${LOCKLEAF_APP_PROGRAM})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "KV-Lockleaf developers")
+set(CPACK_PACKAGE_VENDOR "${LOCKLEAF_PRODUCT_NAME} developers")
 set(CPACK_PACKAGE_CONTACT "${LOCKLEAF_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "encrypted notebook of Markdown notes")
 # Lines of at most 80 characters, as Debian asks of a package description.
 set(CPACK_PACKAGE_DESCRIPTION
-    "KV-Lockleaf keeps a whole tree of notes in one password-protected file, with\n"
+    "${LOCKLEAF_PRODUCT_NAME} keeps a whole tree of notes in one password-protected file, with\n"
     "a source editor that highlights Markdown, a search over all entries, a text\n"
     "encryption window and a password generator. Documents are encrypted with\n"
     "AES-256-GCM under a PBKDF2-HMAC-SHA256 key and stored as a Base64 text armour.\n"
-    "The command-line companion kv-lockleaf-cli reads and writes the same files.")
+    "The command-line companion ${LOCKLEAF_CLI_PROGRAM} reads and writes the same files.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

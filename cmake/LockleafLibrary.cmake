@@ -1,5 +1,6 @@
 # lockleaf_library(<name> [PUBLIC_LIBS ...])
-# One static library per source folder, made of every .cpp/.h in it except main.cpp.
+# One static library per source folder, made of every .cpp/.h in it except main.cpp; its users also see the
+# generated lockleaf_version.h.
 function(lockleaf_library name)
     cmake_parse_arguments(ARG "" "" "PUBLIC_LIBS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
@@ -9,11 +10,11 @@ function(lockleaf_library name)
     list(FILTER cpp INCLUDE REGEX "\\.cpp$")
     if(cpp)
         add_library(${name} STATIC ${sources})
-        target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+        target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src ${LOCKLEAF_GENERATED_INCLUDE_DIR})
         target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS})
     else()
         add_library(${name} INTERFACE)
-        target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+        target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/src ${LOCKLEAF_GENERATED_INCLUDE_DIR})
         target_link_libraries(${name} INTERFACE ${ARG_PUBLIC_LIBS})
     endif()
 endfunction()

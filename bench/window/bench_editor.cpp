@@ -36,10 +36,15 @@ struct TEditorFixture {
         SetupEditingOptions(*Bare);
         Bare->setFont(ChooseEditorFont());
         // The editor pane's share of the main window.
-        Bare->resize(Window->FEditor->size());
+        Bare->resize(Editor().size());
         Bare->show();
         LargeText = QString::fromStdString(LargeEntryText());
         QApplication::processEvents();
+    }
+
+    // The window keeps its widgets private; the editor is found by its object name.
+    [[nodiscard]] TSourceEditor& Editor() const {
+        return *Window->findChild<TSourceEditor*>(QStringLiteral("FEditor"));
     }
 
     TEntryTreeNode* Entry(int index) const { return Window->Model().RootNode->GetChild(index); }
@@ -62,7 +67,7 @@ TEditorFixture& Fixture() {
 
 void ShowOurs(TEditorFixture& f) {
     f.Window->SelectEntry(f.Entry(1), false);
-    PaintNow(*f.Window->FEditor->viewport());
+    PaintNow(*f.Editor().viewport());
 }
 
 void ShowBare(TEditorFixture& f) {
@@ -111,7 +116,7 @@ void BM_KeystrokeInLargeEntry(benchmark::State& state, QsciScintilla& (*editor)(
 }
 
 QsciScintilla& OurEditor(TEditorFixture& f) {
-    return *f.Window->FEditor;
+    return f.Editor();
 }
 QsciScintilla& BareEditor(TEditorFixture& f) {
     return *f.Bare;

@@ -1,6 +1,7 @@
 // The program entry: the main window, the hidden about box and the event loop.
 #include "app/uappcommandline.h"
 #include "crypto/usecrets.h"
+#include "lockleaf_version.h"
 #include "ui/uabout.h"
 #include "ui/umain.h"
 
@@ -39,7 +40,7 @@ int main(int argc, char* argv[]) {
         break;
     }
 
-    QApplication::setApplicationName(QStringLiteral("KV-Lockleaf"));
+    QApplication::setApplicationName(QStringLiteral(LOCKLEAF_PRODUCT_NAME));
     QApplication::setDesktopFileName(QString::fromLatin1(DesktopId));
     QApplication app(argc, argv);
     QApplication::setWindowIcon(QIcon::fromTheme(QString::fromLatin1(DesktopId)));

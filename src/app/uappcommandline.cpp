@@ -1,8 +1,6 @@
 #include "app/uappcommandline.h"
 
-#ifndef LOCKLEAF_VERSION
-#error "LOCKLEAF_VERSION must be defined by the build"
-#endif
+#include "lockleaf_version.h"
 
 TAppRequest ParseAppCommandLine(const std::vector<std::string>& args) {
     for (const std::string& arg : args) {
@@ -18,17 +16,18 @@ TAppRequest ParseAppCommandLine(const std::vector<std::string>& args) {
 
 // Printed to the terminal only, so it stays English like the command-line companion's help.
 std::string AppHelpText() {
-    return "Usage: kv-lockleaf [OPTIONS] [DOCUMENT]\n\n"
-           "Opens the KV-Lockleaf notebook window: a tree of Markdown notes kept in one password-protected\n"
+    return "Usage: " LOCKLEAF_APP_PROGRAM " [OPTIONS] [DOCUMENT]\n\n"
+           "Opens the " LOCKLEAF_PRODUCT_NAME " notebook window: a tree of Markdown notes kept in one "
+           "password-protected\n"
            "file. When DOCUMENT names an existing file, the window asks for its password and opens it.\n\n"
            "Options:\n"
            "  -h, --help             this text\n"
            "      --version          the program version\n"
            "  --                     what follows is the document, even when it starts with \"-\"\n\n"
            "The toolkit's own options, for example -platform offscreen or -style NAME, work as well.\n"
-           "kv-lockleaf-cli reads and writes the same files without a window.\n";
+           "" LOCKLEAF_CLI_PROGRAM " reads and writes the same files without a window.\n";
 }
 
 std::string AppVersionText() {
-    return std::string("kv-lockleaf ") + LOCKLEAF_VERSION + "\n";
+    return LOCKLEAF_APP_PROGRAM " " LOCKLEAF_VERSION "\n";
 }

@@ -1,13 +1,11 @@
 #include "cli/uclihelp.h"
 
+#include "lockleaf_version.h"
+
 #include <map>
 
-#ifndef LOCKLEAF_VERSION
-#error "LOCKLEAF_VERSION must be defined by the build"
-#endif
-
 namespace {
-const char* const programName = "kv-lockleaf-cli";
+const char* const programName = LOCKLEAF_CLI_PROGRAM;
 
 struct THelpText {
     std::string Synopsis;
@@ -91,7 +89,7 @@ const char* const commandOrder[] = {"encrypt", "decrypt", "ls",     "show",  "se
 
 std::string CliGeneralHelp() {
     std::string text = std::string("Usage: ") + programName + " COMMAND [OPTIONS] [ARGUMENTS]\n\n" +
-                       "Reads and writes KV-Lockleaf documents and encrypted texts.\n\nCommands:\n";
+                       "Reads and writes " LOCKLEAF_PRODUCT_NAME " documents and encrypted texts.\n\nCommands:\n";
     for (const char* command : commandOrder)
         text += "  " + std::string(programName) + " " + HelpTexts().at(command).Synopsis + "\n";
     text += "\n  --help                 this text; COMMAND --help describes one command\n"
@@ -119,5 +117,5 @@ std::string CliUsage(const std::string& command) {
 }
 
 std::string CliVersion() {
-    return std::string(programName) + " " + LOCKLEAF_VERSION + "\n";
+    return LOCKLEAF_CLI_PROGRAM " " LOCKLEAF_VERSION "\n";
 }

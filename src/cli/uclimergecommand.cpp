@@ -3,6 +3,7 @@
 #include "cli/uclioptions.h"
 #include "cli/uclipassword.h"
 #include "cli/ucliusage.h"
+#include "lockleaf_version.h"
 #include "model/udatamodel.h"
 #include "model/udocumentstore.h"
 #include "model/umerge.h"
@@ -76,6 +77,7 @@ void RunMerge(const TCliOptions& options) {
     result.Password = password.Value;
     (void)WriteDocument(*out, result, CliBackupCount());
     if (merged.Conflicts > 0)
-        std::fprintf(stderr, "kv-lockleaf-cli: %d entries were changed differently on both sides; theirs follow ours\n",
+        std::fprintf(stderr,
+                     LOCKLEAF_CLI_PROGRAM ": %d entries were changed differently on both sides; theirs follow ours\n",
                      merged.Conflicts);
 }

@@ -3,6 +3,7 @@
 #include "cli/uclioptions.h"
 #include "cli/uclistreams.h"
 #include "cli/ucliusage.h"
+#include "lockleaf_version.h"
 
 #include <cstdio>
 #include <exception>
@@ -11,7 +12,7 @@
 
 namespace {
 void PrintError(const std::string& text) {
-    std::fputs(("kv-lockleaf-cli: " + text + "\n").c_str(), stderr);
+    std::fputs((LOCKLEAF_CLI_PROGRAM ": " + text + "\n").c_str(), stderr);
 }
 
 const std::map<std::string, std::function<void(const TCliOptions&)>>& Commands() {

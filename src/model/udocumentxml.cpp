@@ -1,4 +1,5 @@
 #include "crypto/ulockleafcrypto.h"
+#include "lockleaf_version.h"
 #include "model/udocumentio.h"
 #include "model/uutf8text.h"
 #include "settings/umessages.h"
@@ -398,7 +399,7 @@ std::string BuildDocumentXml(const TEntryTreeNode& root, std::size_t (*capacityF
     constexpr std::string_view kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                        "<xml>\n"
                                        "\t<fileinfo>\n"
-                                       "\t\t<appname version=\"1\">KV-Lockleaf</appname>\n"
+                                       "\t\t<appname version=\"1\">" LOCKLEAF_PRODUCT_NAME "</appname>\n"
                                        "\t</fileinfo>\n"
                                        "\t<entries>\n";
     constexpr std::string_view kTail = "\t</entries>\n"

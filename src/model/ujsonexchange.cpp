@@ -2,6 +2,7 @@
 
 #include "model/udatamodel.h"
 
+#include "lockleaf_version.h"
 #include "model/ujsonpull.h"
 #include "model/uutf8text.h"
 
@@ -101,7 +102,7 @@ void AppendEntries(std::string& out, const TEntryTreeNode& parent) {
 }
 
 [[noreturn]] void Invalid(const std::string& why) {
-    throw std::runtime_error("Not a KV-Lockleaf JSON export: " + why);
+    throw std::runtime_error("Not a " LOCKLEAF_PRODUCT_NAME " JSON export: " + why);
 }
 
 // The value of a "title" or "content" member: a string, or nothing for null.

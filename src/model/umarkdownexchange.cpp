@@ -1,5 +1,6 @@
 #include "model/umarkdownexchange.h"
 
+#include "lockleaf_version.h"
 #include "model/udatamodel.h"
 #include "model/usafename.h"
 #include "model/uutf8text.h"
@@ -197,7 +198,7 @@ void ExportMarkdownFolder(const TEntryTreeNode& root, const std::string& folder)
     if (!QFileInfo(info.absolutePath()).isDir())
         throw std::runtime_error("The folder \"" + info.absolutePath().toStdString() + "\" does not exist");
 
-    QTemporaryDir staging(info.absolutePath() + "/.kv-lockleaf-export-XXXXXX");
+    QTemporaryDir staging(info.absolutePath() + "/." LOCKLEAF_APP_PROGRAM "-export-XXXXXX");
     if (!staging.isValid())
         throw std::runtime_error("Cannot create a folder beside \"" + folder +
                                  "\": " + staging.errorString().toStdString());

@@ -1,5 +1,6 @@
 #include "model/urecovery.h"
 
+#include "lockleaf_version.h"
 #include "model/udatamodel.h"
 #include "model/udocumentio.h"
 #include "settings/ufileio.h"
@@ -52,7 +53,7 @@ std::string RecoveryDir() {
     if (base.empty())
         base = QDir::homePath().toStdString() + "/.local/state";
 #endif
-    return QDir::cleanPath(QString::fromStdString(base + "/KV-Lockleaf/recovery")).toStdString();
+    return QDir::cleanPath(QString::fromStdString(base + "/" LOCKLEAF_PRODUCT_NAME "/recovery")).toStdString();
 }
 
 std::string RecoveryFileFor(const std::string& documentPath) {

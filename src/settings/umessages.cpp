@@ -1,5 +1,6 @@
 #include "settings/umessages.h"
 
+#include "lockleaf_version.h"
 #include "settings/ufileio.h"
 #include "settings/utextlines.h"
 
@@ -162,7 +163,7 @@ std::string LanguageDirBeside(const std::string& executableDir) {
     const std::string beside = exeDir + "lang/";
     if (QFileInfo(QString::fromStdString(beside)).isDir())
         return beside;
-    const QString installed = QString::fromStdString(exeDir + "../share/kv-lockleaf/lang/");
+    const QString installed = QString::fromStdString(exeDir + "../share/" LOCKLEAF_APP_PROGRAM "/lang/");
     if (QFileInfo(installed).isDir())
         return WithTrailingSlash(QDir::cleanPath(installed).toStdString());
     return beside;

@@ -1,5 +1,6 @@
 #include "settings/usettings.h"
 
+#include "lockleaf_version.h"
 #include "settings/ufileio.h"
 #include "settings/utextlines.h"
 
@@ -133,7 +134,7 @@ int GetNumber(const std::string& name, int fallback, int low, int high) {
 } // namespace
 
 std::string SettingsDir() {
-    const std::string dir = JoinPath(ApplicationDataDir(), "KV-Lockleaf");
+    const std::string dir = JoinPath(ApplicationDataDir(), LOCKLEAF_PRODUCT_NAME);
     // A folder that cannot be made shows up as the write error of the next save.
     QDir().mkpath(QString::fromStdString(dir));
     return dir;

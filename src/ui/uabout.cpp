@@ -1,5 +1,6 @@
 #include "ui/uabout.h"
 
+#include "lockleaf_version.h"
 #include "ui/uaboutpicture.h"
 
 #include <QDesktopServices>
@@ -11,7 +12,7 @@
 
 namespace {
 
-const char* const AuthorLine = "The KV-Lockleaf developers (developers@kv-lockleaf.example.org)";
+const char* const AuthorLine = "The " LOCKLEAF_PRODUCT_NAME " developers (developers@kv-lockleaf.example.org)";
 
 QLabel* PlaceLabel(QLabel* label, const char* name, int y) {
     label->setObjectName(QString::fromLatin1(name));
@@ -43,7 +44,7 @@ TFormAbout::TFormAbout(QWidget* parent)
     ImageAbout->setObjectName(QStringLiteral("ImageAbout"));
     ImageAbout->setGeometry(8, 8, 410, 266);
     ImageAbout->setPixmap(DrawAboutPicture(QSize(410, 266)));
-    Label1->setText(QStringLiteral("Version 1.2.0"));
+    Label1->setText(QStringLiteral("Version " LOCKLEAF_VERSION));
     FitToWidth(Label2);
     // The address is shown as a link and opened by our own click handler, not by the label.
     Label3->setTextFormat(Qt::PlainText);

@@ -1,4 +1,5 @@
 #include "ui/uaboutpicture.h"
+#include "lockleaf_version.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -116,7 +117,7 @@ QFont FittingFont(const QString& text, qreal width, int maxPixels, bool bold, bo
 }
 
 void DrawName(QPainter& p, const QRectF& area) {
-    const QString name = QStringLiteral("KV-Lockleaf");
+    const QString name = QStringLiteral(LOCKLEAF_PRODUCT_NAME);
     const QString motto = QStringLiteral("your notes, under lock and leaf");
     p.setFont(FittingFont(name, area.width(), static_cast<int>(area.height() * 0.34), true, false));
     p.setPen(DeepGreen);

@@ -4,8 +4,11 @@
 #include "model/uutf8text.h"
 #include "settings/ufileio.h"
 #include "settings/umessages.h"
+#include "ui/uactiontable.h"
 #include "ui/udialogseam.h"
+#include "ui/uhintonlytooltips.h"
 #include "ui/uimages.h"
+#include "ui/utr.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,13 +22,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QToolBar>
-#include <QToolButton>
 
 namespace {
-
-QString Tr(const char* key) {
-    return QString::fromStdString(Translate(key));
-}
 
 // Patterns in a filter are separated by blanks, not commas; "*.*" matches every file only on Windows.
 #ifdef Q_OS_WIN
@@ -109,33 +107,38 @@ TEncryptionForm::TEncryptionForm(QWidget* owner) : QMainWindow(owner), FEditor(n
     }
 }
 
+std::span<const TActionRow<TEncryptionForm>> TEncryptionForm::ActionTable() {
+    using W = TEncryptionForm;
+    // One row per action reads better than the formatter's one field per line.
+    // clang-format off
+    static const TActionRow<W> rows[] = {
+        {&W::ActionNew, "ActionNew", "encryption.menu.file.new", "encryption.tooltip.new",
+         {Keys("Ctrl+N")}, ImgNew, &W::ActionNewExecute},
+        {&W::ActionOpen, "ActionOpen", "encryption.menu.file.open", "encryption.tooltip.open",
+         {Keys("Ctrl+O")}, ImgOpen, &W::ActionOpenExecute},
+        {&W::ActionSave, "ActionSave", "encryption.menu.file.save", "encryption.tooltip.save",
+         {Keys("Ctrl+S")}, ImgSave, &W::ActionSaveExecute},
+        {&W::ActionSaveAs, "ActionSaveAs", "encryption.menu.file.saveas", nullptr,
+         {}, NoActionImage, &W::ActionSaveAsExecute},
+        {&W::ActionCut, "ActionCut", "encryption.menu.edit.cut", "encryption.tooltip.cut",
+         {Keys("Ctrl+X")}, ImgCut, &W::ActionCutExecute},
+        {&W::ActionCopy, "ActionCopy", "encryption.menu.edit.copy", "encryption.tooltip.copy",
+         {Keys("Ctrl+C")}, ImgCopy, &W::ActionCopyExecute},
+        {&W::ActionPaste, "ActionPaste", "encryption.menu.edit.paste", "encryption.tooltip.paste",
+         {Keys("Ctrl+V")}, ImgPaste, &W::ActionPasteExecute},
+        {&W::ActionEncrypt, "ActionEncrypt", "encryption.menu.encryption.encrypt", "encryption.tooltip.encrypt",
+         {}, ImgTextEncryption, &W::ActionEncryptExecute},
+        {&W::ActionDecrypt, "ActionDecrypt", "encryption.menu.encryption.decrypt", nullptr,
+         {}, ImgDecrypt, &W::ActionDecryptExecute},
+        {&W::ActionExit, "ActionExit", "encryption.menu.file.exit", "encryption.tooltip.exit",
+         {}, ImgExit, &W::ActionExitExecute},
+    };
+    // clang-format on
+    return rows;
+}
+
 void TEncryptionForm::BuildActions() {
-    struct TActionRow {
-        QAction** Target;
-        const char* Name;
-        int Image; // index into the program's image list; -1 for none
-        void (TEncryptionForm::*Handler)();
-    };
-    const TActionRow rows[] = {
-        {&ActionNew, "ActionNew", 0, &TEncryptionForm::ActionNewExecute},
-        {&ActionOpen, "ActionOpen", 1, &TEncryptionForm::ActionOpenExecute},
-        {&ActionSave, "ActionSave", 2, &TEncryptionForm::ActionSaveExecute},
-        {&ActionSaveAs, "ActionSaveAs", -1, &TEncryptionForm::ActionSaveAsExecute},
-        {&ActionCut, "ActionCut", 9, &TEncryptionForm::ActionCutExecute},
-        {&ActionCopy, "ActionCopy", 8, &TEncryptionForm::ActionCopyExecute},
-        {&ActionPaste, "ActionPaste", 17, &TEncryptionForm::ActionPasteExecute},
-        {&ActionEncrypt, "ActionEncrypt", 6, &TEncryptionForm::ActionEncryptExecute},
-        {&ActionDecrypt, "ActionDecrypt", 21, &TEncryptionForm::ActionDecryptExecute},
-        {&ActionExit, "ActionExit", 10, &TEncryptionForm::ActionExitExecute},
-    };
-    for (const TActionRow& row : rows) {
-        auto* action = new QAction(QString::fromLatin1(row.Name).mid(6), this);
-        action->setObjectName(QString::fromLatin1(row.Name));
-        if (row.Image >= 0)
-            action->setIcon(ToolImage(row.Image));
-        connect(action, &QAction::triggered, this, row.Handler);
-        *row.Target = action;
-    }
+    CreateTableActions(this, ActionTable());
 }
 
 void TEncryptionForm::BuildMenusAndToolBar() {
@@ -165,13 +168,9 @@ void TEncryptionForm::BuildMenusAndToolBar() {
     FToolBar->addActions({ActionEncrypt, ActionDecrypt});
     FToolBar->addSeparator();
     FToolBar->addAction(ActionExit);
-    for (QAction* action : FToolBar->actions())
-        if (QWidget* button = FToolBar->widgetForAction(action))
-            button->installEventFilter(this);
+    ShowOnlyHintsAsToolTips(FToolBar);
 }
 
-// A toolbar button shows its action's hint as tooltip; an action without a hint has none (Qt would fall back to
-// the caption).
 bool TEncryptionForm::eventFilter(QObject* watched, QEvent* event) {
     // Shift+Enter would put a line separator (U+2028) into the text where the user sees a line break.
     if (watched == FEditor && event->type() == QEvent::KeyPress) {
@@ -183,42 +182,14 @@ bool TEncryptionForm::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (event->type() == QEvent::ToolTip) {
-        const auto* button = qobject_cast<QToolButton*>(watched);
-        if (button != nullptr && button->defaultAction() != nullptr && button->defaultAction()->statusTip().isEmpty())
-            return true;
-    }
     return QMainWindow::eventFilter(watched, event);
 }
 
 void TEncryptionForm::ApplyTranslations() {
-    struct TTextRow {
-        QAction* Action;
-        const char* Caption;
-        const char* Hint; // nullptr: no hint
-        const char* Shortcut;
-    };
-    const TTextRow rows[] = {
-        {ActionNew, "encryption.menu.file.new", "encryption.tooltip.new", "Ctrl+N"},
-        {ActionOpen, "encryption.menu.file.open", "encryption.tooltip.open", "Ctrl+O"},
-        {ActionSave, "encryption.menu.file.save", "encryption.tooltip.save", "Ctrl+S"},
-        {ActionSaveAs, "encryption.menu.file.saveas", nullptr, ""},
-        {ActionExit, "encryption.menu.file.exit", "encryption.tooltip.exit", ""},
-        {ActionCut, "encryption.menu.edit.cut", "encryption.tooltip.cut", "Ctrl+X"},
-        {ActionCopy, "encryption.menu.edit.copy", "encryption.tooltip.copy", "Ctrl+C"},
-        {ActionPaste, "encryption.menu.edit.paste", "encryption.tooltip.paste", "Ctrl+V"},
-        {ActionEncrypt, "encryption.menu.encryption.encrypt", "encryption.tooltip.encrypt", ""},
-        {ActionDecrypt, "encryption.menu.encryption.decrypt", nullptr, ""},
-    };
     MenuFile->setTitle(Tr("encryption.menu.file"));
     MenuEdit->setTitle(Tr("encryption.menu.edit"));
     MenuEncryption->setTitle(Tr("encryption.menu.encryption"));
-    for (const TTextRow& row : rows) {
-        row.Action->setText(Tr(row.Caption));
-        row.Action->setToolTip(row.Hint != nullptr ? Tr(row.Hint) : QString());
-        row.Action->setStatusTip(row.Hint != nullptr ? Tr(row.Hint) : QString());
-        row.Action->setShortcut(QKeySequence(QString::fromLatin1(row.Shortcut)));
-    }
+    ApplyTableTexts(this, ActionTable());
 }
 
 void TEncryptionForm::UpdateTitle() {
@@ -363,8 +334,7 @@ void TEncryptionForm::LoadTextFromFile(const QString& path) {
         const TMsgAnswer answer =
             Dialogs().ShowMessage(this, {TMsgKind::Confirmation,
                                          {},
-                                         QString::fromStdString(TranslateFmt(
-                                             "encryption.notutf8.message", {QFileInfo(path).fileName().toStdString()})),
+                                         Tr("encryption.notutf8.message", {QFileInfo(path).fileName().toStdString()}),
                                          TMsgButtons::YesNo});
         if (answer != TMsgAnswer::Yes)
             return;

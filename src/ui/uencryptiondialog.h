@@ -8,31 +8,18 @@
 
 #include <QMainWindow>
 
+#include <span>
+
 class QAction;
 class QMenu;
 class QPlainTextEdit;
 class QToolBar;
+template <class TWindow> struct TActionRow;
 
 class TEncryptionForm : public QMainWindow {
     Q_OBJECT
 public:
     explicit TEncryptionForm(QWidget* owner = nullptr);
-
-    QToolBar* FToolBar;
-    QPlainTextEdit* FEditor;
-    QMenu* MenuFile;
-    QMenu* MenuEdit;
-    QMenu* MenuEncryption;
-    QAction* ActionNew;
-    QAction* ActionOpen;
-    QAction* ActionSave;
-    QAction* ActionSaveAs;
-    QAction* ActionCut;
-    QAction* ActionCopy;
-    QAction* ActionPaste;
-    QAction* ActionEncrypt;
-    QAction* ActionDecrypt;
-    QAction* ActionExit;
 
     [[nodiscard]] bool Saved() const { return FSaved; }
     [[nodiscard]] const QString& FileName() const { return FFileName; }
@@ -59,12 +46,30 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Controls; each has its field's name as object name, by which tests find it.
+    QToolBar* FToolBar = nullptr;
+    QPlainTextEdit* FEditor = nullptr;
+    QMenu* MenuFile = nullptr;
+    QMenu* MenuEdit = nullptr;
+    QMenu* MenuEncryption = nullptr;
+    QAction* ActionNew = nullptr;
+    QAction* ActionOpen = nullptr;
+    QAction* ActionSave = nullptr;
+    QAction* ActionSaveAs = nullptr;
+    QAction* ActionCut = nullptr;
+    QAction* ActionCopy = nullptr;
+    QAction* ActionPaste = nullptr;
+    QAction* ActionEncrypt = nullptr;
+    QAction* ActionDecrypt = nullptr;
+    QAction* ActionExit = nullptr;
     bool FSaved = false;
     QString FFileName;
     bool FFilling = false;   // our own replacing of the text is not an edit
     bool FTyped = false;     // the user changed the text since it was last saved or replaced by a command
     TTextFileForm FFileForm; // of the file last opened, kept when it is saved again
 
+    // Every action of the window, one row each: name, texts, shortcuts, icon, handler.
+    static std::span<const TActionRow<TEncryptionForm>> ActionTable();
     void BuildActions();
     void BuildMenusAndToolBar();
     void ApplyTranslations();

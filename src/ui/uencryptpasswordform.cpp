@@ -1,8 +1,8 @@
 #include "ui/uencryptpasswordform.h"
 
-#include "settings/umessages.h"
 #include "ui/udialoglayout.h"
 #include "ui/udialogseam.h"
+#include "ui/utr.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -52,18 +52,17 @@ void TEncryptPasswordForm::ButtonOKClick() {
         accept();
         return;
     }
-    Dialogs().ShowMessage(this,
-                          {TMsgKind::Error, QString(), QString::fromStdString(Translate(problem)), TMsgButtons::Ok});
+    Dialogs().ShowMessage(this, {TMsgKind::Error, QString(), Tr(problem), TMsgButtons::Ok});
 }
 
 bool ShowSetPasswordDialog(QWidget* owner, const QString& title, std::string& password) {
     password.clear();
     auto form = std::make_unique<TEncryptPasswordForm>(owner);
     form->setWindowTitle(title);
-    form->LabelPrompt1->setText(QString::fromStdString(Translate("password.encrypt.label1")));
-    form->LabelPrompt2->setText(QString::fromStdString(Translate("password.encrypt.label2")));
-    form->ButtonOK->setText(QString::fromStdString(Translate("button.ok")));
-    form->ButtonCancel->setText(QString::fromStdString(Translate("button.cancel")));
+    form->LabelPrompt1->setText(Tr("password.encrypt.label1"));
+    form->LabelPrompt2->setText(Tr("password.encrypt.label2"));
+    form->ButtonOK->setText(Tr("button.ok"));
+    form->ButtonCancel->setText(Tr("button.cancel"));
     FitButtonPair(form->ButtonOK, form->ButtonCancel, 339);
     CentreOnScreen(form.get(), owner);
     if (form->exec() != QDialog::Accepted)

@@ -1,7 +1,7 @@
 #include "ui/uexchangedialog.h"
 
-#include "settings/umessages.h"
 #include "ui/udialoglayout.h"
+#include "ui/utr.h"
 
 #include <QButtonGroup>
 #include <QDialog>
@@ -14,10 +14,6 @@
 #include <vector>
 
 namespace {
-
-QString Tr(const char* key) {
-    return QString::fromStdString(Translate(key));
-}
 
 // A group of radio buttons, one per catalogue key, the first one chosen.
 QButtonGroup* AddChoices(QDialog& dialog, QVBoxLayout* layout, const char* titleKey,

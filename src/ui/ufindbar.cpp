@@ -1,6 +1,6 @@
 #include "ui/ufindbar.h"
 
-#include "settings/umessages.h"
+#include "ui/utr.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -17,10 +17,6 @@ namespace {
 
 constexpr int kMatchIndicator = 8; // the first indicator Scintilla leaves to its users
 constexpr int kRefreshDelayMs = 250;
-
-QString Tr(const char* key) {
-    return QString::fromStdString(Translate(key));
-}
 
 // The UTF-8 byte ranges of matches (in order) within text, found in one walk over it.
 QList<TTextMatch> ByteRanges(const QString& text, const QList<TTextMatch>& matches) {
@@ -192,7 +188,7 @@ void TFindBar::Highlight() {
 
 void TFindBar::ShowCount() {
     if (FReplacedCount >= 0)
-        LabelCount->setText(QString::fromStdString(TranslateFmt("find.replaced", {std::to_string(FReplacedCount)})));
+        LabelCount->setText(Tr("find.replaced", {std::to_string(FReplacedCount)}));
     else if (!EditFind->text().isEmpty() && !FFinder.IsValid())
         LabelCount->setText(Tr("find.invalid"));
     else if (EditFind->text().isEmpty())
@@ -200,7 +196,7 @@ void TFindBar::ShowCount() {
     else if (FMatches.isEmpty())
         LabelCount->setText(Tr("find.nomatch"));
     else
-        LabelCount->setText(QString::fromStdString(TranslateFmt("find.count", {std::to_string(FMatches.size())})));
+        LabelCount->setText(Tr("find.count", {std::to_string(FMatches.size())}));
 }
 
 void TFindBar::Select(const TTextMatch& match) {

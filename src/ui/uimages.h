@@ -25,6 +25,7 @@ enum TImageIndex : int {
     ImgPaste = 17,
     ImgNewSibling = 19,
     ImgAbout = 20,
+    ImgDecrypt = 21, // the text encryption window's Decrypt
     ImgSearch = 22,
     ImgUndo = 23,
     ImgRedo = 24,

@@ -1,6 +1,6 @@
 #include "ui/ulockpanel.h"
 
-#include "settings/umessages.h"
+#include "ui/utr.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -9,11 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-QString Text(const char* key) {
-    return QString::fromStdString(Translate(key));
-}
-} // namespace
+namespace {} // namespace
 
 TLockPanel::TLockPanel(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("LockPanel"));
@@ -78,8 +74,8 @@ void TLockPanel::ClearPassword() {
 }
 
 void TLockPanel::ApplyTranslations() {
-    LabelTitle->setText(Text("locking.panel.title"));
-    LabelPassword->setText(Text("locking.panel.password"));
-    ButtonUnlock->setText(Text("locking.panel.unlock"));
-    ButtonClose->setText(Text("locking.panel.close"));
+    LabelTitle->setText(Tr("locking.panel.title"));
+    LabelPassword->setText(Tr("locking.panel.password"));
+    ButtonUnlock->setText(Tr("locking.panel.unlock"));
+    ButtonClose->setText(Tr("locking.panel.close"));
 }

@@ -1,12 +1,14 @@
 #include "ui/umain.h"
 
 #include "editor/usourceeditor.h"
+#include "lockleaf_version.h"
 #include "model/udatamodel.h"
 #include "settings/ulanguage.h"
 #include "settings/umessages.h"
 #include "settings/usettings.h"
 #include "ui/umain_treewidget.h"
 #include "ui/utoolkittranslations.h"
+#include "ui/utr.h"
 #include "ui/uunexpectederror.h"
 
 #include <QCloseEvent>
@@ -19,7 +21,7 @@
 
 namespace {
 
-const QString ProductName = QStringLiteral("KV-Lockleaf");
+const QString ProductName = QStringLiteral(LOCKLEAF_PRODUCT_NAME);
 
 } // namespace
 
@@ -71,8 +73,7 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::UpdateTitle() {
-    const QString name = FFileName.isEmpty() ? QString::fromStdString(Translate("window.title.untitled"))
-                                             : QFileInfo(FFileName).fileName();
+    const QString name = FFileName.isEmpty() ? Tr("window.title.untitled") : QFileInfo(FFileName).fileName();
     // "[*]" in a title is the toolkit's placeholder for the modified mark; doubled, it shows as written.
     QString caption =
         QString(name).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")) + QStringLiteral(" - ") + ProductName;

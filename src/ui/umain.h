@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ class TFindBar;
 class TLockPanel;
 class TPreviewPane;
 class TSourceEditor;
+template <class TWindow> struct TActionRow;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -52,73 +54,6 @@ public:
     [[nodiscard]] TEntryTreeNode* CurrentNode() const { return FCurrentNode; }
     [[nodiscard]] const QString& FileName() const { return FFileName; }
     [[nodiscard]] bool IsModified() const { return FModified; }
-
-    // Controls, named as in the form layout.
-    QToolBar* FToolBar = nullptr;
-    TEntryTreeWidget* FTreeView = nullptr;
-    QSplitter* FSplitter = nullptr;
-    TSourceEditor* FEditor = nullptr;
-    TFindBar* FFindBar = nullptr;
-    TPreviewPane* FPreview = nullptr;
-    QMenu* MenuFile = nullptr;
-    QMenu* MenuFileRecent = nullptr;
-    QMenu* MenuEdit = nullptr;
-    QMenu* MenuNode = nullptr;
-    QMenu* MenuView = nullptr;
-    QMenu* MenuTools = nullptr;
-    QMenu* MenuHelp = nullptr;
-    QMenu* TreePopupMenu = nullptr;
-    // Above the editor, shown while another program's change waits for a decision (umain_watch.cpp).
-    QWidget* FChangedBar = nullptr;
-    QLabel* LabelChanged = nullptr;
-    QPushButton* ButtonChangedMerge = nullptr;
-    QPushButton* ButtonChangedReload = nullptr;
-    QPushButton* ButtonChangedIgnore = nullptr;
-    // The status bar: file state, number of entries, the caret's line and column (umain_statusbar.cpp).
-    QLabel* StatusState = nullptr;
-    QLabel* StatusEntries = nullptr;
-    QLabel* StatusCaret = nullptr;
-
-    QAction* ActionNew = nullptr;
-    QAction* ActionOpen = nullptr;
-    QAction* ActionSave = nullptr;
-    QAction* ActionSaveAs = nullptr;
-    QAction* ActionExit = nullptr;
-    QAction* ActionCut = nullptr;
-    QAction* ActionCopy = nullptr;
-    QAction* ActionPaste = nullptr;
-    QAction* ActionAddSibling = nullptr;
-    QAction* ActionNewSibling = nullptr;
-    QAction* ActionAddChild = nullptr;
-    QAction* ActionRename = nullptr;
-    QAction* ActionDelete = nullptr;
-    QAction* ActionMoveUp = nullptr;
-    QAction* ActionMoveDown = nullptr;
-    QAction* ActionPasswordGen = nullptr;
-    QAction* ActionSearch = nullptr;
-    QAction* ActionSettings = nullptr;
-    QAction* ActionSetPassword = nullptr;
-    QAction* ActionTextEncryption = nullptr;
-    QAction* ActionAbout = nullptr;
-    QAction* ActionCheckUpdates = nullptr;
-    QAction* ActionExport = nullptr;
-    QAction* ActionImport = nullptr;
-    QAction* ActionPrint = nullptr;
-    QAction* ActionUndo = nullptr;
-    QAction* ActionRedo = nullptr;
-    QAction* ActionSelectAll = nullptr;
-    QAction* ActionFindInEntry = nullptr;
-    QAction* ActionReplace = nullptr;
-    QAction* ActionFindNext = nullptr;
-    QAction* ActionFindPrevious = nullptr;
-    QAction* ActionPreview = nullptr;
-    QAction* ActionWordWrap = nullptr;
-    QAction* ActionLineNumbers = nullptr;
-    QAction* ActionZoomIn = nullptr;
-    QAction* ActionZoomOut = nullptr;
-    QAction* ActionZoomReset = nullptr;
-    QAction* ActionLock = nullptr;
-    TLockPanel* FLockPanel = nullptr; // the window's only content while locked
 
     // Locking (umain_lock.cpp). The tree is kept encrypted under the document's password, and every plaintext
     // copy the window holds is wiped. automatic: an idle timer or the desktop asks, so a dialog that is open
@@ -204,6 +139,8 @@ protected:
 
 private:
     // Construction (umain_layout.cpp) and the catalogue texts (umain_translations.cpp).
+    // Every action of the window, one row each: name, texts, shortcuts, icon, handler (umain_layout.cpp).
+    static std::span<const TActionRow<TMainForm>> ActionTable();
     void CreateActions();
     void CreateMenus();
     void CreateToolBar();
@@ -327,6 +264,73 @@ private:
     // Recent files (umain_recentfiles.cpp).
     void BuildRecentMenu();
     void RecentFileClick(QAction* item);
+
+    // Controls, named as in the form layout; each has its field's name as object name, by which tests find it.
+    QToolBar* FToolBar = nullptr;
+    TEntryTreeWidget* FTreeView = nullptr;
+    QSplitter* FSplitter = nullptr;
+    TSourceEditor* FEditor = nullptr;
+    TFindBar* FFindBar = nullptr;
+    TPreviewPane* FPreview = nullptr;
+    QMenu* MenuFile = nullptr;
+    QMenu* MenuFileRecent = nullptr;
+    QMenu* MenuEdit = nullptr;
+    QMenu* MenuNode = nullptr;
+    QMenu* MenuView = nullptr;
+    QMenu* MenuTools = nullptr;
+    QMenu* MenuHelp = nullptr;
+    QMenu* TreePopupMenu = nullptr;
+    // Above the editor, shown while another program's change waits for a decision (umain_watch.cpp).
+    QWidget* FChangedBar = nullptr;
+    QLabel* LabelChanged = nullptr;
+    QPushButton* ButtonChangedMerge = nullptr;
+    QPushButton* ButtonChangedReload = nullptr;
+    QPushButton* ButtonChangedIgnore = nullptr;
+    // The status bar: file state, number of entries, the caret's line and column (umain_statusbar.cpp).
+    QLabel* StatusState = nullptr;
+    QLabel* StatusEntries = nullptr;
+    QLabel* StatusCaret = nullptr;
+
+    QAction* ActionNew = nullptr;
+    QAction* ActionOpen = nullptr;
+    QAction* ActionSave = nullptr;
+    QAction* ActionSaveAs = nullptr;
+    QAction* ActionExit = nullptr;
+    QAction* ActionCut = nullptr;
+    QAction* ActionCopy = nullptr;
+    QAction* ActionPaste = nullptr;
+    QAction* ActionAddSibling = nullptr;
+    QAction* ActionNewSibling = nullptr;
+    QAction* ActionAddChild = nullptr;
+    QAction* ActionRename = nullptr;
+    QAction* ActionDelete = nullptr;
+    QAction* ActionMoveUp = nullptr;
+    QAction* ActionMoveDown = nullptr;
+    QAction* ActionPasswordGen = nullptr;
+    QAction* ActionSearch = nullptr;
+    QAction* ActionSettings = nullptr;
+    QAction* ActionSetPassword = nullptr;
+    QAction* ActionTextEncryption = nullptr;
+    QAction* ActionAbout = nullptr;
+    QAction* ActionCheckUpdates = nullptr;
+    QAction* ActionExport = nullptr;
+    QAction* ActionImport = nullptr;
+    QAction* ActionPrint = nullptr;
+    QAction* ActionUndo = nullptr;
+    QAction* ActionRedo = nullptr;
+    QAction* ActionSelectAll = nullptr;
+    QAction* ActionFindInEntry = nullptr;
+    QAction* ActionReplace = nullptr;
+    QAction* ActionFindNext = nullptr;
+    QAction* ActionFindPrevious = nullptr;
+    QAction* ActionPreview = nullptr;
+    QAction* ActionWordWrap = nullptr;
+    QAction* ActionLineNumbers = nullptr;
+    QAction* ActionZoomIn = nullptr;
+    QAction* ActionZoomOut = nullptr;
+    QAction* ActionZoomReset = nullptr;
+    QAction* ActionLock = nullptr;
+    TLockPanel* FLockPanel = nullptr; // the window's only content while locked (object name "LockPanel")
 
     std::unique_ptr<TDataModel> FModel;
     QString FFileName;

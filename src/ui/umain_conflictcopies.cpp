@@ -7,7 +7,7 @@
 #include "model/umerge.h"
 #include "model/umergetexts.h"
 #include "model/usyncconflicts.h"
-#include "settings/umessages.h"
+#include "ui/utr.h"
 #include "ui/utypedpassword.h"
 
 #include <QFileInfo>
@@ -16,9 +16,6 @@
 #include <exception>
 
 namespace {
-QString Text(const char* key) {
-    return QString::fromStdString(Translate(key));
-}
 
 std::string FileNameOf(const std::string& path) {
     return QFileInfo(QString::fromStdString(path)).fileName().toStdString();
@@ -34,9 +31,8 @@ void TMainForm::OfferConflictCopies(const QString& path) {
     std::string names;
     for (const std::string& copy : copies)
         names += "\n" + FileNameOf(copy);
-    const QString text =
-        QString::fromStdString(TranslateFmt("dialog.conflictcopies.message", {FileNameOf(path.toStdString()), names}));
-    if (Dialogs().ShowMessage(this, {TMsgKind::Confirmation, Text("dialog.conflictcopies.title"), text,
+    const QString text = Tr("dialog.conflictcopies.message", {FileNameOf(path.toStdString()), names});
+    if (Dialogs().ShowMessage(this, {TMsgKind::Confirmation, Tr("dialog.conflictcopies.title"), text,
                                      TMsgButtons::YesNo}) != TMsgAnswer::Yes)
         return;
     for (const std::string& copy : copies) {
@@ -54,10 +50,8 @@ void TMainForm::OfferConflictCopies(const QString& path) {
                 (void)ReadDocument(copy, theirs);
             }
         } catch (const std::exception& error) {
-            Dialogs().ShowMessage(this, {TMsgKind::Error,
-                                         {},
-                                         QString::fromStdString(TranslateFmt("dialog.error.load", {error.what()})),
-                                         TMsgButtons::Ok});
+            Dialogs().ShowMessage(this,
+                                  {TMsgKind::Error, {}, Tr("dialog.error.load", {error.what()}), TMsgButtons::Ok});
             continue;
         }
         TMergeResult merged = MergeEntryTrees(nullptr, *FModel->RootNode, *theirs.RootNode, ConflictSuffixNow());
@@ -80,6 +74,5 @@ void TMainForm::RetireMergedConflictCopies() {
     }
     FMergedCopies.clear();
     if (!renamed.empty())
-        statusBar()->showMessage(QString::fromStdString(TranslateFmt("status.mergedcopies", {renamed})),
-                                 StatusMessageMs);
+        statusBar()->showMessage(Tr("status.mergedcopies", {renamed}), StatusMessageMs);
 }

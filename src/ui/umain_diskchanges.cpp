@@ -11,6 +11,7 @@
 #include "settings/umessages.h"
 #include "settings/usettings.h"
 #include "ui/umain_treewidget.h"
+#include "ui/utr.h"
 #include "ui/utypedpassword.h"
 
 #include <QFileInfo>
@@ -18,9 +19,6 @@
 #include <exception>
 
 namespace {
-QString Text(const char* key) {
-    return QString::fromStdString(Translate(key));
-}
 
 enum TChangedAnswer { AnswerMerge, AnswerOverwrite, AnswerSaveAs, AnswerCancel };
 
@@ -48,11 +46,11 @@ TMainForm::TDiskDecision TMainForm::CheckDiskBeforeWrite(const QString& path) {
         return TDiskDecision::Write;
     TChoiceQuestion question;
     question.Kind = TMsgKind::Warning;
-    question.Title = Text("dialog.changedondisk.title");
+    question.Title = Tr("dialog.changedondisk.title");
     question.Text = QString::fromStdString(
         TranslateFmt("dialog.changedondisk.message", {QFileInfo(path).fileName().toStdString()}));
-    question.Buttons = {Text("dialog.changedondisk.merge"), Text("dialog.changedondisk.overwrite"),
-                        Text("dialog.changedondisk.saveas"), Text("dialog.changedondisk.cancel")};
+    question.Buttons = {Tr("dialog.changedondisk.merge"), Tr("dialog.changedondisk.overwrite"),
+                        Tr("dialog.changedondisk.saveas"), Tr("dialog.changedondisk.cancel")};
     question.DefaultButton = AnswerMerge;
     question.EscapeButton = AnswerCancel;
     switch (Dialogs().AskChoice(this, question)) {
@@ -95,10 +93,7 @@ bool TMainForm::MergeFileIntoWindow(const QString& path) {
             version = ReadDocument(path.toStdString(), theirs);
         }
     } catch (const std::exception& error) {
-        Dialogs().ShowMessage(this, {TMsgKind::Error,
-                                     {},
-                                     QString::fromStdString(TranslateFmt("dialog.error.load", {error.what()})),
-                                     TMsgButtons::Ok});
+        Dialogs().ShowMessage(this, {TMsgKind::Error, {}, Tr("dialog.error.load", {error.what()}), TMsgButtons::Ok});
         return false;
     }
     TMergeResult merged = MergeEntryTrees(FBaseTree.get(), *FModel->RootNode, *theirs.RootNode, ConflictSuffixNow());

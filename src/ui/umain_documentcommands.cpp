@@ -4,12 +4,13 @@
 
 #include "crypto/ulockleafcrypto.h"
 #include "editor/usourceeditor.h"
+#include "lockleaf_version.h"
 #include "model/udatamodel.h"
 #include "model/udocumentstore.h"
 #include "model/uentrytreecopy.h"
-#include "settings/umessages.h"
 #include "settings/usettings.h"
 #include "ui/umain_treewidget.h"
+#include "ui/utr.h"
 #include "ui/utypedpassword.h"
 
 #include <exception>
@@ -17,18 +18,14 @@
 
 namespace {
 
-QString Text(const char* key) {
-    return QString::fromStdString(Translate(key));
-}
-
 QString ErrorText(const char* key, const std::exception& error) {
-    return QString::fromStdString(TranslateFmt(key, {error.what()}));
+    return Tr(key, {error.what()});
 }
 
 #ifdef Q_OS_WIN
-const QString DocumentFilter = QStringLiteral("KV-Lockleaf Files (*.lockleaf);;All Files (*.*)");
+const QString DocumentFilter = QStringLiteral(LOCKLEAF_PRODUCT_NAME " Files (*.lockleaf);;All Files (*.*)");
 #else
-const QString DocumentFilter = QStringLiteral("KV-Lockleaf Files (*.lockleaf);;All Files (*)");
+const QString DocumentFilter = QStringLiteral(LOCKLEAF_PRODUCT_NAME " Files (*.lockleaf);;All Files (*)");
 #endif
 
 } // namespace
@@ -50,8 +47,8 @@ void TMainForm::SetPassword(const std::string& password) {
 TMsgAnswer TMainForm::QuerySaveChanges() {
     if (!FModified)
         return TMsgAnswer::No;
-    const TMsgAnswer answer = Dialogs().ShowMessage(this, {TMsgKind::Confirmation, Text("dialog.save.title"),
-                                                           Text("dialog.save.message"), TMsgButtons::YesNoCancel});
+    const TMsgAnswer answer = Dialogs().ShowMessage(
+        this, {TMsgKind::Confirmation, Tr("dialog.save.title"), Tr("dialog.save.message"), TMsgButtons::YesNoCancel});
     if (answer == TMsgAnswer::Yes) {
         ActionSaveExecute();
         // When the changes the user chose to keep were not written, the asking
@@ -203,8 +200,8 @@ void TMainForm::ActionSetPasswordExecute() {
         FFileName = path;
     }
     if (SaveDocument(FFileName))
-        Dialogs().ShowMessage(this, {TMsgKind::Information, Text("dialog.success.title"),
-                                     Text("dialog.success.password"), TMsgButtons::Ok});
+        Dialogs().ShowMessage(
+            this, {TMsgKind::Information, Tr("dialog.success.title"), Tr("dialog.success.password"), TMsgButtons::Ok});
 }
 
 void TMainForm::ActionExitExecute() {
@@ -223,10 +220,10 @@ bool TMainForm::FormCloseQuery() {
             FModified = false;
             return true;
         } catch (const std::exception& error) {
-            Dialogs().ShowMessage(this, {TMsgKind::Error, Text("dialog.error.title"),
+            Dialogs().ShowMessage(this, {TMsgKind::Error, Tr("dialog.error.title"),
                                          ErrorText("dialog.error.autosave", error), TMsgButtons::Ok});
-            return Dialogs().ShowMessage(this, {TMsgKind::Warning, Text("dialog.confirmexit.title"),
-                                                Text("dialog.confirmexit.message"), TMsgButtons::YesNo}) ==
+            return Dialogs().ShowMessage(this, {TMsgKind::Warning, Tr("dialog.confirmexit.title"),
+                                                Tr("dialog.confirmexit.message"), TMsgButtons::YesNo}) ==
                    TMsgAnswer::Yes;
         }
     }

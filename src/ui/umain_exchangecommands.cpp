@@ -10,6 +10,7 @@
 #include "settings/umessages.h"
 #include "tools/uhtmlexport.h"
 #include "ui/uhtmlprint.h"
+#include "ui/utr.h"
 
 #include <QFileInfo>
 #include <QPrinter>
@@ -18,10 +19,6 @@
 #include <stdexcept>
 
 namespace {
-
-QString Text(const char* key) {
-    return QString::fromStdString(Translate(key));
-}
 
 // The entry with its subtree below a root of its own, as the exchange formats take a root's children.
 std::unique_ptr<TEntryTreeNode> RootAbove(const TEntryTreeNode& entry) {
@@ -64,7 +61,7 @@ void ReadTextFiles(const QStringList& paths, TDataModel& staging) {
 } // namespace
 
 QString TMainForm::NotebookTitle() const {
-    return FFileName.isEmpty() ? Text("window.title.untitled") : QFileInfo(FFileName).completeBaseName();
+    return FFileName.isEmpty() ? Tr("window.title.untitled") : QFileInfo(FFileName).completeBaseName();
 }
 
 void TMainForm::ActionExportExecute() {
@@ -76,10 +73,7 @@ void TMainForm::ActionExportExecute() {
     try {
         ExportTo(choice, selected ? *selected : *FModel->RootNode);
     } catch (const std::exception& error) {
-        Dialogs().ShowMessage(this, {TMsgKind::Error,
-                                     {},
-                                     QString::fromStdString(TranslateFmt("dialog.error.export", {error.what()})),
-                                     TMsgButtons::Ok});
+        Dialogs().ShowMessage(this, {TMsgKind::Error, {}, Tr("dialog.error.export", {error.what()}), TMsgButtons::Ok});
     }
 }
 
@@ -119,10 +113,7 @@ void TMainForm::ActionImportExecute() {
     try {
         ImportFrom(choice);
     } catch (const std::exception& error) {
-        Dialogs().ShowMessage(this, {TMsgKind::Error,
-                                     {},
-                                     QString::fromStdString(TranslateFmt("dialog.error.import", {error.what()})),
-                                     TMsgButtons::Ok});
+        Dialogs().ShowMessage(this, {TMsgKind::Error, {}, Tr("dialog.error.import", {error.what()}), TMsgButtons::Ok});
     }
 }
 
@@ -141,7 +132,7 @@ void TMainForm::ImportFrom(const TImportChoice& choice) {
         break;
     }
     case TImportSource::MarkdownFolder: {
-        const QString folder = Dialogs().ExistingFolder(this, Text("import.markdown"));
+        const QString folder = Dialogs().ExistingFolder(this, Tr("import.markdown"));
         if (folder.isEmpty())
             return;
         ImportMarkdownFolder(folder.toStdString(), staging);

@@ -6,44 +6,26 @@
 #include <Qsci/qscicommandset.h>
 
 #include "editor/usourceeditor.h"
+#include "ui/uactiontable.h"
 #include "ui/ufindbar.h"
+#include "ui/uhintonlytooltips.h"
 #include "ui/uimages.h"
 #include "ui/umain_treewidget.h"
 #include "ui/upreviewpane.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr int NoImage = -1;
+constexpr int NoImage = NoActionImage;
 constexpr int TreeWidth = 320;
 constexpr int SplitterWidth = 5;
 constexpr int ToolBarHeight = 26;
-
-// A toolbar button shows its action's hint as tooltip; an action without a hint
-// has no tooltip (Qt would fall back to the caption).
-class THintOnlyToolTips : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::ToolTip) {
-            const auto* button = qobject_cast<QToolButton*>(watched);
-            if (button != nullptr && button->defaultAction() != nullptr &&
-                button->defaultAction()->statusTip().isEmpty())
-                return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 } // namespace
 
@@ -98,59 +80,87 @@ void TMainForm::CreateClientArea() {
     setCentralWidget(FSplitter);
 }
 
-void TMainForm::CreateActions() {
-    const auto make = [this](const char* name, const char* caption, int image, void (TMainForm::*handler)()) {
-        auto* action = new QAction(QString::fromUtf8(caption), this);
-        action->setObjectName(QString::fromUtf8(name));
-        if (image != NoImage)
-            action->setIcon(ToolImage(image));
-        connect(action, &QAction::triggered, this, handler);
-        return action;
+std::span<const TActionRow<TMainForm>> TMainForm::ActionTable() {
+    using W = TMainForm;
+    // One row per action reads better than the formatter's one field per line.
+    // clang-format off
+    static const TActionRow<W> rows[] = {
+        {&W::ActionNew, "ActionNew", "menu.file.new", "tooltip.new", {Keys("Ctrl+N")}, ImgNew, &W::ActionNewExecute},
+        {&W::ActionOpen, "ActionOpen", "menu.file.open", "tooltip.open",
+         {Keys("Ctrl+O")}, ImgOpen, &W::ActionOpenExecute},
+        {&W::ActionSave, "ActionSave", "menu.file.save", "tooltip.save",
+         {Keys("Ctrl+S")}, ImgSave, &W::ActionSaveExecute},
+        {&W::ActionSaveAs, "ActionSaveAs", "menu.file.saveas", nullptr,
+         {Keys("Ctrl+Shift+S")}, NoImage, &W::ActionSaveAsExecute},
+        {&W::ActionExit, "ActionExit", "menu.file.exit", nullptr, {}, ImgExit, &W::ActionExitExecute},
+        {&W::ActionCut, "ActionCut", "menu.edit.cut", "tooltip.cut", {Keys("Ctrl+X")}, ImgCut, &W::ActionCutExecute},
+        {&W::ActionCopy, "ActionCopy", "menu.edit.copy", "tooltip.copy",
+         {Keys("Ctrl+C")}, ImgCopy, &W::ActionCopyExecute},
+        {&W::ActionPaste, "ActionPaste", "menu.edit.paste", "tooltip.paste",
+         {Keys("Ctrl+V")}, ImgPaste, &W::ActionPasteExecute},
+        {&W::ActionAddSibling, "ActionAddSibling", "popup.newmainnode", "tooltip.newmainnode",
+         {}, ImgAddSibling, &W::ActionAddSiblingExecute},
+        {&W::ActionNewSibling, "ActionNewSibling", "popup.newsibling", "tooltip.newsibling",
+         {}, ImgNewSibling, &W::ActionNewSiblingExecute},
+        {&W::ActionAddChild, "ActionAddChild", "popup.newchild", "tooltip.newchild",
+         {}, ImgAddChild, &W::ActionAddChildExecute},
+        {&W::ActionRename, "ActionRename", "popup.editnode", "tooltip.editnode", {}, NoImage, &W::ActionRenameExecute},
+        {&W::ActionDelete, "ActionDelete", "popup.deletenode", "tooltip.deletenode",
+         {}, ImgDelete, &W::ActionDeleteExecute},
+        {&W::ActionMoveUp, "ActionMoveUp", "menu.edit.moveup", "tooltip.moveup",
+         {Keys("Ctrl+Up")}, ImgMoveUp, &W::ActionMoveUpExecute},
+        {&W::ActionMoveDown, "ActionMoveDown", "menu.edit.movedown", "tooltip.movedown",
+         {Keys("Ctrl+Down")}, ImgMoveDown, &W::ActionMoveDownExecute},
+        {&W::ActionPasswordGen, "ActionPasswordGen", "menu.encryption.passwordgen", nullptr,
+         {}, NoImage, &W::ActionPasswordGenExecute},
+        {&W::ActionSearch, "ActionSearch", "menu.tools.search", nullptr,
+         {Keys("Ctrl+F")}, ImgSearch, &W::ActionSearchExecute},
+        {&W::ActionSettings, "ActionSettings", "menu.edit.settings", nullptr, {}, NoImage, &W::ActionSettingsExecute},
+        {&W::ActionSetPassword, "ActionSetPassword", "menu.encryption.setpassword", "menu.encryption.setpassword",
+         {}, NoImage, &W::ActionSetPasswordExecute},
+        {&W::ActionTextEncryption, "ActionTextEncryption", "menu.encryption.textencryption",
+         "menu.encryption.textencryption", {}, ImgTextEncryption, &W::ActionTextEncryptionExecute},
+        {&W::ActionAbout, "ActionAbout", "menu.help.about", "tooltip.about", {}, ImgAbout, &W::ActionAboutExecute},
+        {&W::ActionCheckUpdates, "ActionCheckUpdates", "menu.help.checkupdates", nullptr,
+         {}, NoImage, &W::ActionCheckUpdatesExecute},
+        {&W::ActionExport, "ActionExport", "menu.file.export", nullptr, {}, NoImage, &W::ActionExportExecute},
+        {&W::ActionImport, "ActionImport", "menu.file.import", nullptr, {}, NoImage, &W::ActionImportExecute},
+        {&W::ActionPrint, "ActionPrint", "menu.file.print", nullptr,
+         {QKeySequence::Print}, ImgPrint, &W::ActionPrintExecute},
+        {&W::ActionUndo, "ActionUndo", "menu.edit.undo", nullptr, {QKeySequence::Undo}, ImgUndo, &W::ActionUndoExecute},
+        {&W::ActionRedo, "ActionRedo", "menu.edit.redo", nullptr,
+         {Keys("Ctrl+Y"), Keys("Ctrl+Shift+Z")}, ImgRedo, &W::ActionRedoExecute},
+        {&W::ActionSelectAll, "ActionSelectAll", "menu.edit.selectall", nullptr,
+         {QKeySequence::SelectAll}, ImgSelectAll, &W::ActionSelectAllExecute},
+        {&W::ActionFindInEntry, "ActionFindInEntry", "menu.edit.findinentry", nullptr,
+         {Keys("Ctrl+Shift+F")}, ImgSearch, &W::ActionFindInEntryExecute},
+        {&W::ActionReplace, "ActionReplace", "menu.edit.replace", nullptr,
+         {Keys("Ctrl+H")}, ImgReplace, &W::ActionReplaceExecute},
+        {&W::ActionFindNext, "ActionFindNext", "menu.edit.findnext", nullptr,
+         {Keys("F3")}, NoImage, &W::ActionFindNextExecute},
+        {&W::ActionFindPrevious, "ActionFindPrevious", "menu.edit.findprevious", nullptr,
+         {Keys("Shift+F3")}, NoImage, &W::ActionFindPreviousExecute},
+        {&W::ActionPreview, "ActionPreview", "menu.view.preview", nullptr,
+         {Keys("F9")}, ImgPreview, &W::ActionPreviewExecute, true},
+        {&W::ActionWordWrap, "ActionWordWrap", "menu.view.wordwrap", nullptr,
+         {}, NoImage, &W::ActionWordWrapExecute, true},
+        {&W::ActionLineNumbers, "ActionLineNumbers", "menu.view.linenumbers", nullptr,
+         {}, NoImage, &W::ActionLineNumbersExecute, true},
+        {&W::ActionZoomIn, "ActionZoomIn", "menu.view.zoomin", nullptr,
+         {QKeySequence::ZoomIn}, NoImage, &W::ActionZoomInExecute},
+        {&W::ActionZoomOut, "ActionZoomOut", "menu.view.zoomout", nullptr,
+         {QKeySequence::ZoomOut}, NoImage, &W::ActionZoomOutExecute},
+        {&W::ActionZoomReset, "ActionZoomReset", "menu.view.zoomreset", nullptr,
+         {Keys("Ctrl+0")}, NoImage, &W::ActionZoomResetExecute},
+        {&W::ActionLock, "ActionLock", "menu.file.lock", nullptr,
+         {Keys("Ctrl+L")}, NoImage, &W::ActionLockExecute, false, "system-lock-screen"},
     };
-    ActionNew = make("ActionNew", "&New", ImgNew, &TMainForm::ActionNewExecute);
-    ActionOpen = make("ActionOpen", "&Open...", ImgOpen, &TMainForm::ActionOpenExecute);
-    ActionSave = make("ActionSave", "&Save", ImgSave, &TMainForm::ActionSaveExecute);
-    ActionSaveAs = make("ActionSaveAs", "Save &As...", NoImage, &TMainForm::ActionSaveAsExecute);
-    ActionExit = make("ActionExit", "E&xit", ImgExit, &TMainForm::ActionExitExecute);
-    ActionCut = make("ActionCut", "Cu&t", ImgCut, &TMainForm::ActionCutExecute);
-    ActionCopy = make("ActionCopy", "&Copy", ImgCopy, &TMainForm::ActionCopyExecute);
-    ActionPaste = make("ActionPaste", "&Paste", ImgPaste, &TMainForm::ActionPasteExecute);
-    ActionAddSibling =
-        make("ActionAddSibling", "Add &Sibling Node", ImgAddSibling, &TMainForm::ActionAddSiblingExecute);
-    ActionNewSibling = make("ActionNewSibling", "New Sibling Node", ImgNewSibling, &TMainForm::ActionNewSiblingExecute);
-    ActionAddChild = make("ActionAddChild", "Add &Child Node", ImgAddChild, &TMainForm::ActionAddChildExecute);
-    ActionRename = make("ActionRename", "&Rename Node", NoImage, &TMainForm::ActionRenameExecute);
-    ActionDelete = make("ActionDelete", "&Delete Node", ImgDelete, &TMainForm::ActionDeleteExecute);
-    ActionMoveUp = make("ActionMoveUp", "Move Up", ImgMoveUp, &TMainForm::ActionMoveUpExecute);
-    ActionMoveDown = make("ActionMoveDown", "Move Down", ImgMoveDown, &TMainForm::ActionMoveDownExecute);
-    ActionPasswordGen = make("ActionPasswordGen", "ActionPasswordGen", NoImage, &TMainForm::ActionPasswordGenExecute);
-    ActionSearch = make("ActionSearch", "ActionSearch", ImgSearch, &TMainForm::ActionSearchExecute);
-    ActionSettings = make("ActionSettings", "ActionSettings", NoImage, &TMainForm::ActionSettingsExecute);
-    ActionSetPassword = make("ActionSetPassword", "ActionSetPassword", NoImage, &TMainForm::ActionSetPasswordExecute);
-    ActionTextEncryption = make("ActionTextEncryption", "ActionTextEncryption", ImgTextEncryption,
-                                &TMainForm::ActionTextEncryptionExecute);
-    ActionAbout = make("ActionAbout", "&About", ImgAbout, &TMainForm::ActionAboutExecute);
-    ActionCheckUpdates =
-        make("ActionCheckUpdates", "ActionCheckUpdates", NoImage, &TMainForm::ActionCheckUpdatesExecute);
-    ActionSearch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    ActionExport = make("ActionExport", "&Export...", NoImage, &TMainForm::ActionExportExecute);
-    ActionImport = make("ActionImport", "&Import...", NoImage, &TMainForm::ActionImportExecute);
-    ActionPrint = make("ActionPrint", "&Print...", ImgPrint, &TMainForm::ActionPrintExecute);
-    ActionUndo = make("ActionUndo", "&Undo", ImgUndo, &TMainForm::ActionUndoExecute);
-    ActionRedo = make("ActionRedo", "&Redo", ImgRedo, &TMainForm::ActionRedoExecute);
-    ActionSelectAll = make("ActionSelectAll", "Select &All", ImgSelectAll, &TMainForm::ActionSelectAllExecute);
-    ActionFindInEntry = make("ActionFindInEntry", "&Find in Entry", ImgSearch, &TMainForm::ActionFindInEntryExecute);
-    ActionReplace = make("ActionReplace", "R&eplace", ImgReplace, &TMainForm::ActionReplaceExecute);
-    ActionFindNext = make("ActionFindNext", "Find &Next", NoImage, &TMainForm::ActionFindNextExecute);
-    ActionFindPrevious = make("ActionFindPrevious", "Find Pre&vious", NoImage, &TMainForm::ActionFindPreviousExecute);
-    ActionPreview = make("ActionPreview", "&Preview", ImgPreview, &TMainForm::ActionPreviewExecute);
-    ActionWordWrap = make("ActionWordWrap", "&Word Wrap", NoImage, &TMainForm::ActionWordWrapExecute);
-    ActionLineNumbers = make("ActionLineNumbers", "&Line Numbers", NoImage, &TMainForm::ActionLineNumbersExecute);
-    ActionZoomIn = make("ActionZoomIn", "Zoom &In", NoImage, &TMainForm::ActionZoomInExecute);
-    ActionZoomOut = make("ActionZoomOut", "Zoom &Out", NoImage, &TMainForm::ActionZoomOutExecute);
-    ActionZoomReset = make("ActionZoomReset", "&Reset Zoom", NoImage, &TMainForm::ActionZoomResetExecute);
-    for (QAction* toggle : {ActionPreview, ActionWordWrap, ActionLineNumbers})
-        toggle->setCheckable(true);
+    // clang-format on
+    return rows;
+}
+
+void TMainForm::CreateActions() {
+    CreateTableActions(this, ActionTable());
 }
 
 void TMainForm::CreateMenus() {
@@ -221,10 +231,7 @@ void TMainForm::CreateToolBar() {
     FToolBar->addSeparator();
     FToolBar->addAction(ActionAbout);
 
-    auto* filter = new THintOnlyToolTips(FToolBar);
-    for (QAction* action : FToolBar->actions())
-        if (QWidget* button = FToolBar->widgetForAction(action))
-            button->installEventFilter(filter);
+    ShowOnlyHintsAsToolTips(FToolBar);
 }
 
 void TMainForm::CreateTreePopupMenu() {

@@ -17,6 +17,7 @@
 #include "ui/umain_treewidget.h"
 #include "ui/upreviewpane.h"
 #include "ui/usearchform.h"
+#include "ui/utr.h"
 #include "ui/utypedpassword.h"
 
 #include <QApplication>
@@ -38,10 +39,6 @@
 #endif
 
 namespace {
-
-QString Text(const char* key) {
-    return QString::fromStdString(Translate(key));
-}
 
 // Overwrites every title and text of the tree before it is freed.
 void WipeTree(TEntryTreeNode& root) {
@@ -104,10 +101,6 @@ std::unique_ptr<TEntryTreeNode> OpenArmour(const std::string& armour, const std:
 } // namespace
 
 void TMainForm::CreateLock() {
-    ActionLock = new QAction(this);
-    ActionLock->setObjectName(QStringLiteral("ActionLock"));
-    ActionLock->setIcon(QIcon::fromTheme(QStringLiteral("system-lock-screen")));
-    connect(ActionLock, &QAction::triggered, this, &TMainForm::ActionLockExecute);
     MenuFile->insertAction(ActionExit, ActionLock);
     MenuFile->insertSeparator(ActionExit);
     FLockPanel = new TLockPanel(this);
@@ -119,8 +112,6 @@ void TMainForm::CreateLock() {
 }
 
 void TMainForm::ApplyLockTranslations() {
-    ActionLock->setText(Text("menu.file.lock"));
-    ActionLock->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     FLockPanel->ApplyTranslations();
 }
 
@@ -147,7 +138,7 @@ bool TMainForm::LockDocument(bool automatic) {
     if (FModel->Password.empty()) {
         TTypedPassword password;
         if (!Dialogs().AskNewPassword(this, password.Text)) {
-            statusBar()->showMessage(Text("locking.status.nopassword"));
+            statusBar()->showMessage(Tr("locking.status.nopassword"));
             return false;
         }
         SetPassword(password.Text);
@@ -163,10 +154,7 @@ bool TMainForm::LockDocument(bool automatic) {
             FBaseTree = std::move(base.RootNode);
         }
     } catch (const std::exception& error) {
-        Dialogs().ShowMessage(this, {TMsgKind::Error,
-                                     {},
-                                     QString::fromStdString(TranslateFmt("locking.error", {error.what()})),
-                                     TMsgButtons::Ok});
+        Dialogs().ShowMessage(this, {TMsgKind::Error, {}, Tr("locking.error", {error.what()}), TMsgButtons::Ok});
         return false;
     }
     locked->Selected = IndexPathOf(FCurrentNode);
@@ -240,7 +228,7 @@ void TMainForm::ShowLockPanel(bool locked) {
         FUnlockedCentral->setParent(this);
         setCentralWidget(FLockPanel);
         FLockPanel->show();
-        FLockPanel->SetFileName(FFileName.isEmpty() ? Text("window.title.untitled") : QFileInfo(FFileName).fileName());
+        FLockPanel->SetFileName(FFileName.isEmpty() ? Tr("window.title.untitled") : QFileInfo(FFileName).fileName());
         FLockPanel->ShowError({});
         FLockPanel->ClearPassword();
         FLockPanel->EditPassword->setFocus();
@@ -276,11 +264,11 @@ void TMainForm::UnlockFromPanel() {
         if (!FLocked->BaseArmour.empty())
             base = OpenArmour(FLocked->BaseArmour, password.Text());
     } catch (const ELockleafCrypto&) {
-        FLockPanel->ShowError(Text("locking.panel.wrong"));
+        FLockPanel->ShowError(Tr("locking.panel.wrong"));
         FLockPanel->EditPassword->setFocus();
         return;
     } catch (const std::exception& error) {
-        FLockPanel->ShowError(QString::fromStdString(TranslateFmt("dialog.error.load", {error.what()})));
+        FLockPanel->ShowError(Tr("dialog.error.load", {error.what()}));
         return;
     }
     const std::unique_ptr<TLockedDocument> locked = std::move(FLocked);
@@ -310,8 +298,8 @@ bool TMainForm::LockedCloseQuery() {
     // The armour is what the document's file would hold: it is written as it is, without unlocking.
     QString path = FFileName;
     if (path.isEmpty()) {
-        const TMsgAnswer answer = Dialogs().ShowMessage(this, {TMsgKind::Confirmation, Text("dialog.save.title"),
-                                                               Text("dialog.save.message"), TMsgButtons::YesNoCancel});
+        const TMsgAnswer answer = Dialogs().ShowMessage(this, {TMsgKind::Confirmation, Tr("dialog.save.title"),
+                                                               Tr("dialog.save.message"), TMsgButtons::YesNoCancel});
         if (answer == TMsgAnswer::No)
             return true;
         if (answer != TMsgAnswer::Yes)
@@ -330,10 +318,10 @@ bool TMainForm::LockedCloseQuery() {
             // A merge needs the tree: only overwriting is possible without unlocking.
             TChoiceQuestion question;
             question.Kind = TMsgKind::Warning;
-            question.Title = Text("dialog.changedondisk.title");
+            question.Title = Tr("dialog.changedondisk.title");
             question.Text = QString::fromStdString(
                 TranslateFmt("locking.close.changedondisk", {QFileInfo(path).fileName().toStdString()}));
-            question.Buttons = {Text("dialog.changedondisk.overwrite"), Text("dialog.changedondisk.cancel")};
+            question.Buttons = {Tr("dialog.changedondisk.overwrite"), Tr("dialog.changedondisk.cancel")};
             question.DefaultButton = 1;
             question.EscapeButton = 1;
             if (Dialogs().AskChoice(this, question) != 0)
@@ -352,11 +340,10 @@ bool TMainForm::LockedCloseQuery() {
         WriteFileAtomic(file, FLocked->Armour, TFileMode::OwnerOnly);
         (void)backup.Commit();
     } catch (const std::exception& error) {
-        Dialogs().ShowMessage(this, {TMsgKind::Error, Text("dialog.error.title"),
-                                     QString::fromStdString(TranslateFmt("dialog.error.autosave", {error.what()})),
-                                     TMsgButtons::Ok});
-        return Dialogs().ShowMessage(this, {TMsgKind::Warning, Text("dialog.confirmexit.title"),
-                                            Text("dialog.confirmexit.message"), TMsgButtons::YesNo}) == TMsgAnswer::Yes;
+        Dialogs().ShowMessage(this, {TMsgKind::Error, Tr("dialog.error.title"),
+                                     Tr("dialog.error.autosave", {error.what()}), TMsgButtons::Ok});
+        return Dialogs().ShowMessage(this, {TMsgKind::Warning, Tr("dialog.confirmexit.title"),
+                                            Tr("dialog.confirmexit.message"), TMsgButtons::YesNo}) == TMsgAnswer::Yes;
     }
     ForgetRecovery(FFileName);
     FModified = false;

@@ -4,19 +4,11 @@
 
 #include "editor/usourceeditor.h"
 #include "model/udatamodel.h"
-#include "settings/umessages.h"
 #include "ui/umain_treewidget.h"
 #include "ui/usearchform.h"
+#include "ui/utr.h"
 
 #include <QShortcut>
-
-namespace {
-
-QString Text(const char* key) {
-    return QString::fromStdString(Translate(key));
-}
-
-} // namespace
 
 bool IsInSubtree(const TEntryTreeNode* ancestor, const TEntryTreeNode* entry) {
     for (const TEntryTreeNode* node = entry->Parent; node != nullptr; node = node->Parent)
@@ -33,7 +25,7 @@ QString TMainForm::AskEntryTitle(const QString& caption, const QString& prompt, 
 }
 
 QString TMainForm::AskNewEntryTitle() {
-    return AskEntryTitle(Text("nodetitle.new.title"), Text("nodetitle.label"), QString());
+    return AskEntryTitle(Tr("nodetitle.new.title"), Tr("nodetitle.label"), QString());
 }
 
 void TMainForm::FinishWith(TEntryTreeNode* entry) {
@@ -51,7 +43,7 @@ void TMainForm::ActionAddSiblingExecute() {
 
 void TMainForm::ActionNewSiblingExecute() {
     if (FCurrentNode == nullptr) {
-        Dialogs().ShowMessage(this, {TMsgKind::Warning, {}, Text("dialog.noselection.message"), TMsgButtons::Ok});
+        Dialogs().ShowMessage(this, {TMsgKind::Warning, {}, Tr("dialog.noselection.message"), TMsgButtons::Ok});
         return;
     }
     const QString title = AskNewEntryTitle();
@@ -69,10 +61,8 @@ void TMainForm::ActionAddChildExecute() {
     }
     if (FCurrentNode->Depth() >= kMaxEntryDepth) {
         Dialogs().ShowMessage(
-            this, {TMsgKind::Warning,
-                   {},
-                   QString::fromStdString(TranslateFmt("dialog.toodeep.message", {std::to_string(kMaxEntryDepth)})),
-                   TMsgButtons::Ok});
+            this,
+            {TMsgKind::Warning, {}, Tr("dialog.toodeep.message", {std::to_string(kMaxEntryDepth)}), TMsgButtons::Ok});
         return;
     }
     const QString title = AskNewEntryTitle();
@@ -84,8 +74,8 @@ void TMainForm::ActionAddChildExecute() {
 void TMainForm::ActionRenameExecute() {
     if (FCurrentNode == nullptr)
         return;
-    const QString title = AskEntryTitle(Text("nodetitle.edit.title"), Text("nodetitle.label"),
-                                        QString::fromStdString(FCurrentNode->Title));
+    const QString title =
+        AskEntryTitle(Tr("nodetitle.edit.title"), Tr("nodetitle.label"), QString::fromStdString(FCurrentNode->Title));
     if (title.isEmpty())
         return;
     FModel->RenameNode(FCurrentNode, title.toStdString());
@@ -96,8 +86,8 @@ void TMainForm::ActionRenameExecute() {
 void TMainForm::ActionDeleteExecute() {
     if (FCurrentNode == nullptr)
         return;
-    const TMsgAnswer answer = Dialogs().ShowMessage(
-        this, {TMsgKind::Confirmation, {}, Text("dialog.deletenode.message"), TMsgButtons::YesNo});
+    const TMsgAnswer answer =
+        Dialogs().ShowMessage(this, {TMsgKind::Confirmation, {}, Tr("dialog.deletenode.message"), TMsgButtons::YesNo});
     if (answer != TMsgAnswer::Yes)
         return;
     TEntryTreeNode* doomed = FCurrentNode;

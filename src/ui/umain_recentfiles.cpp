@@ -1,18 +1,14 @@
 // The recent-files submenu of the File menu.
 #include "ui/umain.h"
 
-#include "settings/umessages.h"
 #include "settings/usettings.h"
+#include "ui/utr.h"
 
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
 
 namespace {
-
-QString Text(const char* key) {
-    return QString::fromStdString(Translate(key));
-}
 
 // The file-name part, with "&" doubled so that the menu shows it literally
 // instead of as an accelerator.
@@ -34,7 +30,7 @@ void TMainForm::BuildRecentMenu() {
         item->deleteLater();
     }
     if (recent.empty()) {
-        MenuFileRecent->addAction(Text("menu.file.recent.empty"))->setEnabled(false);
+        MenuFileRecent->addAction(Tr("menu.file.recent.empty"))->setEnabled(false);
         return;
     }
     for (const std::string& file : recent) {
@@ -46,7 +42,7 @@ void TMainForm::BuildRecentMenu() {
         connect(item, &QAction::triggered, this, [this, item] { RecentFileClick(item); });
     }
     MenuFileRecent->addSeparator();
-    connect(MenuFileRecent->addAction(Text("menu.file.recent.clear")), &QAction::triggered, this,
+    connect(MenuFileRecent->addAction(Tr("menu.file.recent.clear")), &QAction::triggered, this,
             &TMainForm::ClearRecentClick);
 }
 
@@ -54,8 +50,7 @@ void TMainForm::RecentFileClick(QAction* item) {
     const QString path = item->statusTip();
     if (!QFileInfo(path).isFile()) {
         const std::string name = QFileInfo(path).fileName().toStdString();
-        Dialogs().ShowMessage(this, {TMsgKind::Error, Text("dialog.error.title"),
-                                     QString::fromStdString(TranslateFmt("menu.file.recent.notfound", {name})),
+        Dialogs().ShowMessage(this, {TMsgKind::Error, Tr("dialog.error.title"), Tr("menu.file.recent.notfound", {name}),
                                      TMsgButtons::Ok});
         RunReportingErrors([this] { BuildRecentMenu(); });
         return;

@@ -4,8 +4,8 @@
 
 #include "model/udatamodel.h"
 #include "model/urecovery.h"
-#include "settings/umessages.h"
 #include "settings/usettings.h"
+#include "ui/utr.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -13,9 +13,6 @@
 #include <exception>
 
 namespace {
-QString Text(const char* key) {
-    return QString::fromStdString(Translate(key));
-}
 
 enum TRecoveryAnswer { AnswerRestore, AnswerDiscard, AnswerLater };
 } // namespace
@@ -56,11 +53,9 @@ void TMainForm::OfferRecovery(const QString& path) {
         return;
     TChoiceQuestion question;
     question.Kind = TMsgKind::Confirmation;
-    question.Title = Text("dialog.recovery.title");
-    question.Text =
-        QString::fromStdString(TranslateFmt("dialog.recovery.message", {QFileInfo(path).fileName().toStdString()}));
-    question.Buttons = {Text("dialog.recovery.restore"), Text("dialog.recovery.discard"),
-                        Text("dialog.recovery.later")};
+    question.Title = Tr("dialog.recovery.title");
+    question.Text = Tr("dialog.recovery.message", {QFileInfo(path).fileName().toStdString()});
+    question.Buttons = {Tr("dialog.recovery.restore"), Tr("dialog.recovery.discard"), Tr("dialog.recovery.later")};
     question.DefaultButton = AnswerRestore;
     question.EscapeButton = AnswerLater;
     switch (Dialogs().AskChoice(this, question)) {
@@ -70,10 +65,8 @@ void TMainForm::OfferRecovery(const QString& path) {
         try {
             ReadRecoveryCopy(path.toStdString(), recovered);
         } catch (const std::exception& error) {
-            Dialogs().ShowMessage(this, {TMsgKind::Error,
-                                         {},
-                                         QString::fromStdString(TranslateFmt("dialog.error.load", {error.what()})),
-                                         TMsgButtons::Ok});
+            Dialogs().ShowMessage(this,
+                                  {TMsgKind::Error, {}, Tr("dialog.error.load", {error.what()}), TMsgButtons::Ok});
             return;
         }
         ReplaceTree(std::move(recovered.RootNode));

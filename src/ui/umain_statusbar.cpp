@@ -5,7 +5,7 @@
 #include "editor/usourceeditor.h"
 #include "model/udatamodel.h"
 #include "model/uentrytreecopy.h"
-#include "settings/umessages.h"
+#include "ui/utr.h"
 
 #include <QLabel>
 #include <QStatusBar>
@@ -14,6 +14,9 @@ void TMainForm::CreateStatusBar() {
     StatusState = new QLabel(this);
     StatusEntries = new QLabel(this);
     StatusCaret = new QLabel(this);
+    StatusState->setObjectName(QStringLiteral("StatusState"));
+    StatusEntries->setObjectName(QStringLiteral("StatusEntries"));
+    StatusCaret->setObjectName(QStringLiteral("StatusCaret"));
     for (QLabel* label : {StatusState, StatusEntries, StatusCaret}) {
         label->setContentsMargins(8, 0, 8, 0);
         statusBar()->addPermanentWidget(label);
@@ -32,12 +35,10 @@ void TMainForm::UpdateStatusBar() {
     else if (FFileState == TFileState::Recovered && FModified)
         state = "status.recovered";
     // catalogue-keys: status.saved status.modified status.changedondisk status.recovered
-    StatusState->setText(QString::fromStdString(Translate(state)));
-    StatusEntries->setText(
-        QString::fromStdString(TranslateFmt("status.entries", {std::to_string(CountDescendants(*FModel->RootNode))})));
+    StatusState->setText(Tr(state));
+    StatusEntries->setText(Tr("status.entries", {std::to_string(CountDescendants(*FModel->RootNode))}));
 }
 
 void TMainForm::EditorCaretMoved(int line, int index) {
-    StatusCaret->setText(
-        QString::fromStdString(TranslateFmt("status.caret", {std::to_string(line + 1), std::to_string(index + 1)})));
+    StatusCaret->setText(Tr("status.caret", {std::to_string(line + 1), std::to_string(index + 1)}));
 }

@@ -4,14 +4,13 @@
 #include "editor/ueditorfont.h"
 #include "editor/ueditorgutter.h"
 #include "editor/usourceeditor.h"
-#include "settings/umessages.h"
 #include "settings/usettings.h"
 #include "ui/ufindbar.h"
 #include "ui/upreviewpane.h"
+#include "ui/utr.h"
 
 #include <QAction>
 #include <QFontInfo>
-#include <QKeySequence>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSplitter>
@@ -25,15 +24,6 @@ constexpr char WordWrapSetting[] = "view.wordwrap";
 constexpr char LineNumbersSetting[] = "view.linenumbers";
 constexpr int DefaultPreviewWidth = 360;
 constexpr int MinimumPreviewWidth = 80;
-
-QString Text(const char* key) {
-    return QString::fromStdString(Translate(key));
-}
-
-void Apply(QAction* action, const char* key, const QList<QKeySequence>& shortcuts) {
-    action->setText(Text(key));
-    action->setShortcuts(shortcuts);
-}
 
 } // namespace
 
@@ -53,24 +43,7 @@ void TMainForm::CreateViewCommands() {
 }
 
 void TMainForm::ApplyViewTranslations() {
-    MenuView->setTitle(Text("menu.view"));
-    Apply(ActionExport, "menu.file.export", {});
-    Apply(ActionImport, "menu.file.import", {});
-    Apply(ActionPrint, "menu.file.print", {QKeySequence::Print});
-    Apply(ActionUndo, "menu.edit.undo", {QKeySequence::Undo});
-    Apply(ActionRedo, "menu.edit.redo",
-          {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    Apply(ActionSelectAll, "menu.edit.selectall", {QKeySequence::SelectAll});
-    Apply(ActionFindInEntry, "menu.edit.findinentry", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)});
-    Apply(ActionReplace, "menu.edit.replace", {QKeySequence(Qt::CTRL | Qt::Key_H)});
-    Apply(ActionFindNext, "menu.edit.findnext", {QKeySequence(Qt::Key_F3)});
-    Apply(ActionFindPrevious, "menu.edit.findprevious", {QKeySequence(Qt::SHIFT | Qt::Key_F3)});
-    Apply(ActionPreview, "menu.view.preview", {QKeySequence(Qt::Key_F9)});
-    Apply(ActionWordWrap, "menu.view.wordwrap", {});
-    Apply(ActionLineNumbers, "menu.view.linenumbers", {});
-    Apply(ActionZoomIn, "menu.view.zoomin", {QKeySequence::ZoomIn});
-    Apply(ActionZoomOut, "menu.view.zoomout", {QKeySequence::ZoomOut});
-    Apply(ActionZoomReset, "menu.view.zoomreset", {QKeySequence(Qt::CTRL | Qt::Key_0)});
+    MenuView->setTitle(Tr("menu.view"));
     FFindBar->ApplyTranslations();
 }
 

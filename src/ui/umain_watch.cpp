@@ -7,8 +7,8 @@
 #include "model/udocumentstore.h"
 #include "model/uentryplace.h"
 #include "model/uentrytreecopy.h"
-#include "settings/umessages.h"
 #include "ui/umain_treewidget.h"
+#include "ui/utr.h"
 #include "ui/utypedpassword.h"
 
 #include <QFileInfo>
@@ -22,11 +22,9 @@
 
 #include <exception>
 #include <set>
+#include <utility>
 
 namespace {
-QString Text(const char* key) {
-    return QString::fromStdString(Translate(key));
-}
 
 // Long enough for a sync tool's write, rename and touch to arrive as one change.
 constexpr int WatchDelayMs = 300;
@@ -51,6 +49,12 @@ void TMainForm::CreateChangedBar(QWidget* parent) {
     row->addWidget(LabelChanged, 1);
     for (QPushButton* button : {ButtonChangedMerge, ButtonChangedReload, ButtonChangedIgnore})
         row->addWidget(button);
+    const std::pair<QWidget*, const char*> names[] = {{LabelChanged, "LabelChanged"},
+                                                      {ButtonChangedMerge, "ButtonChangedMerge"},
+                                                      {ButtonChangedReload, "ButtonChangedReload"},
+                                                      {ButtonChangedIgnore, "ButtonChangedIgnore"}};
+    for (const auto& [widget, name] : names)
+        widget->setObjectName(QString::fromLatin1(name));
     connect(ButtonChangedMerge, &QPushButton::clicked, this, &TMainForm::ChangedBarMerge);
     connect(ButtonChangedReload, &QPushButton::clicked, this, &TMainForm::ChangedBarReload);
     connect(ButtonChangedIgnore, &QPushButton::clicked, this, &TMainForm::ChangedBarIgnore);
@@ -107,15 +111,14 @@ void TMainForm::CheckFileOnDisk() {
         if (!reloaded)
             FIgnoredVersion = now; // asked once: the same version is not asked about again
         else
-            statusBar()->showMessage(QString::fromStdString(TranslateFmt(
-                                         "status.reloaded", {QFileInfo(FFileName).fileName().toStdString()})),
+            statusBar()->showMessage(Tr("status.reloaded", {QFileInfo(FFileName).fileName().toStdString()}),
                                      StatusMessageMs);
         return;
     }
-    LabelChanged->setText(Text("changedbar.message"));
-    ButtonChangedMerge->setText(Text("changedbar.merge"));
-    ButtonChangedReload->setText(Text("changedbar.reload"));
-    ButtonChangedIgnore->setText(Text("changedbar.ignore"));
+    LabelChanged->setText(Tr("changedbar.message"));
+    ButtonChangedMerge->setText(Tr("changedbar.merge"));
+    ButtonChangedReload->setText(Tr("changedbar.reload"));
+    ButtonChangedIgnore->setText(Tr("changedbar.ignore"));
     FChangedBar->show();
     FFileState = TFileState::ChangedOnDisk;
     UpdateStatusBar();
@@ -137,10 +140,7 @@ bool TMainForm::ReloadFromDisk() {
             version = ReadDocument(FFileName.toStdString(), theirs);
         }
     } catch (const std::exception& error) {
-        Dialogs().ShowMessage(this, {TMsgKind::Error,
-                                     {},
-                                     QString::fromStdString(TranslateFmt("dialog.error.load", {error.what()})),
-                                     TMsgButtons::Ok});
+        Dialogs().ShowMessage(this, {TMsgKind::Error, {}, Tr("dialog.error.load", {error.what()}), TMsgButtons::Ok});
         return false;
     }
 

@@ -1,9 +1,9 @@
 #include "ui/upasswordgenform.h"
 
-#include "settings/umessages.h"
 #include "ui/udialoglayout.h"
 #include "ui/udialogseam.h"
 #include "ui/usecretclipboard.h"
+#include "ui/utr.h"
 #include "ui/uunexpectederror.h"
 
 #include <QCheckBox>
@@ -15,10 +15,6 @@
 #include <QSpinBox>
 
 namespace {
-
-QString Tr(const char* key) {
-    return QString::fromStdString(Translate(key));
-}
 
 template <class T> T* Place(T* control, const char* name, int x, int y, int width, int height) {
     control->setObjectName(QString::fromLatin1(name));
@@ -103,7 +99,7 @@ void TPasswordGenForm::ApplyChoices() {
 void TPasswordGenForm::ShowStrength() {
     ApplyChoices();
     const int bits = static_cast<int>(FGenerator->StrengthBits(SpinLength->value()));
-    LabelStrength->setText(QString::fromStdString(TranslateFmt("passwordgen.strength", {std::to_string(bits)})));
+    LabelStrength->setText(Tr("passwordgen.strength", {std::to_string(bits)}));
 }
 
 void TPasswordGenForm::ButtonGenerateClick() {

@@ -1,7 +1,7 @@
 #include "ui/upasswordpromptform.h"
 
-#include "settings/umessages.h"
 #include "ui/udialoglayout.h"
+#include "ui/utr.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -38,8 +38,8 @@ bool ShowPasswordPrompt(QWidget* owner, const QString& title, const QString& pro
     auto form = std::make_unique<TPasswordPromptForm>(owner);
     form->setWindowTitle(title);
     form->LabelPrompt->setText(prompt);
-    form->ButtonOK->setText(QString::fromStdString(Translate("button.ok")));
-    form->ButtonCancel->setText(QString::fromStdString(Translate("button.cancel")));
+    form->ButtonOK->setText(Tr("button.ok"));
+    form->ButtonCancel->setText(Tr("button.cancel"));
     FitButtonPair(form->ButtonOK, form->ButtonCancel, 339);
     CentreOnScreen(form.get(), owner);
     if (form->exec() != QDialog::Accepted)

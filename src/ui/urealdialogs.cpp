@@ -1,9 +1,9 @@
 #include "ui/urealdialogs.h"
 
-#include "settings/umessages.h"
 #include "ui/uencryptpasswordform.h"
 #include "ui/uexchangedialog.h"
 #include "ui/upasswordpromptform.h"
+#include "ui/utr.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -100,12 +100,11 @@ bool TRealDialogs::InputText(QWidget* owner, const QString& caption, const QStri
 }
 
 bool TRealDialogs::PromptPassword(QWidget* owner, std::string& password) {
-    return ShowPasswordPrompt(owner, QString::fromStdString(Translate("password.decrypt.title")),
-                              QString::fromStdString(Translate("password.decrypt.label")), password);
+    return ShowPasswordPrompt(owner, Tr("password.decrypt.title"), Tr("password.decrypt.label"), password);
 }
 
 bool TRealDialogs::AskNewPassword(QWidget* owner, std::string& password) {
-    return ShowSetPasswordDialog(owner, QString::fromStdString(Translate("password.encrypt.title")), password);
+    return ShowSetPasswordDialog(owner, Tr("password.encrypt.title"), password);
 }
 
 QString TRealDialogs::OpenFileName(QWidget* owner, const TFileDialogRequest& request) {

@@ -1,8 +1,8 @@
 #include "ui/usearchform.h"
 
-#include "settings/umessages.h"
 #include "ui/udialoglayout.h"
 #include "ui/usearchresultmodel.h"
+#include "ui/utr.h"
 
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -215,7 +215,7 @@ void TSearchForm::SelectResult(int index) {
 
 TEntryTreeNode* ShowSearchDialog(QWidget* owner, TDataModel& model) {
     TSearchForm form(owner);
-    form.setWindowTitle(QString::fromStdString(Translate("search.results")));
+    form.setWindowTitle(Tr("search.results"));
     form.FDataModel = &model;
     CentreOnScreen(&form, owner);
     if (form.exec() != QDialog::Accepted)

@@ -1,6 +1,6 @@
 #include "ui/usearchresultmodel.h"
 
-#include "settings/umessages.h"
+#include "ui/utr.h"
 
 #include <iterator>
 
@@ -25,7 +25,7 @@ QVariant TSearchResultModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     if (FNoResults)
-        return role == Qt::DisplayRole ? QVariant(QString::fromStdString(Translate("search.noresults"))) : QVariant();
+        return role == Qt::DisplayRole ? QVariant(Tr("search.noresults")) : QVariant();
     const TSearchResult& result = FHits[static_cast<std::size_t>(index.row())];
     // The line names where the entry lies, not the entry; its title and the whole line, however long, are
     // shown when the pointer rests on it.

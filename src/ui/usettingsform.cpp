@@ -1,9 +1,9 @@
 #include "ui/usettingsform.h"
 
-#include "settings/umessages.h"
 #include "settings/usettings.h"
 #include "ui/udialoglayout.h"
 #include "ui/udialogseam.h"
+#include "ui/utr.h"
 #include "ui/uunexpectederror.h"
 
 #include <QComboBox>
@@ -14,10 +14,6 @@
 #include <exception>
 
 namespace {
-
-QString Tr(const char* key) {
-    return QString::fromStdString(Translate(key));
-}
 
 int IndexOfSetting(const std::string& setting) {
     if (setting == "en")

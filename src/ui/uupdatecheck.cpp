@@ -1,9 +1,9 @@
 #include "ui/uupdatecheck.h"
 
 #include "settings/ulanguage.h"
-#include "settings/umessages.h"
 #include "settings/usettings.h"
 #include "ui/udialogseam.h"
+#include "ui/utr.h"
 #include "ui/uunexpectederror.h"
 
 #include <QCoreApplication>
@@ -26,9 +26,8 @@ void RunUpdateCheckIn(QWidget* owner, const QString& programDir) {
     const QString updater = dir + UpdaterFileName();
     if (!QFileInfo(updater).isFile()) {
         const std::string shown = QDir::toNativeSeparators(updater).toStdString();
-        Dialogs().ShowMessage(owner, {TMsgKind::Error, QString::fromStdString(Translate("dialog.error.title")),
-                                      QString::fromStdString(TranslateFmt("menu.help.checkupdates.notfound", {shown})),
-                                      TMsgButtons::Ok});
+        Dialogs().ShowMessage(owner, {TMsgKind::Error, Tr("dialog.error.title"),
+                                      Tr("menu.help.checkupdates.notfound", {shown}), TMsgButtons::Ok});
         return;
     }
     const QString language = QString::fromStdString(ResolveLanguage(GetLanguage()));

@@ -44,5 +44,7 @@ TEST(InstalledWindow, FindsTheInstalledCataloguesAndShowsGermanTexts) {
         ValueInFile(InstalledCatalogueDir() + QStringLiteral("Messages.properties"), QStringLiteral("menu.file"));
     ASSERT_FALSE(german.isEmpty());
     ASSERT_NE(german, english);
-    EXPECT_EQ(window.MenuFile->title(), german);
+    const auto* menuFile = window.findChild<QMenu*>(QStringLiteral("MenuFile"));
+    ASSERT_NE(menuFile, nullptr);
+    EXPECT_EQ(menuFile->title(), german);
 }

@@ -9,6 +9,7 @@
 #include "settings/usettings.h"
 #include "ui/umain.h"
 #include "ui/umain_treewidget.h"
+#include "windowparts.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -76,7 +77,7 @@ protected:
     // The entry's item, made as the window makes it when the entry must be shown (items below a collapsed
     // entry are made only when needed).
     [[nodiscard]] QTreeWidgetItem* ItemOf(const TEntryTreeNode* entry) const {
-        return Window->FTreeView->ItemOfEntry(entry);
+        return Named<TEntryTreeWidget>(Window, "FTreeView")->ItemOfEntry(entry);
     }
 
     [[nodiscard]] TEntryTreeNode* Root() const { return Window->Model().RootNode.get(); }

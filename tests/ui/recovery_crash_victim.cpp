@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "editor/usourceeditor.h"
+#include "windowparts.h"
 
 #include <cstdio>
 
@@ -54,8 +55,8 @@ int main(int argc, char* argv[]) {
     SetDialogs(&dialogs);
     TMainForm window({QString::fromLocal8Bit(argv[1])});
     window.show();
-    window.FEditor->setCursorPosition(0, 0);
-    QTest::keyClicks(window.FEditor, QString::fromUtf8(argv[3]));
+    Named<TSourceEditor>(window, "FEditor")->setCursorPosition(0, 0);
+    QTest::keyClicks(Named<TSourceEditor>(window, "FEditor"), QString::fromUtf8(argv[3]));
     const QString copy = QString::fromStdString(RecoveryFileFor(argv[1]));
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {

@@ -5,6 +5,7 @@
 #include "settings/ufileio.h"
 #include "ui/uencryptiondialog.h"
 #include "ui/uimages.h"
+#include "windowparts.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -52,8 +53,8 @@ protected:
     }
 
     QString PathOf(const char* name) const { return FDir.filePath(name); }
-    void Type(const QString& text) { TypeText(FForm->FEditor, text); }
-    QString Text() const { return FForm->FEditor->toPlainText(); }
+    void Type(const QString& text) { TypeText(Named<QPlainTextEdit>(FForm, "FEditor"), text); }
+    QString Text() const { return Named<QPlainTextEdit>(FForm, "FEditor")->toPlainText(); }
     QString Title(const QString& tail) const { return T("encryption.title") + tail; }
 
     void WriteFile(const char* name, const std::string& bytes) const {
@@ -69,13 +70,13 @@ protected:
 
 TEST_F(TEncryptionWindow, NewWindowIsUnsavedAndFixedInSize) {
     EXPECT_EQ(FForm->windowTitle(), Title(" *"));
-    EXPECT_EQ(FForm->FEditor->toPlainText(), "");
+    EXPECT_EQ(Named<QPlainTextEdit>(FForm, "FEditor")->toPlainText(), "");
     EXPECT_EQ(FForm->width(), 926);
     EXPECT_EQ(FForm->minimumSize(), FForm->maximumSize());
-    EXPECT_EQ(FForm->ActionNew->text(), T("encryption.menu.file.new"));
-    EXPECT_EQ(FForm->ActionNew->shortcut(), QKeySequence("Ctrl+N"));
-    EXPECT_EQ(FForm->ActionSaveAs->shortcut(), QKeySequence());
-    EXPECT_EQ(FForm->ActionEncrypt->statusTip(), T("encryption.tooltip.encrypt"));
+    EXPECT_EQ(Named<QAction>(FForm, "ActionNew")->text(), T("encryption.menu.file.new"));
+    EXPECT_EQ(Named<QAction>(FForm, "ActionNew")->shortcut(), QKeySequence("Ctrl+N"));
+    EXPECT_EQ(Named<QAction>(FForm, "ActionSaveAs")->shortcut(), QKeySequence());
+    EXPECT_EQ(Named<QAction>(FForm, "ActionEncrypt")->statusTip(), T("encryption.tooltip.encrypt"));
     for (QAction* action : FForm->findChildren<QAction*>())
         EXPECT_TRUE(action->isEnabled());
 }
@@ -90,16 +91,16 @@ TEST_F(TEncryptionWindow, ActionsMenusAndToolBarFollowTheLayout) {
     };
     TEncryptionForm& f = *FForm;
     const Row rows[] = {
-        {f.ActionNew, "encryption.menu.file.new", "encryption.tooltip.new", "Ctrl+N", 0},
-        {f.ActionOpen, "encryption.menu.file.open", "encryption.tooltip.open", "Ctrl+O", 1},
-        {f.ActionSave, "encryption.menu.file.save", "encryption.tooltip.save", "Ctrl+S", 2},
-        {f.ActionSaveAs, "encryption.menu.file.saveas", nullptr, "", -1},
-        {f.ActionCut, "encryption.menu.edit.cut", "encryption.tooltip.cut", "Ctrl+X", 9},
-        {f.ActionCopy, "encryption.menu.edit.copy", "encryption.tooltip.copy", "Ctrl+C", 8},
-        {f.ActionPaste, "encryption.menu.edit.paste", "encryption.tooltip.paste", "Ctrl+V", 17},
-        {f.ActionEncrypt, "encryption.menu.encryption.encrypt", "encryption.tooltip.encrypt", "", 6},
-        {f.ActionDecrypt, "encryption.menu.encryption.decrypt", nullptr, "", 21},
-        {f.ActionExit, "encryption.menu.file.exit", "encryption.tooltip.exit", "", 10},
+        {Named<QAction>(f, "ActionNew"), "encryption.menu.file.new", "encryption.tooltip.new", "Ctrl+N", 0},
+        {Named<QAction>(f, "ActionOpen"), "encryption.menu.file.open", "encryption.tooltip.open", "Ctrl+O", 1},
+        {Named<QAction>(f, "ActionSave"), "encryption.menu.file.save", "encryption.tooltip.save", "Ctrl+S", 2},
+        {Named<QAction>(f, "ActionSaveAs"), "encryption.menu.file.saveas", nullptr, "", -1},
+        {Named<QAction>(f, "ActionCut"), "encryption.menu.edit.cut", "encryption.tooltip.cut", "Ctrl+X", 9},
+        {Named<QAction>(f, "ActionCopy"), "encryption.menu.edit.copy", "encryption.tooltip.copy", "Ctrl+C", 8},
+        {Named<QAction>(f, "ActionPaste"), "encryption.menu.edit.paste", "encryption.tooltip.paste", "Ctrl+V", 17},
+        {Named<QAction>(f, "ActionEncrypt"), "encryption.menu.encryption.encrypt", "encryption.tooltip.encrypt", "", 6},
+        {Named<QAction>(f, "ActionDecrypt"), "encryption.menu.encryption.decrypt", nullptr, "", 21},
+        {Named<QAction>(f, "ActionExit"), "encryption.menu.file.exit", "encryption.tooltip.exit", "", 10},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(row.Action->text(), T(row.Caption)) << row.Caption;
@@ -110,23 +111,23 @@ TEST_F(TEncryptionWindow, ActionsMenusAndToolBarFollowTheLayout) {
         else
             EXPECT_TRUE(row.Action->icon().isNull()) << row.Caption;
     }
-    EXPECT_EQ(f.MenuFile->title(), T("encryption.menu.file"));
-    EXPECT_EQ(f.MenuEdit->title(), T("encryption.menu.edit"));
-    EXPECT_EQ(f.MenuEncryption->title(), T("encryption.menu.encryption"));
+    EXPECT_EQ(Named<QMenu>(f, "MenuFile")->title(), T("encryption.menu.file"));
+    EXPECT_EQ(Named<QMenu>(f, "MenuEdit")->title(), T("encryption.menu.edit"));
+    EXPECT_EQ(Named<QMenu>(f, "MenuEncryption")->title(), T("encryption.menu.encryption"));
     const auto order = [](const QList<QAction*>& actions) {
         QStringList names;
         for (const QAction* action : actions)
             names << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
         return names;
     };
-    EXPECT_EQ(order(f.MenuFile->actions()),
+    EXPECT_EQ(order(Named<QMenu>(f, "MenuFile")->actions()),
               QStringList({"ActionNew", "ActionOpen", "ActionSave", "ActionSaveAs", "-", "ActionExit"}));
-    EXPECT_EQ(order(f.MenuEdit->actions()), QStringList({"ActionCut", "ActionCopy", "ActionPaste"}));
-    EXPECT_EQ(order(f.MenuEncryption->actions()), QStringList({"ActionEncrypt", "ActionDecrypt"}));
-    EXPECT_EQ(order(f.FToolBar->actions()),
+    EXPECT_EQ(order(Named<QMenu>(f, "MenuEdit")->actions()), QStringList({"ActionCut", "ActionCopy", "ActionPaste"}));
+    EXPECT_EQ(order(Named<QMenu>(f, "MenuEncryption")->actions()), QStringList({"ActionEncrypt", "ActionDecrypt"}));
+    EXPECT_EQ(order(Named<QToolBar>(f, "FToolBar")->actions()),
               QStringList({"ActionNew", "ActionOpen", "ActionSave", "-", "ActionCut", "ActionCopy", "ActionPaste", "-",
                            "ActionEncrypt", "ActionDecrypt", "-", "ActionExit"}));
-    EXPECT_EQ(f.FToolBar->height(), 42);
+    EXPECT_EQ(Named<QToolBar>(f, "FToolBar")->height(), 42);
 }
 
 // A toolbar button shows its action's hint; Decrypt has none, so it shows no tooltip at all.
@@ -135,14 +136,14 @@ TEST_F(TEncryptionWindow, ToolBarShowsOnlyHintsAsTooltips) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
     const auto tooltipOf = [this](QAction* action) {
         QToolTip::hideText();
-        QWidget* button = FForm->FToolBar->widgetForAction(action);
+        QWidget* button = Named<QToolBar>(FForm, "FToolBar")->widgetForAction(action);
         QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), button->mapToGlobal(QPoint(4, 4)));
         QApplication::sendEvent(button, &help);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
     // Decrypt first: a tooltip, once shown, stays visible for a moment after hiding it.
-    EXPECT_EQ(tooltipOf(FForm->ActionDecrypt), QString());
-    EXPECT_EQ(tooltipOf(FForm->ActionEncrypt), T("encryption.tooltip.encrypt"));
+    EXPECT_EQ(tooltipOf(Named<QAction>(FForm, "ActionDecrypt")), QString());
+    EXPECT_EQ(tooltipOf(Named<QAction>(FForm, "ActionEncrypt")), T("encryption.tooltip.encrypt"));
     QToolTip::hideText();
 }
 
@@ -198,7 +199,7 @@ TEST_F(TEncryptionWindow, SaveAddsTxtUnlessPresentInAnyCase) {
 TEST_F(TEncryptionWindow, EncryptDecryptRestoresTheTextExactly) {
     TScriptedDialogs script;
     const QString original = QString::fromUtf8("  Grüße\tan alle \u00a0§ 😀\n\nzweite Zeile  \n");
-    FForm->FEditor->setPlainText(original);
+    Named<QPlainTextEdit>(FForm, "FEditor")->setPlainText(original);
     script.NewPasswordAnswers = {{true, "pass word"}};
     FForm->ActionEncryptExecute();
     EXPECT_FALSE(FForm->Saved());
@@ -208,14 +209,15 @@ TEST_F(TEncryptionWindow, EncryptDecryptRestoresTheTextExactly) {
     FForm->ActionDecryptExecute();
     EXPECT_FALSE(FForm->Saved());
     // Byte for byte, no-break space included.
-    EXPECT_EQ(FForm->FEditor->document()->toRawText().replace(QChar::ParagraphSeparator, '\n'), original);
-    EXPECT_NE(FForm->FEditor->document()->toRawText().indexOf(QChar(0xA0)), -1);
+    EXPECT_EQ(Named<QPlainTextEdit>(FForm, "FEditor")->document()->toRawText().replace(QChar::ParagraphSeparator, '\n'),
+              original);
+    EXPECT_NE(Named<QPlainTextEdit>(FForm, "FEditor")->document()->toRawText().indexOf(QChar(0xA0)), -1);
     EXPECT_TRUE(script.Messages.empty());
 }
 
 TEST_F(TEncryptionWindow, DecryptsADocumentArmourToo) {
     TScriptedDialogs script;
-    FForm->FEditor->setPlainText(QString::fromStdString(EncryptFileText("<lockleaf/>", "pw")));
+    Named<QPlainTextEdit>(FForm, "FEditor")->setPlainText(QString::fromStdString(EncryptFileText("<lockleaf/>", "pw")));
     script.PasswordAnswers = {{true, "pw"}};
     FForm->ActionDecryptExecute();
     EXPECT_EQ(Text(), "<lockleaf/>");
@@ -230,7 +232,7 @@ TEST_F(TEncryptionWindow, BlankTextAsksForNoPassword) {
                          Case{&TEncryptionForm::ActionDecryptExecute, "encryption.notext.decrypt"}}) {
         TScriptedDialogs script;
         script.MessageAnswers = {TMsgAnswer::Ok};
-        FForm->FEditor->setPlainText(" \n\t\n  ");
+        Named<QPlainTextEdit>(FForm, "FEditor")->setPlainText(" \n\t\n  ");
         (FForm.get()->*c.Command)();
         ASSERT_EQ(script.Messages.size(), 1u);
         EXPECT_EQ(script.Messages[0].Kind, TMsgKind::Warning);
@@ -242,11 +244,12 @@ TEST_F(TEncryptionWindow, BlankTextAsksForNoPassword) {
 
 TEST_F(TEncryptionWindow, FailedDecryptionKeepsTheText) {
     TScriptedDialogs script;
-    FForm->FEditor->setPlainText(QString::fromStdString(EncryptMessageText("hidden", "right")));
+    Named<QPlainTextEdit>(FForm, "FEditor")
+        ->setPlainText(QString::fromStdString(EncryptMessageText("hidden", "right")));
     const QString armour = Text();
     const std::pair<QString, std::string> cases[] = {{armour, "wrong"}, {"just some text", "any"}};
     for (const auto& [text, password] : cases) {
-        FForm->FEditor->setPlainText(text);
+        Named<QPlainTextEdit>(FForm, "FEditor")->setPlainText(text);
         script.PasswordAnswers = {{true, password}};
         script.MessageAnswers = {TMsgAnswer::Ok};
         script.Messages.clear();
@@ -359,9 +362,9 @@ TEST_F(TEncryptionWindow, TypingCuttingAndPastingMakeTheTextUnsaved) {
     TScriptedDialogs script;
     WriteFile("a.txt", "abc");
     const std::function<void(TEncryptionForm*)> edits[] = {
-        [](TEncryptionForm* form) { TypeText(form->FEditor, "x"); },
+        [](TEncryptionForm* form) { TypeText(Named<QPlainTextEdit>(form, "FEditor"), "x"); },
         [](TEncryptionForm* form) {
-            form->FEditor->selectAll();
+            Named<QPlainTextEdit>(form, "FEditor")->selectAll();
             form->ActionCutExecute();
         },
         [](TEncryptionForm* form) {
@@ -391,7 +394,7 @@ TEST_F(TEncryptionWindow, WindowsAreIndependentAndFreeThemselves) {
     EXPECT_TRUE(windows[0]->isVisible());
     EXPECT_TRUE(windows[1]->isVisible());
     EXPECT_FALSE(windows[0]->testAttribute(Qt::WA_QuitOnClose));
-    TypeText(windows[1]->FEditor, "second");
+    TypeText(Named<QPlainTextEdit>(windows[1], "FEditor"), "second");
     windows[1]->resize(windows[1]->size());
     SaveWindowPicture(windows[1], "text_encryption");
     windows[0]->ActionExitExecute(); // an empty window closes without asking
@@ -399,7 +402,7 @@ TEST_F(TEncryptionWindow, WindowsAreIndependentAndFreeThemselves) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(windows[0].isNull());
     ASSERT_FALSE(windows[1].isNull());
-    EXPECT_EQ(windows[1]->FEditor->toPlainText(), "second");
+    EXPECT_EQ(Named<QPlainTextEdit>(windows[1], "FEditor")->toPlainText(), "second");
     TScriptedDialogs script;
     script.MessageAnswers = {TMsgAnswer::No}; // typed text is asked about
     windows[1]->close();
@@ -412,14 +415,14 @@ TEST_F(TEncryptionWindow, ShortcutsReachTheCommandsWhileTyping) {
     FForm->show();
     FForm->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
-    FForm->FEditor->setFocus();
+    Named<QPlainTextEdit>(FForm, "FEditor")->setFocus();
     Type("short");
     script.SaveAnswers = {PathOf("viakeys")};
-    QTest::keyClick(FForm->FEditor, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(Named<QPlainTextEdit>(FForm, "FEditor"), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(ReadWholeFile(PathOf("viakeys.txt").toStdString()), "short");
     // The editor's own copy key still copies its selection.
-    FForm->FEditor->selectAll();
-    QTest::keyClick(FForm->FEditor, Qt::Key_C, Qt::ControlModifier);
+    Named<QPlainTextEdit>(FForm, "FEditor")->selectAll();
+    QTest::keyClick(Named<QPlainTextEdit>(FForm, "FEditor"), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "short");
     EXPECT_TRUE(script.AllUsed());
 }
@@ -457,7 +460,7 @@ INSTANTIATE_TEST_SUITE_P(TEncryptionWindow, KeptBytes,
 TEST_F(TEncryptionWindow, ShiftEnterStoresALineBreak) {
     TRecordingDialogs script;
     Type("a");
-    QTest::keyClick(FForm->FEditor, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClick(Named<QPlainTextEdit>(FForm, "FEditor"), Qt::Key_Return, Qt::ShiftModifier);
     Type("b");
     script.SaveAnswers = {PathOf("typed.txt")};
     FForm->ActionSaveExecute();

@@ -3,6 +3,7 @@
 #include "mainwindowfixture.h"
 
 #include "ui/ulockpanel.h"
+#include "windowparts.h"
 
 #include <QLineEdit>
 
@@ -98,7 +99,7 @@ TEST_F(DesktopLockTest, ScreenSaverAndSleepLockTheWindow) {
         EXPECT_FALSE(Window->IsLocked());
         Send(s.Service, s.Path, s.Interface, s.Signal, true);
         EXPECT_TRUE(QTest::qWaitFor([this] { return Window->IsLocked(); }, 5000));
-        Window->FLockPanel->EditPassword->setText(QString::fromStdString(Password));
+        Named<TLockPanel>(Window, "LockPanel")->EditPassword->setText(QString::fromStdString(Password));
         Window->UnlockFromPanel();
         ASSERT_FALSE(Window->IsLocked());
     }

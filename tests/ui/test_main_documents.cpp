@@ -7,6 +7,7 @@
 #include "editor/usourceeditor.h"
 #include "settings/ufileio.h"
 #include "ui/uencryptiondialog.h"
+#include "windowparts.h"
 
 #include <QAction>
 #include <QDialog>
@@ -24,12 +25,12 @@ const std::string Password = "correct horse";
 
 // Types at the end of the first line of the editor, as a user would.
 void Type(TMainForm& w, const QString& text) {
-    w.FEditor->setCursorPosition(0, 0);
-    QTest::keyClicks(w.FEditor, text);
+    Named<TSourceEditor>(w, "FEditor")->setCursorPosition(0, 0);
+    QTest::keyClicks(Named<TSourceEditor>(w, "FEditor"), text);
 }
 
 QList<QAction*> RecentItems(const TMainForm& w) {
-    return w.MenuFileRecent->actions();
+    return Named<QMenu>(w, "MenuFileRecent")->actions();
 }
 
 } // namespace
@@ -53,7 +54,7 @@ protected:
     void OpenThroughCommand(const QString& path, const std::string& password = Password) {
         Script.OpenAnswers.push_back(path);
         Script.PasswordAnswers.push_back({true, password});
-        Window->ActionOpen->trigger();
+        Named<QAction>(Window, "ActionOpen")->trigger();
     }
 
     // The tree stored in the file, read with the password.
@@ -81,20 +82,20 @@ TEST_F(MainDocumentsTest, StartUpArgumentOpensTheDocumentAfterItsPassword) {
     EXPECT_EQ(w.FileName(), path);
     EXPECT_FALSE(w.IsModified());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("notes.lockleaf - KV-Lockleaf"));
-    ASSERT_EQ(w.FTreeView->topLevelItemCount(), 2);
+    ASSERT_EQ(Named<TEntryTreeWidget>(w, "FTreeView")->topLevelItemCount(), 2);
     // An entry's children are made when it is expanded; until then the arrow shows that it has some.
-    QTreeWidgetItem* second = w.FTreeView->topLevelItem(1);
+    QTreeWidgetItem* second = Named<TEntryTreeWidget>(w, "FTreeView")->topLevelItem(1);
     EXPECT_EQ(second->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
     second->setExpanded(true);
     ASSERT_EQ(second->childCount(), 1);
     EXPECT_EQ(second->child(0)->text(0), QStringLiteral("Two.1"));
-    EXPECT_EQ(w.FEditor->text(), QStringLiteral("first"));
+    EXPECT_EQ(Named<TSourceEditor>(w, "FEditor")->text(), QStringLiteral("first"));
     EXPECT_EQ(w.Model().Password, Password);
     ASSERT_EQ(RecentItems(w).size(), 3); // the file, a separator and the clear item
     EXPECT_EQ(RecentItems(w)[0]->toolTip(), path);
 
     // Selecting another entry only shows it.
-    w.FTreeView->setCurrentItem(w.FTreeView->topLevelItem(1));
+    Named<TEntryTreeWidget>(w, "FTreeView")->setCurrentItem(Named<TEntryTreeWidget>(w, "FTreeView")->topLevelItem(1));
     EXPECT_EQ(w.CurrentNode()->Title, "Two");
     EXPECT_FALSE(w.IsModified());
 }
@@ -104,8 +105,8 @@ TEST_F(MainDocumentsTest, CancelledStartUpPromptLeavesTheDefaultDocument) {
     Script.PasswordAnswers.push_back({false, {}});
     TMainForm& w = Open({path});
     EXPECT_TRUE(w.FileName().isEmpty());
-    EXPECT_EQ(w.FTreeView->topLevelItemCount(), 1);
-    EXPECT_EQ(w.FTreeView->topLevelItem(0)->text(0), Text("tree.defaultnode"));
+    EXPECT_EQ(Named<TEntryTreeWidget>(w, "FTreeView")->topLevelItemCount(), 1);
+    EXPECT_EQ(Named<TEntryTreeWidget>(w, "FTreeView")->topLevelItem(0)->text(0), Text("tree.defaultnode"));
     EXPECT_EQ(w.windowTitle(), Text("window.title.untitled") + QStringLiteral(" - KV-Lockleaf"));
 }
 
@@ -130,7 +131,7 @@ TEST_F(MainDocumentsTest, FailedOpenKeepsTheOpenDocumentExactlyAsItWas) {
         Script.OpenAnswers.push_back(c.Path);
         Script.PasswordAnswers.push_back({true, c.Password});
         Script.MessageAnswers.push_back(TMsgAnswer::Ok);
-        w.ActionOpen->trigger();
+        Named<QAction>(w, "ActionOpen")->trigger();
 
         ASSERT_EQ(Script.Messages.size(), 2u);
         EXPECT_EQ(Script.Messages[1].Kind, TMsgKind::Error);
@@ -145,9 +146,9 @@ TEST_F(MainDocumentsTest, FailedOpenKeepsTheOpenDocumentExactlyAsItWas) {
         EXPECT_TRUE(w.IsModified());
         EXPECT_EQ(w.windowTitle(), title);
         EXPECT_EQ(w.CurrentNode(), current);
-        EXPECT_EQ(w.FEditor->text(), QStringLiteral("edited first"));
+        EXPECT_EQ(Named<TSourceEditor>(w, "FEditor")->text(), QStringLiteral("edited first"));
         EXPECT_EQ(current->Content, "edited first");
-        EXPECT_EQ(w.FTreeView->topLevelItemCount(), 2);
+        EXPECT_EQ(Named<TEntryTreeWidget>(w, "FTreeView")->topLevelItemCount(), 2);
     }
 }
 
@@ -156,10 +157,10 @@ TEST_F(MainDocumentsTest, CancellingTheOpenDialogOrThePasswordChangesNothing) {
     TMainForm& w = Open();
     const TDataModel* model = &w.Model();
     Script.OpenAnswers.push_back(QString());
-    w.ActionOpen->trigger();
+    Named<QAction>(w, "ActionOpen")->trigger();
     Script.OpenAnswers.push_back(path);
     Script.PasswordAnswers.push_back({false, {}});
-    w.ActionOpen->trigger();
+    Named<QAction>(w, "ActionOpen")->trigger();
     EXPECT_EQ(&w.Model(), model);
     EXPECT_TRUE(w.FileName().isEmpty());
     EXPECT_TRUE(Script.Messages.empty());
@@ -175,14 +176,14 @@ TEST_F(MainDocumentsTest, SaveOfAnOpenedDocumentWritesWithoutAskingAndTurnsTheCh
     EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral(" *")));
     const int modifiedMask = 1 << EditorMarker::Modified;
     const int savedMask = 1 << EditorMarker::Saved;
-    EXPECT_TRUE(w.FEditor->markersAtLine(0) & modifiedMask);
+    EXPECT_TRUE(Named<TSourceEditor>(w, "FEditor")->markersAtLine(0) & modifiedMask);
 
     Script.Asked.clear();
-    w.ActionSave->trigger();
+    Named<QAction>(w, "ActionSave")->trigger();
     EXPECT_TRUE(Script.Asked.empty());
     EXPECT_FALSE(w.IsModified());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("notes.lockleaf - KV-Lockleaf"));
-    EXPECT_EQ(w.FEditor->markersAtLine(0) & (modifiedMask | savedMask), savedMask);
+    EXPECT_EQ(Named<TSourceEditor>(w, "FEditor")->markersAtLine(0) & (modifiedMask | savedMask), savedMask);
     EXPECT_EQ(ReadBack(path)->RootNode->GetChild(0)->Content, "more first");
 }
 
@@ -194,16 +195,16 @@ TEST_F(MainDocumentsTest, SaveAsAlwaysAsksForFileAndNewPassword) {
 
     // Cancelling either dialog writes nothing and keeps the password.
     Script.SaveAnswers.push_back(QString());
-    w.ActionSaveAs->trigger();
+    Named<QAction>(w, "ActionSaveAs")->trigger();
     Script.SaveAnswers.push_back(copy);
     Script.NewPasswordAnswers.push_back({false, {}});
-    w.ActionSaveAs->trigger();
+    Named<QAction>(w, "ActionSaveAs")->trigger();
     EXPECT_FALSE(QFile::exists(copy));
     EXPECT_EQ(w.Model().Password, Password);
 
     Script.SaveAnswers.push_back(copy);
     Script.NewPasswordAnswers.push_back({true, "another"});
-    w.ActionSaveAs->trigger();
+    Named<QAction>(w, "ActionSaveAs")->trigger();
     EXPECT_EQ(w.FileName(), copy);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("copy.lockleaf - KV-Lockleaf"));
     EXPECT_EQ(ReadBack(copy, "another")->RootNode->ChildCount(), 2);
@@ -217,7 +218,7 @@ TEST_F(MainDocumentsTest, SaveOfANewDocumentRunsSaveAs) {
     Type(w, QStringLiteral("x"));
     Script.SaveAnswers.push_back(path);
     Script.NewPasswordAnswers.push_back({true, Password});
-    w.ActionSave->trigger();
+    Named<QAction>(w, "ActionSave")->trigger();
     EXPECT_EQ(Script.Asked, (std::vector<QString>{QStringLiteral("save"), QStringLiteral("newpassword")}));
     EXPECT_EQ(w.FileName(), path);
     EXPECT_FALSE(w.IsModified());
@@ -236,7 +237,7 @@ TEST_F(MainDocumentsTest, FailedSaveKeepsFileNameModifiedMarkAndTheOldFile) {
 
     SetWriteFailureAfterBytes(10);
     Script.MessageAnswers.push_back(TMsgAnswer::Ok);
-    w.ActionSave->trigger();
+    Named<QAction>(w, "ActionSave")->trigger();
     SetWriteFailureAfterBytes(-1);
     ASSERT_EQ(Script.Messages.size(), 1u);
     EXPECT_EQ(Script.Messages[0].Kind, TMsgKind::Error);
@@ -252,7 +253,7 @@ TEST_F(MainDocumentsTest, FailedSaveKeepsFileNameModifiedMarkAndTheOldFile) {
     Script.SaveAnswers.push_back(missing);
     Script.NewPasswordAnswers.push_back({true, Password});
     Script.MessageAnswers.push_back(TMsgAnswer::Ok);
-    w.ActionSaveAs->trigger();
+    Named<QAction>(w, "ActionSaveAs")->trigger();
     EXPECT_FALSE(QFile::exists(missing));
     EXPECT_EQ(w.FileName(), path);
     EXPECT_TRUE(w.IsModified());
@@ -264,7 +265,7 @@ TEST_F(MainDocumentsTest, SetPasswordOnASavedDocumentWritesAtOnce) {
     OpenThroughCommand(path);
     Script.NewPasswordAnswers.push_back({true, "new secret"});
     Script.MessageAnswers.push_back(TMsgAnswer::Ok);
-    w.ActionSetPassword->trigger();
+    Named<QAction>(w, "ActionSetPassword")->trigger();
     ASSERT_EQ(Script.Messages.size(), 1u);
     EXPECT_EQ(Script.Messages[0].Kind, TMsgKind::Information);
     EXPECT_EQ(Script.Messages[0].Text, Text("dialog.success.password"));
@@ -278,7 +279,7 @@ TEST_F(MainDocumentsTest, SetPasswordOnANewDocumentAsksForAFile) {
     // Cancelled file dialog: the password stays set and the document modified, nothing is written.
     Script.NewPasswordAnswers.push_back({true, "first"});
     Script.SaveAnswers.push_back(QString());
-    w.ActionSetPassword->trigger();
+    Named<QAction>(w, "ActionSetPassword")->trigger();
     EXPECT_EQ(w.Model().Password, "first");
     EXPECT_TRUE(w.IsModified());
     EXPECT_TRUE(w.FileName().isEmpty());
@@ -287,7 +288,7 @@ TEST_F(MainDocumentsTest, SetPasswordOnANewDocumentAsksForAFile) {
     Script.NewPasswordAnswers.push_back({true, "second"});
     Script.SaveAnswers.push_back(path);
     Script.MessageAnswers.push_back(TMsgAnswer::Ok);
-    w.ActionSetPassword->trigger();
+    Named<QAction>(w, "ActionSetPassword")->trigger();
     EXPECT_EQ(w.FileName(), path);
     EXPECT_FALSE(w.IsModified());
     EXPECT_EQ(ReadBack(path, "second")->RootNode->ChildCount(), 1);
@@ -362,12 +363,12 @@ TEST_F(MainDocumentsTest, YesWithoutASaveStopsTheAskingCommand) {
     Script.MessageAnswers.push_back(TMsgAnswer::Yes);
     Script.SaveAnswers.push_back(PathOf(QStringLiteral("never.lockleaf")));
     Script.NewPasswordAnswers.push_back({false, {}});
-    w.ActionNew->trigger();
+    Named<QAction>(w, "ActionNew")->trigger();
     // Open: Yes, then the write fails: no open dialog follows.
     Script.MessageAnswers = {TMsgAnswer::Yes, TMsgAnswer::Ok};
     Script.SaveAnswers.push_back(PathOf(QStringLiteral("missing/folder.lockleaf")));
     Script.NewPasswordAnswers.push_back({true, Password});
-    w.ActionOpen->trigger();
+    Named<QAction>(w, "ActionOpen")->trigger();
 
     EXPECT_EQ(&w.Model(), model);
     EXPECT_EQ(w.CurrentNode(), entry);
@@ -384,15 +385,15 @@ TEST_F(MainDocumentsTest, NewOnAModifiedStoredDocumentAsksInsteadOfWriting) {
     Type(w, QStringLiteral("dropped "));
 
     Script.MessageAnswers.push_back(TMsgAnswer::Cancel);
-    w.ActionNew->trigger();
+    Named<QAction>(w, "ActionNew")->trigger();
     EXPECT_EQ(w.FileName(), path);
 
     Script.MessageAnswers.push_back(TMsgAnswer::No);
-    w.ActionNew->trigger();
+    Named<QAction>(w, "ActionNew")->trigger();
     EXPECT_TRUE(w.FileName().isEmpty());
     EXPECT_FALSE(w.IsModified());
     EXPECT_TRUE(w.Model().Password.empty());
-    EXPECT_EQ(w.FTreeView->topLevelItemCount(), 1);
+    EXPECT_EQ(Named<TEntryTreeWidget>(w, "FTreeView")->topLevelItemCount(), 1);
     EXPECT_EQ(w.CurrentNode(), w.Model().RootNode->GetChild(0));
     EXPECT_EQ(w.windowTitle(), Text("window.title.untitled") + QStringLiteral(" - KV-Lockleaf"));
     EXPECT_EQ(Bytes(path), before);
@@ -489,8 +490,8 @@ TEST_F(MainDocumentsTest, SettingsThatCannotBeWrittenAreReportedAndTheProgramGoe
     Script.MessageAnswers.push_back(TMsgAnswer::Ok);
     TMainForm& restarted = Open();
     expectErrorBoxes(4);
-    EXPECT_EQ(restarted.FTreeView->topLevelItemCount(), 1);
-    EXPECT_TRUE(restarted.FEditor->isEnabled());
+    EXPECT_EQ(Named<TEntryTreeWidget>(restarted, "FTreeView")->topLevelItemCount(), 1);
+    EXPECT_TRUE(Named<TSourceEditor>(restarted, "FEditor")->isEnabled());
     EXPECT_EQ(GetLanguage(), "system");
 }
 
@@ -506,7 +507,7 @@ TEST_F(MainDocumentsTest, AboutShowsTheSameBoxEveryTime) {
             shown.push_back(QApplication::activeModalWidget());
             about.reject();
         });
-        w.ActionAbout->trigger();
+        Named<QAction>(w, "ActionAbout")->trigger();
     }
     EXPECT_EQ(shown, (std::vector<QWidget*>{&about, &about}));
 }
@@ -522,8 +523,8 @@ TEST_F(MainDocumentsTest, TextEncryptionOpensAnotherIndependentWindowEveryTime) 
                 found.push_back(form);
         return found;
     };
-    w.ActionTextEncryption->trigger();
-    w.ActionTextEncryption->trigger();
+    Named<QAction>(w, "ActionTextEncryption")->trigger();
+    Named<QAction>(w, "ActionTextEncryption")->trigger();
     const std::vector<TEncryptionForm*> opened = encryptionWindows();
     ASSERT_EQ(opened.size(), 2u);
     for (TEncryptionForm* form : opened) {
@@ -539,9 +540,9 @@ TEST_F(MainDocumentsTest, ExitRunsTheCloseQuery) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     Type(w, QStringLiteral("x"));
     Script.MessageAnswers.push_back(TMsgAnswer::Cancel);
-    w.ActionExit->trigger();
+    Named<QAction>(w, "ActionExit")->trigger();
     EXPECT_TRUE(w.isVisible());
     Script.MessageAnswers.push_back(TMsgAnswer::No);
-    w.ActionExit->trigger();
+    Named<QAction>(w, "ActionExit")->trigger();
     EXPECT_FALSE(w.isVisible());
 }

@@ -4,6 +4,7 @@
 #include "model/ujsonexchange.h"
 #include "model/umarkdownexchange.h"
 #include "settings/ufileio.h"
+#include "windowparts.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -33,7 +34,7 @@ protected:
     std::string Export(TExportFormat format, bool selectedOnly, const QString& name) {
         Script.ExportAnswers.push_back({true, {format, selectedOnly}});
         Script.SaveAnswers.push_back(PathOf(name));
-        Window->ActionExport->trigger();
+        Named<QAction>(Window, "ActionExport")->trigger();
         return PathOf(name).toStdString();
     }
 
@@ -103,7 +104,7 @@ TEST_F(Exchange, TextFilesImportBelowTheSelectedEntry) {
     WriteFileAtomic(PathOf("b.txt").toStdString(), "bee");
     Script.ImportAnswers.push_back({true, {TImportSource::TextFiles, true}});
     Script.OpenManyAnswers.push_back({PathOf("a.md"), PathOf("b.txt")});
-    w.ActionImport->trigger();
+    Named<QAction>(w, "ActionImport")->trigger();
     const TEntryTreeNode* first = w.Model().RootNode->GetChild(0);
     ASSERT_EQ(first->ChildCount(), 3);
     EXPECT_EQ(first->GetChild(1)->Title, "a");
@@ -121,11 +122,11 @@ TEST_F(Exchange, ImportErrorsNameTheFileAndChangeNothing) {
     Script.ImportAnswers.push_back({true, {TImportSource::TextFiles, false}});
     Script.OpenManyAnswers.push_back({PathOf("good.md"), PathOf("latin.md")});
     Script.MessageAnswers.push_back(TMsgAnswer::Ok);
-    w.ActionImport->trigger();
+    Named<QAction>(w, "ActionImport")->trigger();
     Script.ImportAnswers.push_back({true, {TImportSource::Json, false}});
     Script.OpenAnswers.push_back(PathOf("broken.json"));
     Script.MessageAnswers.push_back(TMsgAnswer::Ok);
-    w.ActionImport->trigger();
+    Named<QAction>(w, "ActionImport")->trigger();
     ASSERT_EQ(Script.Messages.size(), 2u);
     EXPECT_TRUE(Script.Messages[0].Text.contains(QStringLiteral("latin.md")));
     EXPECT_TRUE(Script.Messages[1].Text.contains(QStringLiteral("broken.json")));
@@ -136,12 +137,12 @@ TEST_F(Exchange, ImportErrorsNameTheFileAndChangeNothing) {
 TEST_F(Exchange, PrintWritesTheSelectedEntry) {
     TMainForm& w = OpenNotebook();
     Script.PrinterAnswers.push_back(PathOf("printed.pdf"));
-    w.ActionPrint->trigger();
+    Named<QAction>(w, "ActionPrint")->trigger();
     const std::string pdf = ReadWholeFile(PathOf("printed.pdf").toStdString());
     EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
     EXPECT_EQ(PdfPages(pdf), 2);
     Script.PrinterAnswers.push_back(QString());
-    w.ActionPrint->trigger();
+    Named<QAction>(w, "ActionPrint")->trigger();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "editor/usourceeditor.h"
 #include "model/udocumentio.h"
+#include "windowparts.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -18,16 +19,16 @@ TEST_F(MainWindowFaults, MoveKeysWorkRepeatedlyWhileTheEditorHasTheFocus) {
     TMainForm& w = Open();
     w.show();
     TEntryTreeNode* first = w.CurrentNode();
-    AddWith(w.ActionAddSibling, QStringLiteral("Second"));
-    AddWith(w.ActionAddSibling, QStringLiteral("Third"));
+    AddWith(Named<QAction>(w, "ActionAddSibling"), QStringLiteral("Second"));
+    AddWith(Named<QAction>(w, "ActionAddSibling"), QStringLiteral("Third"));
     w.SelectEntry(first, true);
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    w.FEditor->setFocus();
-    QTest::keyClick(w.FEditor, Qt::Key_Down, Qt::ControlModifier);
-    QTest::keyClick(w.FEditor, Qt::Key_Down, Qt::ControlModifier);
+    Named<TSourceEditor>(w, "FEditor")->setFocus();
+    QTest::keyClick(Named<TSourceEditor>(w, "FEditor"), Qt::Key_Down, Qt::ControlModifier);
+    QTest::keyClick(Named<TSourceEditor>(w, "FEditor"), Qt::Key_Down, Qt::ControlModifier);
     EXPECT_EQ(Root()->IndexOfChild(first), 2);
-    QTest::keyClick(w.FEditor, Qt::Key_Up, Qt::ControlModifier);
+    QTest::keyClick(Named<TSourceEditor>(w, "FEditor"), Qt::Key_Up, Qt::ControlModifier);
     EXPECT_EQ(Root()->IndexOfChild(first), 1);
 }
 
@@ -35,10 +36,10 @@ TEST_F(MainWindowFaults, PasteWithoutAnEntryDoesNothing) {
     TMainForm& w = Open();
     QApplication::clipboard()->setText(QStringLiteral("lost?"));
     Script.MessageAnswers.push_back(TMsgAnswer::Yes);
-    w.ActionDelete->trigger();
+    Named<QAction>(w, "ActionDelete")->trigger();
     ASSERT_EQ(w.CurrentNode(), nullptr);
-    w.ActionPaste->trigger();
-    EXPECT_EQ(w.FEditor->text(), QString());
+    Named<QAction>(w, "ActionPaste")->trigger();
+    EXPECT_EQ(Named<TSourceEditor>(w, "FEditor")->text(), QString());
 }
 
 TEST_F(MainWindowFaults, PlaceholderInTheFileNameIsShownAsWritten) {
@@ -86,7 +87,7 @@ TEST_F(MainWindowFaults, AddChildRefusesToGoDeeperThanADocumentMayNest) {
     w.SelectEntry(deepest, false);
     EXPECT_EQ(w.CurrentNode(), deepest);
     Script.MessageAnswers.push_back(TMsgAnswer::Ok);
-    w.ActionAddChild->trigger();
+    Named<QAction>(w, "ActionAddChild")->trigger();
     ASSERT_EQ(Script.Messages.size(), 1u);
     EXPECT_EQ(Script.Messages[0].Text.toStdString(),
               TranslateFmt("dialog.toodeep.message", {std::to_string(kMaxEntryDepth)}));

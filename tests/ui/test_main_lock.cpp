@@ -7,6 +7,7 @@
 #include "ui/ufindbar.h"
 #include "ui/ulockpanel.h"
 #include "ui/upreviewpane.h"
+#include "windowparts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -64,14 +65,14 @@ protected:
     TEntryTreeNode* ChangeNested(const QString& text) {
         TEntryTreeNode* nested = Root()->Children[1]->Children[0].get();
         Window->SelectEntry(nested, false);
-        Window->FEditor->setText(text);
-        Window->FEditor->setCursorPosition(1, 2);
+        Named<TSourceEditor>(Window, "FEditor")->setText(text);
+        Named<TSourceEditor>(Window, "FEditor")->setCursorPosition(1, 2);
         return nested;
     }
 
     void Unlock(const std::string& password) {
-        Window->FLockPanel->EditPassword->setText(QString::fromStdString(password));
-        Window->FLockPanel->ButtonUnlock->click();
+        Named<TLockPanel>(Window, "LockPanel")->EditPassword->setText(QString::fromStdString(password));
+        Named<TLockPanel>(Window, "LockPanel")->ButtonUnlock->click();
     }
 
     QString FilePath;
@@ -80,34 +81,34 @@ protected:
 TEST_F(MainLockTest, LockWipesTheWindowAndUnlockBringsItBackExactly) {
     OpenSample();
     ChangeNested(QStringLiteral("changed\nsecond line"));
-    Window->FFindBar->OpenFind(false);
-    Window->FFindBar->EditFind->setText(QStringLiteral("second"));
+    Named<TFindBar>(Window, "FFindBar")->OpenFind(false);
+    Named<TFindBar>(Window, "FFindBar")->EditFind->setText(QStringLiteral("second"));
     ASSERT_TRUE(Window->IsModified());
 
-    Window->ActionLock->trigger();
+    Named<QAction>(Window, "ActionLock")->trigger();
     ASSERT_TRUE(Window->IsLocked());
-    EXPECT_EQ(Window->centralWidget(), Window->FLockPanel);
-    EXPECT_TRUE(Window->FLockPanel->LabelFile->text().contains(QStringLiteral("locked.lockleaf")));
+    EXPECT_EQ(Window->centralWidget(), Named<TLockPanel>(Window, "LockPanel"));
+    EXPECT_TRUE(Named<TLockPanel>(Window, "LockPanel")->LabelFile->text().contains(QStringLiteral("locked.lockleaf")));
     EXPECT_TRUE(Window->Model().Password.empty());
     EXPECT_TRUE(Root()->Children.empty());
     EXPECT_EQ(Window->CurrentNode(), nullptr);
-    EXPECT_EQ(Window->FTreeView->topLevelItemCount(), 0);
-    EXPECT_TRUE(Window->FEditor->text().isEmpty());
-    EXPECT_FALSE(Window->FEditor->isUndoAvailable());
-    EXPECT_TRUE(Window->FFindBar->EditFind->text().isEmpty());
-    EXPECT_TRUE(Window->FPreview->toPlainText().isEmpty());
-    EXPECT_FALSE(Window->ActionSave->isEnabled());
-    EXPECT_FALSE(Window->ActionLock->isEnabled());
+    EXPECT_EQ(Named<TEntryTreeWidget>(Window, "FTreeView")->topLevelItemCount(), 0);
+    EXPECT_TRUE(Named<TSourceEditor>(Window, "FEditor")->text().isEmpty());
+    EXPECT_FALSE(Named<TSourceEditor>(Window, "FEditor")->isUndoAvailable());
+    EXPECT_TRUE(Named<TFindBar>(Window, "FFindBar")->EditFind->text().isEmpty());
+    EXPECT_TRUE(Named<TPreviewPane>(Window, "FPreview")->toPlainText().isEmpty());
+    EXPECT_FALSE(Named<QAction>(Window, "ActionSave")->isEnabled());
+    EXPECT_FALSE(Named<QAction>(Window, "ActionLock")->isEnabled());
 
     // A wrong password says so on the panel and leaves it there for the next try.
     Unlock("wrong");
     EXPECT_TRUE(Window->IsLocked());
-    EXPECT_EQ(Window->FLockPanel->LabelError->text(), Text("locking.panel.wrong"));
-    EXPECT_TRUE(Window->FLockPanel->EditPassword->text().isEmpty());
+    EXPECT_EQ(Named<TLockPanel>(Window, "LockPanel")->LabelError->text(), Text("locking.panel.wrong"));
+    EXPECT_TRUE(Named<TLockPanel>(Window, "LockPanel")->EditPassword->text().isEmpty());
 
     Unlock(Password);
     ASSERT_FALSE(Window->IsLocked());
-    EXPECT_NE(Window->centralWidget(), Window->FLockPanel);
+    EXPECT_NE(Window->centralWidget(), Named<TLockPanel>(Window, "LockPanel"));
     EXPECT_EQ(Window->Model().Password, Password);
     ASSERT_NE(Window->CurrentNode(), nullptr);
     EXPECT_EQ(Window->CurrentNode()->Title, "Two.1");
@@ -115,14 +116,14 @@ TEST_F(MainLockTest, LockWipesTheWindowAndUnlockBringsItBackExactly) {
     EXPECT_EQ(Root()->Children[0]->Content, "first");
     int line = -1;
     int index = -1;
-    Window->FEditor->getCursorPosition(&line, &index);
+    Named<TSourceEditor>(Window, "FEditor")->getCursorPosition(&line, &index);
     EXPECT_EQ(line, 1);
     EXPECT_EQ(index, 2);
     EXPECT_TRUE(Window->IsModified());
-    EXPECT_TRUE(Window->ActionSave->isEnabled());
-    EXPECT_TRUE(Window->ActionLock->isEnabled());
+    EXPECT_TRUE(Named<QAction>(Window, "ActionSave")->isEnabled());
+    EXPECT_TRUE(Named<QAction>(Window, "ActionLock")->isEnabled());
     // The unlocked document is the same document: saving writes what was typed before the lock.
-    Window->ActionSave->trigger();
+    Named<QAction>(Window, "ActionSave")->trigger();
     EXPECT_FALSE(Window->IsModified());
     TDataModel back;
     back.Password = Password;
@@ -132,17 +133,17 @@ TEST_F(MainLockTest, LockWipesTheWindowAndUnlockBringsItBackExactly) {
 
 TEST_F(MainLockTest, ADocumentWithoutPasswordAsksForOneFirst) {
     Open();
-    Window->FEditor->setText(QStringLiteral("draft"));
+    Named<TSourceEditor>(Window, "FEditor")->setText(QStringLiteral("draft"));
     // Cancelled: the window stays as it is and the status bar says why.
     Script.NewPasswordAnswers.push_back({false, {}});
-    Window->ActionLock->trigger();
+    Named<QAction>(Window, "ActionLock")->trigger();
     EXPECT_FALSE(Window->IsLocked());
     EXPECT_EQ(Window->statusBar()->currentMessage(), Text("locking.status.nopassword"));
     EXPECT_EQ(Window->CurrentNode()->Content, "draft");
 
     // Given: locked under it, and nothing is written anywhere.
     Script.NewPasswordAnswers.push_back({true, "new one"});
-    Window->ActionLock->trigger();
+    Named<QAction>(Window, "ActionLock")->trigger();
     ASSERT_TRUE(Window->IsLocked());
     EXPECT_TRUE(QDir(WorkDir.path()).isEmpty());
     Unlock("new one");
@@ -154,9 +155,9 @@ TEST_F(MainLockTest, ADocumentWithoutPasswordAsksForOneFirst) {
 TEST_F(MainLockTest, CloseOnTheLockPanelWritesTheLockedDocumentWithoutUnlocking) {
     OpenSample();
     ChangeNested(QStringLiteral("kept through the lock"));
-    Window->ActionLock->trigger();
+    Named<QAction>(Window, "ActionLock")->trigger();
     ASSERT_TRUE(Window->IsLocked());
-    Window->FLockPanel->ButtonClose->click();
+    Named<TLockPanel>(Window, "LockPanel")->ButtonClose->click();
     EXPECT_FALSE(Window->isVisible());
     EXPECT_TRUE(Window->IsLocked());
     EXPECT_FALSE(Window->IsModified());
@@ -169,7 +170,7 @@ TEST_F(MainLockTest, CloseOnTheLockPanelWritesTheLockedDocumentWithoutUnlocking)
 TEST_F(MainLockTest, CloseWhileLockedAsksBeforeOverwritingAnotherProgramsVersion) {
     OpenSample();
     ChangeNested(QStringLiteral("mine"));
-    Window->ActionLock->trigger();
+    Named<QAction>(Window, "ActionLock")->trigger();
     {
         TDataModel theirs;
         theirs.RootNode->Children.clear();
@@ -190,9 +191,9 @@ TEST_F(MainLockTest, CloseWhileLockedAsksBeforeOverwritingAnotherProgramsVersion
 
 TEST_F(MainLockTest, AnUntitledDocumentLockedAndClosedIsSavedUnderTheLocksPassword) {
     Open();
-    Window->FEditor->setText(QStringLiteral("untitled draft"));
+    Named<TSourceEditor>(Window, "FEditor")->setText(QStringLiteral("untitled draft"));
     Script.NewPasswordAnswers.push_back({true, "lock pw"});
-    Window->ActionLock->trigger();
+    Named<QAction>(Window, "ActionLock")->trigger();
     ASSERT_TRUE(Window->IsLocked());
     Script.MessageAnswers.push_back(TMsgAnswer::Yes);
     Script.SaveAnswers.push_back(PathOf(QStringLiteral("draft.lockleaf")));
@@ -206,22 +207,22 @@ TEST_F(MainLockTest, AnUntitledDocumentLockedAndClosedIsSavedUnderTheLocksPasswo
 // Their text is kept encrypted while locked and comes back, still unsaved, with the unlock.
 TEST_F(MainLockTest, OpenTextEncryptionWindowsHideTheirPlaintextUntilUnlocked) {
     OpenSample();
-    Window->ActionTextEncryption->trigger();
+    Named<QAction>(Window, "ActionTextEncryption")->trigger();
     TEncryptionForm* encryption = nullptr;
     for (QWidget* window : QApplication::topLevelWidgets())
         if (auto* form = qobject_cast<TEncryptionForm*>(window))
             encryption = form;
     ASSERT_NE(encryption, nullptr);
-    QTest::keyClicks(encryption->FEditor, QStringLiteral("secret plaintext"));
-    Window->ActionLock->trigger();
+    QTest::keyClicks(Named<QPlainTextEdit>(encryption, "FEditor"), QStringLiteral("secret plaintext"));
+    Named<QAction>(Window, "ActionLock")->trigger();
     ASSERT_TRUE(Window->IsLocked());
-    EXPECT_TRUE(encryption->FEditor->toPlainText().isEmpty());
-    EXPECT_FALSE(encryption->FEditor->document()->isUndoAvailable());
+    EXPECT_TRUE(Named<QPlainTextEdit>(encryption, "FEditor")->toPlainText().isEmpty());
+    EXPECT_FALSE(Named<QPlainTextEdit>(encryption, "FEditor")->document()->isUndoAvailable());
     Unlock(Password);
     ASSERT_FALSE(Window->IsLocked());
-    EXPECT_EQ(encryption->FEditor->toPlainText(), QStringLiteral("secret plaintext"));
+    EXPECT_EQ(Named<QPlainTextEdit>(encryption, "FEditor")->toPlainText(), QStringLiteral("secret plaintext"));
     EXPECT_FALSE(encryption->Saved());
-    Window->ActionLock->trigger();
+    Named<QAction>(Window, "ActionLock")->trigger();
     delete encryption;
 
     Window->show();
@@ -239,7 +240,7 @@ TEST_F(MainLockTest, ClipboardIsClearedOnlyWhenItHoldsNotebookText) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text.toStdString());
         clipboard->setText(c.Text);
-        Window->ActionLock->trigger();
+        Named<QAction>(Window, "ActionLock")->trigger();
         ASSERT_TRUE(Window->IsLocked());
         EXPECT_EQ(clipboard->text().isEmpty(), c.Cleared);
         Unlock(Password);
@@ -254,8 +255,8 @@ TEST_F(MainLockTest, LocksAfterTheIdleTimeAndInputPostponesIt) {
     // Input in between keeps it unlocked past the interval.
     for (int i = 0; i < 4; ++i) {
         QTest::qWait(120);
-        QTest::mouseMove(Window->FEditor, QPoint(10 + i, 10));
-        QTest::keyClick(Window->FTreeView, Qt::Key_Shift);
+        QTest::mouseMove(Named<TSourceEditor>(Window, "FEditor"), QPoint(10 + i, 10));
+        QTest::keyClick(Named<TEntryTreeWidget>(Window, "FTreeView"), Qt::Key_Shift);
     }
     EXPECT_FALSE(Window->IsLocked());
     EXPECT_TRUE(QTest::qWaitFor([this] { return Window->IsLocked(); }, 3000));
@@ -272,7 +273,7 @@ TEST_F(MainLockTest, AnIdleLockClosesTheSearchWindowFirst) {
     // The search window asks in a loop of its own; the lock waits until it has gone.
     bool searchReturned = false;
     QTimer::singleShot(0, Window.get(), [this, &searchReturned] {
-        Window->ActionSearch->trigger();
+        Named<QAction>(Window, "ActionSearch")->trigger();
         searchReturned = true;
     });
     EXPECT_TRUE(QTest::qWaitFor([this] { return Window->IsLocked(); }, 5000));
@@ -340,21 +341,21 @@ TEST_F(MainLockTest, NoNoteTextIsLeftInMemoryAfterALock) {
     OpenSample();
     // Scintilla's cache of measured words keeps the last ones drawn, out of the window's reach (see README):
     // turned off here, so that what the scan finds is the window's own.
-    Window->FEditor->SendScintilla(QsciScintillaBase::SCI_SETPOSITIONCACHE, 0UL);
+    Named<TSourceEditor>(Window, "FEditor")->SendScintilla(QsciScintillaBase::SCI_SETPOSITIONCACHE, 0UL);
     Window->show();
     Window->SelectEntry(Root()->Children[0].get(), true);
     // A marker no other run holds, typed as a user types it and searched for in the entry. (The preview is left
     // closed: the rich-text document behind it leaves copies the window cannot reach; see README.)
     QString marker = QStringLiteral("mk%1q").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
     const std::string needle = Shifted(marker);
-    QTest::keyClicks(Window->FEditor, marker);
-    Window->FFindBar->OpenFind(false);
-    QTest::keyClicks(Window->FFindBar->EditFind, marker.left(8));
+    QTest::keyClicks(Named<TSourceEditor>(Window, "FEditor"), marker);
+    Named<TFindBar>(Window, "FFindBar")->OpenFind(false);
+    QTest::keyClicks(Named<TFindBar>(Window, "FFindBar")->EditFind, marker.left(8));
     marker.fill(QLatin1Char('#'));
     QApplication::processEvents();
     ASSERT_FALSE(FindInOwnMemory(needle).empty()) << "the scan does not see the marker while unlocked";
 
-    Window->ActionLock->trigger();
+    Named<QAction>(Window, "ActionLock")->trigger();
     ASSERT_TRUE(Window->IsLocked());
     QApplication::processEvents();
     const std::map<std::string, int> found = FindInOwnMemory(needle);

@@ -5,6 +5,7 @@
 #include "editor/usourceeditor.h"
 #include "model/urecovery.h"
 #include "settings/ufileio.h"
+#include "windowparts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -46,8 +47,8 @@ protected:
     TMainForm& OpenTypeAndWait(const QString& text) {
         Script.PasswordAnswers.push_back({true, Password});
         TMainForm& w = Open({Path});
-        w.FEditor->setCursorPosition(0, 0);
-        QTest::keyClicks(w.FEditor, text);
+        Named<TSourceEditor>(w, "FEditor")->setCursorPosition(0, 0);
+        QTest::keyClicks(Named<TSourceEditor>(w, "FEditor"), text);
         EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(CopyPath()); }, 5000));
         return w;
     }
@@ -78,7 +79,7 @@ TEST_F(MainRecoveryTest, ACopyWrittenWhileModifiedIsOfferedAndRestoredAsModified
     EXPECT_EQ(Script.Choices[0].Buttons[Script.Choices[0].DefaultButton], Text("dialog.recovery.restore"));
     EXPECT_EQ(w.Model().RootNode->GetChild(0)->Content, "unsaved first");
     EXPECT_TRUE(w.IsModified());
-    w.ActionSave->trigger();
+    Named<QAction>(w, "ActionSave")->trigger();
     EXPECT_FALSE(QFile::exists(CopyPath())) << "a save ends the copy's job";
 }
 
@@ -88,8 +89,8 @@ TEST_F(MainRecoveryTest, LaterKeepsTheCopyAndDiscardDeletesIt) {
     TMainForm& later = Reopen(Later);
     EXPECT_EQ(later.Model().RootNode->GetChild(0)->Content, "first");
     EXPECT_FALSE(later.IsModified());
-    later.FEditor->setCursorPosition(0, 0);
-    QTest::keyClicks(later.FEditor, QStringLiteral("other "));
+    Named<TSourceEditor>(later, "FEditor")->setCursorPosition(0, 0);
+    QTest::keyClicks(Named<TSourceEditor>(later, "FEditor"), QStringLiteral("other "));
     QTest::qWait(1500);
     EXPECT_EQ(ReadWholeFile(CopyPath().toStdString()), waiting) << "the copy waiting for a decision stays as it was";
     (void)Reopen(Discard);
@@ -100,14 +101,14 @@ TEST_F(MainRecoveryTest, LaterKeepsTheCopyAndDiscardDeletesIt) {
 TEST_F(MainRecoveryTest, ThrowingTheChangesAwayDeletesTheCopy) {
     TMainForm& w = OpenTypeAndWait(QStringLiteral("unwanted "));
     Script.MessageAnswers.push_back(TMsgAnswer::No);
-    w.ActionNew->trigger();
+    Named<QAction>(w, "ActionNew")->trigger();
     EXPECT_FALSE(QFile::exists(CopyPath()));
 }
 
 TEST_F(MainRecoveryTest, AnUntitledDocumentHasNoCopy) {
     TMainForm& w = Open();
-    w.FEditor->setCursorPosition(0, 0);
-    QTest::keyClicks(w.FEditor, QStringLiteral("typed"));
+    Named<TSourceEditor>(w, "FEditor")->setCursorPosition(0, 0);
+    QTest::keyClicks(Named<TSourceEditor>(w, "FEditor"), QStringLiteral("typed"));
     QTest::qWait(1500);
     EXPECT_FALSE(QDir(QString::fromStdString(RecoveryDir())).exists() &&
                  !QDir(QString::fromStdString(RecoveryDir())).isEmpty());

@@ -4,6 +4,7 @@
 
 #include "editor/usourceeditor.h"
 #include "editor/usynhighlightermarkdown.h"
+#include "windowparts.h"
 
 #include <QCursor>
 #include <QDir>
@@ -29,20 +30,21 @@ protected:
     void FillSampleTree(TMainForm& w) {
         TEntryTreeNode* notes = w.CurrentNode();
         Script.InputAnswers.push_back({true, QStringLiteral("Markdown sample")});
-        w.ActionRename->trigger();
+        Named<QAction>(w, "ActionRename")->trigger();
         w.SelectEntry(notes, false);
-        AddWith(w.ActionAddChild, QStringLiteral("Shopping list"));
-        TEntryTreeNode* projects = AddWith(w.ActionAddSibling, QStringLiteral("Projects"));
-        AddWith(w.ActionAddChild, QStringLiteral("Garden"));
+        AddWith(Named<QAction>(w, "ActionAddChild"), QStringLiteral("Shopping list"));
+        TEntryTreeNode* projects = AddWith(Named<QAction>(w, "ActionAddSibling"), QStringLiteral("Projects"));
+        AddWith(Named<QAction>(w, "ActionAddChild"), QStringLiteral("Garden"));
         w.SelectEntry(projects, false);
-        AddWith(w.ActionAddChild, QStringLiteral("Bookshelf"));
-        AddWith(w.ActionAddSibling, QStringLiteral("Passwords & PINs"));
-        AddWith(w.ActionAddSibling, QStringLiteral("Travel"));
+        AddWith(Named<QAction>(w, "ActionAddChild"), QStringLiteral("Bookshelf"));
+        AddWith(Named<QAction>(w, "ActionAddSibling"), QStringLiteral("Passwords & PINs"));
+        AddWith(Named<QAction>(w, "ActionAddSibling"), QStringLiteral("Travel"));
         w.SelectEntry(notes, false);
-        w.FEditor->setText(QString::fromUtf8(TSynMarkdownSyn::GetSampleSource().data(),
-                                             static_cast<qsizetype>(TSynMarkdownSyn::GetSampleSource().size())));
-        w.FEditor->setCursorPosition(2, 0);
-        QTest::keyClicks(w.FEditor, QStringLiteral("Edited line. "));
+        Named<TSourceEditor>(w, "FEditor")
+            ->setText(QString::fromUtf8(TSynMarkdownSyn::GetSampleSource().data(),
+                                        static_cast<qsizetype>(TSynMarkdownSyn::GetSampleSource().size())));
+        Named<TSourceEditor>(w, "FEditor")->setCursorPosition(2, 0);
+        QTest::keyClicks(Named<TSourceEditor>(w, "FEditor"), QStringLiteral("Edited line. "));
     }
 };
 
@@ -59,10 +61,11 @@ TEST_F(MainScreenshotTest, WritesTheMainWindowAndItsMenus) {
     EXPECT_EQ(window.size(), QSize(1100, 850));
     EXPECT_TRUE(window.save(ScreenshotPath(QStringLiteral("main-window.png"))));
     // The toolbar twice as large, to judge the icons.
-    const QPixmap toolbar = w.FToolBar->grab();
+    const QPixmap toolbar = Named<QToolBar>(w, "FToolBar")->grab();
     EXPECT_TRUE(toolbar.scaled(toolbar.size() * 2).save(ScreenshotPath(QStringLiteral("toolbar.png"))));
 
-    for (QMenu* menu : {w.MenuFile, w.MenuNode, w.MenuTools, w.TreePopupMenu}) {
+    for (QMenu* menu : {Named<QMenu>(w, "MenuFile"), Named<QMenu>(w, "MenuNode"), Named<QMenu>(w, "MenuTools"),
+                        Named<QMenu>(w, "TreePopupMenu")}) {
         menu->popup(w.mapToGlobal(QPoint(40, 40)));
         QApplication::processEvents();
         EXPECT_TRUE(menu->grab().save(ScreenshotPath(menu->objectName() + QStringLiteral(".png"))));

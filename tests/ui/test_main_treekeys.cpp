@@ -2,6 +2,7 @@
 #include "mainwindowfixture.h"
 
 #include "editor/usourceeditor.h"
+#include "windowparts.h"
 
 #include <QMimeData>
 #include <QTest>
@@ -13,13 +14,13 @@ protected:
     // "Welcome", "B", "C" at the top level, the window active and the tree focused on the first.
     TMainForm& OpenActive() {
         TMainForm& w = Open();
-        AddWith(w.ActionAddSibling, QStringLiteral("B"));
-        AddWith(w.ActionAddSibling, QStringLiteral("C"));
+        AddWith(Named<QAction>(w, "ActionAddSibling"), QStringLiteral("B"));
+        AddWith(Named<QAction>(w, "ActionAddSibling"), QStringLiteral("C"));
         w.show();
         w.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
         w.SelectEntry(Root()->GetChild(0), false);
-        w.FTreeView->setFocus();
+        Named<TEntryTreeWidget>(w, "FTreeView")->setFocus();
         return w;
     }
 
@@ -35,42 +36,43 @@ protected:
 TEST_F(TreeKeys, F2RenamesInsertAddsDeleteAsks) {
     TMainForm& w = OpenActive();
     Script.InputAnswers.push_back({true, QStringLiteral("Renamed")});
-    QTest::keyClick(w.FTreeView, Qt::Key_F2);
+    QTest::keyClick(Named<TEntryTreeWidget>(w, "FTreeView"), Qt::Key_F2);
     EXPECT_EQ(Root()->GetChild(0)->Title, "Renamed");
     // Renaming rebuilds the tree without a selection, as the menu command always has.
     w.SelectEntry(Root()->GetChild(0), false);
-    w.FTreeView->setFocus();
+    Named<TEntryTreeWidget>(w, "FTreeView")->setFocus();
     Script.InputAnswers.push_back({true, QStringLiteral("D")});
-    QTest::keyClick(w.FTreeView, Qt::Key_Insert);
+    QTest::keyClick(Named<TEntryTreeWidget>(w, "FTreeView"), Qt::Key_Insert);
     EXPECT_EQ(TopTitles(), "Renamed B C D ");
     EXPECT_EQ(w.CurrentNode()->Title, "D");
     // A new entry takes the focus to the editor, for its text; back in the tree, Delete deletes the entry.
-    w.FTreeView->setFocus();
+    Named<TEntryTreeWidget>(w, "FTreeView")->setFocus();
     Script.MessageAnswers.push_back(TMsgAnswer::Yes);
-    QTest::keyClick(w.FTreeView, Qt::Key_Delete);
+    QTest::keyClick(Named<TEntryTreeWidget>(w, "FTreeView"), Qt::Key_Delete);
     EXPECT_EQ(TopTitles(), "Renamed B C ");
     EXPECT_EQ(Script.Messages.back().Text, Text("dialog.deletenode.message"));
 }
 
 TEST_F(TreeKeys, DeleteInTheEditorDeletesText) {
     TMainForm& w = OpenActive();
-    w.FEditor->setFocus();
-    w.FEditor->setCursorPosition(0, 0);
-    const QString before = w.FEditor->text();
-    QTest::keyClick(w.FEditor, Qt::Key_Delete);
-    EXPECT_EQ(w.FEditor->text(), before.mid(1));
+    Named<TSourceEditor>(w, "FEditor")->setFocus();
+    Named<TSourceEditor>(w, "FEditor")->setCursorPosition(0, 0);
+    const QString before = Named<TSourceEditor>(w, "FEditor")->text();
+    QTest::keyClick(Named<TSourceEditor>(w, "FEditor"), Qt::Key_Delete);
+    EXPECT_EQ(Named<TSourceEditor>(w, "FEditor")->text(), before.mid(1));
     EXPECT_EQ(TopTitles(), "Welcome B C ");
 }
 
 TEST_F(TreeKeys, CtrlShiftArrowsMoveIntoAndOutOf) {
     TMainForm& w = OpenActive();
     w.SelectEntry(Root()->GetChild(1), false);
-    w.FTreeView->setFocus();
-    QTest::keyClick(w.FTreeView, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    Named<TEntryTreeWidget>(w, "FTreeView")->setFocus();
+    QTest::keyClick(Named<TEntryTreeWidget>(w, "FTreeView"), Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(TopTitles(), "Welcome(1) C ");
     EXPECT_EQ(w.CurrentNode()->Title, "B");
-    EXPECT_TRUE(w.FTreeView->hasFocus()) << "a move from the keyboard keeps the tree focused";
-    QTest::keyClick(w.FTreeView, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(Named<TEntryTreeWidget>(w, "FTreeView")->hasFocus())
+        << "a move from the keyboard keeps the tree focused";
+    QTest::keyClick(Named<TEntryTreeWidget>(w, "FTreeView"), Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(TopTitles(), "Welcome B C ");
     EXPECT_TRUE(w.IsModified());
 }
@@ -117,7 +119,7 @@ TEST_F(TreeKeys, TooltipsShowWholeTitles) {
     TMainForm& w = OpenActive();
     const std::string longTitle(300, 'x');
     Script.InputAnswers.push_back({true, QString::fromStdString(longTitle)});
-    w.ActionAddSibling->trigger();
+    Named<QAction>(w, "ActionAddSibling")->trigger();
     EXPECT_EQ(ItemOf(w.CurrentNode())->toolTip(0).toStdString(), longTitle);
 }
 

@@ -4,6 +4,7 @@
 
 #include "editor/usourceeditor.h"
 #include "model/ubackups.h"
+#include "windowparts.h"
 
 #include <QFile>
 #include <QStatusBar>
@@ -14,8 +15,8 @@ namespace {
 const std::string Password = "correct horse";
 
 void Type(TMainForm& w, const QString& text) {
-    w.FEditor->setCursorPosition(0, 0);
-    QTest::keyClicks(w.FEditor, text);
+    Named<TSourceEditor>(w, "FEditor")->setCursorPosition(0, 0);
+    QTest::keyClicks(Named<TSourceEditor>(w, "FEditor"), text);
 }
 
 enum TAnswer { Merge, Overwrite, SaveAs, Cancel };
@@ -66,7 +67,7 @@ protected:
         TMainForm& w = Open();
         Script.OpenAnswers.push_back(path);
         Script.PasswordAnswers.push_back({true, Password});
-        w.ActionOpen->trigger();
+        Named<QAction>(w, "ActionOpen")->trigger();
         Type(w, text);
         return w;
     }
@@ -91,7 +92,7 @@ TEST_F(MainTwoWritersTest, SaveOverAnotherWritersVersionAsksAndFollowsEachAnswer
             Script.SaveAnswers.push_back(elsewhere);
             Script.NewPasswordAnswers.push_back({true, Password});
         }
-        w.ActionSave->trigger();
+        Named<QAction>(w, "ActionSave")->trigger();
 
         ASSERT_EQ(Script.Choices.size(), 1u);
         const TChoiceQuestion& question = Script.Choices.front();
@@ -109,7 +110,7 @@ TEST_F(MainTwoWritersTest, SaveOverAnotherWritersVersionAsksAndFollowsEachAnswer
             EXPECT_EQ(w.CurrentNode()->Title, "One") << "the selection stays on its entry";
             Script.Choices.clear();
             Type(w, QStringLiteral("again "));
-            w.ActionSave->trigger();
+            Named<QAction>(w, "ActionSave")->trigger();
             EXPECT_TRUE(Script.Choices.empty()) << "after the merge the file is the version known";
         }
         Window.reset();
@@ -125,7 +126,7 @@ TEST_F(MainTwoWritersTest, ConflictingTextsKeepBothAndTheFilesOwnPasswordIsAsked
     OtherWriter(path, 0, "their first", "other password");
     Script.ChoiceAnswers.push_back(Merge);
     Script.PasswordAnswers.push_back({true, "other password"});
-    w.ActionSave->trigger();
+    Named<QAction>(w, "ActionSave")->trigger();
     const std::string tree = TreeIn(path);
     EXPECT_EQ(tree.rfind("[One|mine first][One (conflict ", 0), 0u) << tree;
     EXPECT_NE(tree.find(")|their first][Two|second]"), std::string::npos) << tree;
@@ -137,7 +138,7 @@ TEST_F(MainTwoWritersTest, CancelledPasswordOfTheFileStopsTheMergeAndTheSave) {
     OtherWriter(path, 1, "theirs", "other password");
     Script.ChoiceAnswers.push_back(Merge);
     Script.PasswordAnswers.push_back({false, ""});
-    w.ActionSave->trigger();
+    Named<QAction>(w, "ActionSave")->trigger();
     EXPECT_TRUE(w.IsModified());
     EXPECT_EQ(TreeIn(path, "other password"), "[One|first][Two|theirs]");
     EXPECT_EQ(w.Model().RootNode->GetChild(0)->Content, "mine first");
@@ -163,7 +164,7 @@ TEST_F(MainTwoWritersTest, SetPasswordAsksToo) {
     Script.ChoiceAnswers.push_back(Merge);
     Script.PasswordAnswers.push_back({true, Password});
     Script.MessageAnswers.push_back(TMsgAnswer::Ok); // the password-set box
-    w.ActionSetPassword->trigger();
+    Named<QAction>(w, "ActionSetPassword")->trigger();
     EXPECT_EQ(TreeIn(path, "new password"), "[One|mine first][Two|theirs]");
 }
 
@@ -171,11 +172,11 @@ TEST_F(MainTwoWritersTest, AVanishedFileIsSimplyWrittenAndSavesKeepBackups) {
     const QString path = WriteSample(QStringLiteral("notes.lockleaf"));
     TMainForm& w = OpenAndType(path, QStringLiteral("one "));
     QFile::remove(path);
-    w.ActionSave->trigger();
+    Named<QAction>(w, "ActionSave")->trigger();
     EXPECT_EQ(TreeIn(path), "[One|one first][Two|second]");
     EXPECT_FALSE(QFile::exists(BackupFileName(path.toStdString(), 1).c_str()));
     Type(w, QStringLiteral("two "));
-    w.ActionSave->trigger();
+    Named<QAction>(w, "ActionSave")->trigger();
     EXPECT_EQ(TreeIn(path), "[One|two one first][Two|second]");
     EXPECT_EQ(TreeIn(QString::fromStdString(BackupFileName(path.toStdString(), 1))), "[One|one first][Two|second]");
 }
@@ -203,7 +204,7 @@ TEST_F(MainTwoWritersTest, ConflictCopiesOfEachSyncToolAreMergedAndRenamedAfterT
 
     for (const QString& copy : copies)
         EXPECT_TRUE(QFile::exists(PathOf(copy))) << "nothing is renamed before the save";
-    w.ActionSave->trigger();
+    Named<QAction>(w, "ActionSave")->trigger();
     for (const QString& copy : copies) {
         EXPECT_FALSE(QFile::exists(PathOf(copy)));
         EXPECT_EQ(TreeIn(PathOf(copy + ".merged")).substr(0, 5), "[One|") << "a merged copy still opens";

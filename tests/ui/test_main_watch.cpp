@@ -3,6 +3,7 @@
 #include "mainwindowfixture.h"
 
 #include "editor/usourceeditor.h"
+#include "windowparts.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -53,7 +54,7 @@ TEST_F(MainWatchTest, AnUnchangedWindowReloadsInPlaceKeepingWhatTheUserLookedAt)
     TMainForm& w = OpenDocument();
     TEntryTreeNode* two = w.Model().RootNode->GetChild(1);
     w.SelectEntry(two->GetChild(1), false);
-    w.FEditor->setCursorPosition(2, 3);
+    Named<TSourceEditor>(w, "FEditor")->setCursorPosition(2, 3);
     ItemOf(w.Model().RootNode->GetChild(1))->setExpanded(true);
     OtherWriter([](TDataModel& m) {
         m.RootNode->GetChild(0)->Content = "changed elsewhere";
@@ -65,12 +66,12 @@ TEST_F(MainWatchTest, AnUnchangedWindowReloadsInPlaceKeepingWhatTheUserLookedAt)
     EXPECT_EQ(w.CurrentNode()->Title, "Two.2");
     int line = 0;
     int index = 0;
-    w.FEditor->getCursorPosition(&line, &index);
+    Named<TSourceEditor>(w, "FEditor")->getCursorPosition(&line, &index);
     EXPECT_EQ(line, 2);
     EXPECT_EQ(index, 3);
     EXPECT_TRUE(ItemOf(w.Model().RootNode->GetChild(1))->isExpanded());
     EXPECT_TRUE(w.statusBar()->currentMessage().contains(QStringLiteral("notes.lockleaf")));
-    EXPECT_EQ(w.StatusEntries->text(), QStringLiteral("6 entries"));
+    EXPECT_EQ(Named<QLabel>(w, "StatusEntries")->text(), QStringLiteral("6 entries"));
     EXPECT_TRUE(Script.Asked.size() == 1) << "only the password at start-up";
 }
 
@@ -85,29 +86,29 @@ TEST_F(MainWatchTest, AModifiedWindowShowsTheBarInsteadOfAsking) {
         SCOPED_TRACE(c.Button);
         SetUp();
         TMainForm& w = OpenDocument();
-        w.FEditor->setCursorPosition(0, 0);
-        QTest::keyClicks(w.FEditor, QStringLiteral("mine "));
+        Named<TSourceEditor>(w, "FEditor")->setCursorPosition(0, 0);
+        QTest::keyClicks(Named<TSourceEditor>(w, "FEditor"), QStringLiteral("mine "));
         Script.Asked.clear();
         OtherWriter([](TDataModel& m) { m.RootNode->GetChild(2)->Content = "theirs"; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.FChangedBar->isHidden(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Named<QWidget>(w, "FChangedBar")->isHidden(); }, 5000));
         EXPECT_TRUE(Script.Asked.empty()) << "the bar is not a modal question";
-        EXPECT_EQ(w.StatusState->text(), Text("status.changedondisk"));
+        EXPECT_EQ(Named<QLabel>(w, "StatusState")->text(), Text("status.changedondisk"));
         if (std::string(c.Button) == "merge") {
             w.resize(900, 400);
             w.show();
             QTest::qWait(50);
             w.grab().save(QStringLiteral(LOCKLEAF_BINARY_DIR "/tests/main_changedbar.png"));
         }
-        QPushButton* button = std::string(c.Button) == "merge"    ? w.ButtonChangedMerge
-                              : std::string(c.Button) == "reload" ? w.ButtonChangedReload
-                                                                  : w.ButtonChangedIgnore;
+        QPushButton* button = std::string(c.Button) == "merge"    ? Named<QPushButton>(w, "ButtonChangedMerge")
+                              : std::string(c.Button) == "reload" ? Named<QPushButton>(w, "ButtonChangedReload")
+                                                                  : Named<QPushButton>(w, "ButtonChangedIgnore");
         QTest::mouseClick(button, Qt::LeftButton);
-        EXPECT_FALSE(!w.FChangedBar->isHidden());
+        EXPECT_FALSE(!Named<QWidget>(w, "FChangedBar")->isHidden());
         EXPECT_EQ(w.Model().RootNode->GetChild(0)->Content, c.FirstText);
         EXPECT_EQ(w.IsModified(), c.Modified);
         EXPECT_EQ(w.Model().RootNode->GetChild(2)->Content, std::string(c.Button) == "ignore" ? "third" : "theirs");
         QTest::qWait(500);
-        EXPECT_FALSE(!w.FChangedBar->isHidden()) << "the same version is not reported twice";
+        EXPECT_FALSE(!Named<QWidget>(w, "FChangedBar")->isHidden()) << "the same version is not reported twice";
         Window.reset();
     }
 }
@@ -126,17 +127,18 @@ TEST_F(MainWatchTest, TheStatusBarShowsStateEntriesAndCaret) {
     TMainForm& w = OpenDocument();
     w.resize(900, 500);
     w.show();
-    EXPECT_EQ(w.StatusState->text(), Text("status.saved"));
-    EXPECT_EQ(w.StatusEntries->text(), QStringLiteral("5 entries"));
+    EXPECT_EQ(Named<QLabel>(w, "StatusState")->text(), Text("status.saved"));
+    EXPECT_EQ(Named<QLabel>(w, "StatusEntries")->text(), QStringLiteral("5 entries"));
     w.SelectEntry(w.Model().RootNode->GetChild(1)->GetChild(1), false);
-    w.FEditor->setCursorPosition(1, 4);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.StatusCaret->text() == QStringLiteral("Ln 2, Col 5"); }, 2000))
-        << w.StatusCaret->text().toStdString();
-    QTest::keyClicks(w.FEditor, QStringLiteral("x"));
-    EXPECT_EQ(w.StatusState->text(), Text("status.modified"));
+    Named<TSourceEditor>(w, "FEditor")->setCursorPosition(1, 4);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return Named<QLabel>(w, "StatusCaret")->text() == QStringLiteral("Ln 2, Col 5"); }, 2000))
+        << Named<QLabel>(w, "StatusCaret")->text().toStdString();
+    QTest::keyClicks(Named<TSourceEditor>(w, "FEditor"), QStringLiteral("x"));
+    EXPECT_EQ(Named<QLabel>(w, "StatusState")->text(), Text("status.modified"));
     Script.InputAnswers.push_back({true, QStringLiteral("New")});
-    w.ActionAddSibling->trigger();
-    EXPECT_EQ(w.StatusEntries->text(), QStringLiteral("6 entries"));
+    Named<QAction>(w, "ActionAddSibling")->trigger();
+    EXPECT_EQ(Named<QLabel>(w, "StatusEntries")->text(), QStringLiteral("6 entries"));
     QTest::qWait(50);
     w.grab().save(QStringLiteral(LOCKLEAF_BINARY_DIR "/tests/main_statusbar.png"));
 }

@@ -4,6 +4,7 @@
 
 #include "editor/usourceeditor.h"
 #include "ui/uimages.h"
+#include "windowparts.h"
 
 #include <QClipboard>
 #include <QHelpEvent>
@@ -34,23 +35,23 @@ QString Untitled() {
 
 TEST_F(MainWindowTest, StartsWithTheDefaultEntrySelectedAndUnmodified) {
     TMainForm& w = Open();
-    ASSERT_EQ(w.FTreeView->topLevelItemCount(), 1);
-    QTreeWidgetItem* item = w.FTreeView->topLevelItem(0);
+    ASSERT_EQ(Named<TEntryTreeWidget>(w, "FTreeView")->topLevelItemCount(), 1);
+    QTreeWidgetItem* item = Named<TEntryTreeWidget>(w, "FTreeView")->topLevelItem(0);
     EXPECT_EQ(item->text(0), Text("tree.defaultnode"));
     EXPECT_TRUE(item->isSelected());
     EXPECT_EQ(ImageIndexOf(item), ImgLeaf);
     ASSERT_EQ(Root()->ChildCount(), 1);
     EXPECT_EQ(w.CurrentNode(), Root()->GetChild(0));
-    EXPECT_EQ(w.FEditor->text().toStdString(), Root()->GetChild(0)->Content);
-    EXPECT_FALSE(w.FEditor->text().isEmpty());
-    EXPECT_TRUE(w.FEditor->isEnabled());
+    EXPECT_EQ(Named<TSourceEditor>(w, "FEditor")->text().toStdString(), Root()->GetChild(0)->Content);
+    EXPECT_FALSE(Named<TSourceEditor>(w, "FEditor")->text().isEmpty());
+    EXPECT_TRUE(Named<TSourceEditor>(w, "FEditor")->isEnabled());
     EXPECT_FALSE(w.IsModified());
     EXPECT_EQ(w.windowTitle(), Untitled());
     EXPECT_TRUE(w.FileName().isEmpty());
     EXPECT_EQ(w.size(), QSize(1100, 850));
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    EXPECT_EQ(w.FSplitter->sizes().constFirst(), 320);
+    EXPECT_EQ(Named<QSplitter>(w, "FSplitter")->sizes().constFirst(), 320);
 }
 
 TEST_F(MainWindowTest, StartUpDoesNotMoveTheFocusToTheEditor) {
@@ -58,87 +59,90 @@ TEST_F(MainWindowTest, StartUpDoesNotMoveTheFocusToTheEditor) {
     w.show();
     QApplication::setActiveWindow(&w);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    EXPECT_FALSE(w.FEditor->hasFocus());
+    EXPECT_FALSE(Named<TSourceEditor>(w, "FEditor")->hasFocus());
 }
 
 TEST_F(MainWindowTest, ArgumentNamingNoFileIsIgnoredWithoutQuestions) {
     TMainForm& w = Open({PathOf(QStringLiteral("missing.lockleaf"))});
     EXPECT_TRUE(Script.Asked.empty());
     EXPECT_TRUE(w.FileName().isEmpty());
-    EXPECT_EQ(w.FTreeView->topLevelItemCount(), 1);
+    EXPECT_EQ(Named<TEntryTreeWidget>(w, "FTreeView")->topLevelItemCount(), 1);
 }
 
 TEST_F(MainWindowTest, ToolbarMenusAndPopupHoldTheCommandsInOrder) {
     TMainForm& w = Open();
-    EXPECT_EQ(ObjectNames(w.FToolBar->actions()), QStringList({"ActionNew",
-                                                               "ActionOpen",
-                                                               "ActionSave",
-                                                               "|",
-                                                               "ActionAddSibling",
-                                                               "ActionNewSibling",
-                                                               "ActionAddChild",
-                                                               "ActionDelete",
-                                                               "|",
-                                                               "ActionMoveUp",
-                                                               "ActionMoveDown",
-                                                               "|",
-                                                               "ActionSearch",
-                                                               "|",
-                                                               "ActionTextEncryption",
-                                                               "|",
-                                                               "ActionCut",
-                                                               "ActionCopy",
-                                                               "ActionPaste",
-                                                               "|",
-                                                               "ActionAbout"}));
+    EXPECT_EQ(ObjectNames(Named<QToolBar>(w, "FToolBar")->actions()), QStringList({"ActionNew",
+                                                                                   "ActionOpen",
+                                                                                   "ActionSave",
+                                                                                   "|",
+                                                                                   "ActionAddSibling",
+                                                                                   "ActionNewSibling",
+                                                                                   "ActionAddChild",
+                                                                                   "ActionDelete",
+                                                                                   "|",
+                                                                                   "ActionMoveUp",
+                                                                                   "ActionMoveDown",
+                                                                                   "|",
+                                                                                   "ActionSearch",
+                                                                                   "|",
+                                                                                   "ActionTextEncryption",
+                                                                                   "|",
+                                                                                   "ActionCut",
+                                                                                   "ActionCopy",
+                                                                                   "ActionPaste",
+                                                                                   "|",
+                                                                                   "ActionAbout"}));
     EXPECT_EQ(ObjectNames(w.menuBar()->actions()), QStringList({"", "", "", "", "", ""}));
-    EXPECT_EQ(w.menuBar()->actions().at(0)->menu(), w.MenuFile);
+    EXPECT_EQ(w.menuBar()->actions().at(0)->menu(), Named<QMenu>(w, "MenuFile"));
     // The View menu comes between Node and Tools.
-    EXPECT_EQ(w.menuBar()->actions().at(2)->menu(), w.MenuNode);
-    EXPECT_EQ(w.menuBar()->actions().at(3)->menu(), w.MenuView);
-    EXPECT_EQ(w.menuBar()->actions().at(4)->menu(), w.MenuTools);
-    EXPECT_EQ(w.menuBar()->actions().at(5)->menu(), w.MenuHelp);
-    EXPECT_EQ(ObjectNames(w.MenuFile->actions()),
+    EXPECT_EQ(w.menuBar()->actions().at(2)->menu(), Named<QMenu>(w, "MenuNode"));
+    EXPECT_EQ(w.menuBar()->actions().at(3)->menu(), Named<QMenu>(w, "MenuView"));
+    EXPECT_EQ(w.menuBar()->actions().at(4)->menu(), Named<QMenu>(w, "MenuTools"));
+    EXPECT_EQ(w.menuBar()->actions().at(5)->menu(), Named<QMenu>(w, "MenuHelp"));
+    EXPECT_EQ(ObjectNames(Named<QMenu>(w, "MenuFile")->actions()),
               QStringList({"ActionNew", "ActionOpen", "ActionSave", "ActionSaveAs", "|", "ActionImport", "ActionExport",
                            "ActionPrint", "|", "", "|", "ActionLock", "|", "ActionExit"}));
-    EXPECT_EQ(w.MenuFile->actions().at(9)->menu(), w.MenuFileRecent);
-    EXPECT_EQ(ObjectNames(w.MenuEdit->actions()),
+    EXPECT_EQ(Named<QMenu>(w, "MenuFile")->actions().at(9)->menu(), Named<QMenu>(w, "MenuFileRecent"));
+    EXPECT_EQ(ObjectNames(Named<QMenu>(w, "MenuEdit")->actions()),
               QStringList({"ActionUndo", "ActionRedo", "|", "ActionCut", "ActionCopy", "ActionPaste", "ActionSelectAll",
                            "|", "ActionFindInEntry", "ActionReplace", "ActionFindNext", "ActionFindPrevious"}));
-    EXPECT_EQ(ObjectNames(w.MenuView->actions()),
+    EXPECT_EQ(ObjectNames(Named<QMenu>(w, "MenuView")->actions()),
               QStringList({"ActionPreview", "|", "ActionWordWrap", "ActionLineNumbers", "|", "ActionZoomIn",
                            "ActionZoomOut", "ActionZoomReset"}));
-    EXPECT_EQ(ObjectNames(w.MenuNode->actions()),
+    EXPECT_EQ(ObjectNames(Named<QMenu>(w, "MenuNode")->actions()),
               QStringList({"ActionAddSibling", "ActionNewSibling", "ActionAddChild", "ActionRename", "ActionDelete",
                            "ActionMoveUp", "ActionMoveDown"}));
-    EXPECT_EQ(ObjectNames(w.MenuTools->actions()),
+    EXPECT_EQ(ObjectNames(Named<QMenu>(w, "MenuTools")->actions()),
               QStringList({"ActionSetPassword", "|", "ActionPasswordGen", "ActionSearch", "ActionSettings",
                            "ActionTextEncryption"}));
-    EXPECT_EQ(ObjectNames(w.MenuHelp->actions()), QStringList({"ActionCheckUpdates", "|", "ActionAbout"}));
-    EXPECT_EQ(ObjectNames(w.TreePopupMenu->actions()),
+    EXPECT_EQ(ObjectNames(Named<QMenu>(w, "MenuHelp")->actions()),
+              QStringList({"ActionCheckUpdates", "|", "ActionAbout"}));
+    EXPECT_EQ(ObjectNames(Named<QMenu>(w, "TreePopupMenu")->actions()),
               QStringList({"ActionAddSibling", "ActionNewSibling", "ActionAddChild", "|", "ActionRename",
                            "ActionDelete", "|", "ActionMoveUp", "ActionMoveDown"}));
 }
 
 TEST_F(MainWindowTest, CatalogueTextsAndShortcutsAreApplied) {
     TMainForm& w = Open();
-    EXPECT_EQ(w.MenuFile->title(), Text("menu.file"));
-    EXPECT_EQ(w.MenuHelp->title(), Text("menu.help"));
-    EXPECT_EQ(w.MenuFileRecent->title(), Text("menu.file.recent"));
-    EXPECT_EQ(w.ActionNew->text(), Text("menu.file.new"));
-    EXPECT_EQ(w.ActionNew->toolTip(), Text("tooltip.new"));
-    EXPECT_EQ(w.ActionSetPassword->statusTip(), Text("menu.encryption.setpassword"));
+    EXPECT_EQ(Named<QMenu>(w, "MenuFile")->title(), Text("menu.file"));
+    EXPECT_EQ(Named<QMenu>(w, "MenuHelp")->title(), Text("menu.help"));
+    EXPECT_EQ(Named<QMenu>(w, "MenuFileRecent")->title(), Text("menu.file.recent"));
+    EXPECT_EQ(Named<QAction>(w, "ActionNew")->text(), Text("menu.file.new"));
+    EXPECT_EQ(Named<QAction>(w, "ActionNew")->toolTip(), Text("tooltip.new"));
+    EXPECT_EQ(Named<QAction>(w, "ActionSetPassword")->statusTip(), Text("menu.encryption.setpassword"));
     // The product name stands for {0} in both texts of About.
-    EXPECT_EQ(w.ActionAbout->text().toStdString(), TranslateFmt("menu.help.about", {"KV-Lockleaf"}));
-    EXPECT_TRUE(w.ActionAbout->text().contains(QStringLiteral("KV-Lockleaf")));
-    EXPECT_TRUE(w.ActionAbout->toolTip().contains(QStringLiteral("KV-Lockleaf")));
-    EXPECT_TRUE(w.ActionSearch->statusTip().isEmpty());
+    EXPECT_EQ(Named<QAction>(w, "ActionAbout")->text().toStdString(), TranslateFmt("menu.help.about", {"KV-Lockleaf"}));
+    EXPECT_TRUE(Named<QAction>(w, "ActionAbout")->text().contains(QStringLiteral("KV-Lockleaf")));
+    EXPECT_TRUE(Named<QAction>(w, "ActionAbout")->toolTip().contains(QStringLiteral("KV-Lockleaf")));
+    EXPECT_TRUE(Named<QAction>(w, "ActionSearch")->statusTip().isEmpty());
 
     const std::pair<QAction*, const char*> shortcuts[] = {
-        {w.ActionNew, "Ctrl+N"},          {w.ActionOpen, "Ctrl+O"},    {w.ActionSave, "Ctrl+S"},
-        {w.ActionSaveAs, "Ctrl+Shift+S"}, {w.ActionMoveUp, "Ctrl+Up"}, {w.ActionMoveDown, "Ctrl+Down"},
-        {w.ActionCut, "Ctrl+X"},          {w.ActionCopy, "Ctrl+C"},    {w.ActionPaste, "Ctrl+V"},
-        {w.ActionSearch, "Ctrl+F"},       {w.ActionExit, ""},          {w.ActionRename, ""}};
+        {Named<QAction>(w, "ActionNew"), "Ctrl+N"},     {Named<QAction>(w, "ActionOpen"), "Ctrl+O"},
+        {Named<QAction>(w, "ActionSave"), "Ctrl+S"},    {Named<QAction>(w, "ActionSaveAs"), "Ctrl+Shift+S"},
+        {Named<QAction>(w, "ActionMoveUp"), "Ctrl+Up"}, {Named<QAction>(w, "ActionMoveDown"), "Ctrl+Down"},
+        {Named<QAction>(w, "ActionCut"), "Ctrl+X"},     {Named<QAction>(w, "ActionCopy"), "Ctrl+C"},
+        {Named<QAction>(w, "ActionPaste"), "Ctrl+V"},   {Named<QAction>(w, "ActionSearch"), "Ctrl+F"},
+        {Named<QAction>(w, "ActionExit"), ""},          {Named<QAction>(w, "ActionRename"), ""}};
     for (const auto& [action, keys] : shortcuts)
         EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(keys))) << action->objectName().toStdString();
 }
@@ -154,29 +158,30 @@ TEST_F(MainWindowTest, EveryActionHasTheCaptionHintAndImageOfItsRow) {
     const QString about = QString::fromStdString(TranslateFmt("menu.help.about", {"KV-Lockleaf"}));
     const QString aboutHint = QString::fromStdString(TranslateFmt("tooltip.about", {"KV-Lockleaf"}));
     const Row rows[] = {
-        {w.ActionNew, Text("menu.file.new"), Text("tooltip.new"), ImgNew},
-        {w.ActionOpen, Text("menu.file.open"), Text("tooltip.open"), ImgOpen},
-        {w.ActionSave, Text("menu.file.save"), Text("tooltip.save"), ImgSave},
-        {w.ActionSaveAs, Text("menu.file.saveas"), {}, -1},
-        {w.ActionExit, Text("menu.file.exit"), {}, ImgExit},
-        {w.ActionAbout, about, aboutHint, ImgAbout},
-        {w.ActionCheckUpdates, Text("menu.help.checkupdates"), {}, -1},
-        {w.ActionAddSibling, Text("popup.newmainnode"), Text("tooltip.newmainnode"), ImgAddSibling},
-        {w.ActionNewSibling, Text("popup.newsibling"), Text("tooltip.newsibling"), ImgNewSibling},
-        {w.ActionAddChild, Text("popup.newchild"), Text("tooltip.newchild"), ImgAddChild},
-        {w.ActionRename, Text("popup.editnode"), Text("tooltip.editnode"), -1},
-        {w.ActionDelete, Text("popup.deletenode"), Text("tooltip.deletenode"), ImgDelete},
-        {w.ActionMoveUp, Text("menu.edit.moveup"), Text("tooltip.moveup"), ImgMoveUp},
-        {w.ActionMoveDown, Text("menu.edit.movedown"), Text("tooltip.movedown"), ImgMoveDown},
-        {w.ActionCut, Text("menu.edit.cut"), Text("tooltip.cut"), ImgCut},
-        {w.ActionCopy, Text("menu.edit.copy"), Text("tooltip.copy"), ImgCopy},
-        {w.ActionPaste, Text("menu.edit.paste"), Text("tooltip.paste"), ImgPaste},
-        {w.ActionPasswordGen, Text("menu.encryption.passwordgen"), {}, -1},
-        {w.ActionSearch, Text("menu.tools.search"), {}, ImgSearch},
-        {w.ActionSettings, Text("menu.edit.settings"), {}, -1},
-        {w.ActionSetPassword, Text("menu.encryption.setpassword"), Text("menu.encryption.setpassword"), -1},
-        {w.ActionTextEncryption, Text("menu.encryption.textencryption"), Text("menu.encryption.textencryption"),
-         ImgTextEncryption},
+        {Named<QAction>(w, "ActionNew"), Text("menu.file.new"), Text("tooltip.new"), ImgNew},
+        {Named<QAction>(w, "ActionOpen"), Text("menu.file.open"), Text("tooltip.open"), ImgOpen},
+        {Named<QAction>(w, "ActionSave"), Text("menu.file.save"), Text("tooltip.save"), ImgSave},
+        {Named<QAction>(w, "ActionSaveAs"), Text("menu.file.saveas"), {}, -1},
+        {Named<QAction>(w, "ActionExit"), Text("menu.file.exit"), {}, ImgExit},
+        {Named<QAction>(w, "ActionAbout"), about, aboutHint, ImgAbout},
+        {Named<QAction>(w, "ActionCheckUpdates"), Text("menu.help.checkupdates"), {}, -1},
+        {Named<QAction>(w, "ActionAddSibling"), Text("popup.newmainnode"), Text("tooltip.newmainnode"), ImgAddSibling},
+        {Named<QAction>(w, "ActionNewSibling"), Text("popup.newsibling"), Text("tooltip.newsibling"), ImgNewSibling},
+        {Named<QAction>(w, "ActionAddChild"), Text("popup.newchild"), Text("tooltip.newchild"), ImgAddChild},
+        {Named<QAction>(w, "ActionRename"), Text("popup.editnode"), Text("tooltip.editnode"), -1},
+        {Named<QAction>(w, "ActionDelete"), Text("popup.deletenode"), Text("tooltip.deletenode"), ImgDelete},
+        {Named<QAction>(w, "ActionMoveUp"), Text("menu.edit.moveup"), Text("tooltip.moveup"), ImgMoveUp},
+        {Named<QAction>(w, "ActionMoveDown"), Text("menu.edit.movedown"), Text("tooltip.movedown"), ImgMoveDown},
+        {Named<QAction>(w, "ActionCut"), Text("menu.edit.cut"), Text("tooltip.cut"), ImgCut},
+        {Named<QAction>(w, "ActionCopy"), Text("menu.edit.copy"), Text("tooltip.copy"), ImgCopy},
+        {Named<QAction>(w, "ActionPaste"), Text("menu.edit.paste"), Text("tooltip.paste"), ImgPaste},
+        {Named<QAction>(w, "ActionPasswordGen"), Text("menu.encryption.passwordgen"), {}, -1},
+        {Named<QAction>(w, "ActionSearch"), Text("menu.tools.search"), {}, ImgSearch},
+        {Named<QAction>(w, "ActionSettings"), Text("menu.edit.settings"), {}, -1},
+        {Named<QAction>(w, "ActionSetPassword"), Text("menu.encryption.setpassword"),
+         Text("menu.encryption.setpassword"), -1},
+        {Named<QAction>(w, "ActionTextEncryption"), Text("menu.encryption.textencryption"),
+         Text("menu.encryption.textencryption"), ImgTextEncryption},
     };
     for (const Row& row : rows) {
         const std::string name = row.Action->objectName().toStdString();
@@ -187,9 +192,10 @@ TEST_F(MainWindowTest, EveryActionHasTheCaptionHintAndImageOfItsRow) {
         else
             EXPECT_EQ(row.Action->icon().cacheKey(), ToolImage(row.Image).cacheKey()) << name;
     }
-    const std::pair<QMenu*, const char*> menus[] = {{w.MenuFile, "menu.file"}, {w.MenuEdit, "menu.edit"},
-                                                    {w.MenuNode, "menu.node"}, {w.MenuTools, "menu.tools"},
-                                                    {w.MenuHelp, "menu.help"}, {w.MenuFileRecent, "menu.file.recent"}};
+    const std::pair<QMenu*, const char*> menus[] = {
+        {Named<QMenu>(w, "MenuFile"), "menu.file"}, {Named<QMenu>(w, "MenuEdit"), "menu.edit"},
+        {Named<QMenu>(w, "MenuNode"), "menu.node"}, {Named<QMenu>(w, "MenuTools"), "menu.tools"},
+        {Named<QMenu>(w, "MenuHelp"), "menu.help"}, {Named<QMenu>(w, "MenuFileRecent"), "menu.file.recent"}};
     for (const auto& [menu, key] : menus)
         EXPECT_EQ(menu->title(), Text(key)) << key;
 }
@@ -200,14 +206,14 @@ TEST_F(MainWindowTest, ToolbarButtonsWithoutHintShowNoTooltip) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     const auto tooltipOf = [&](QAction* action) {
         QToolTip::hideText();
-        QWidget* button = w.FToolBar->widgetForAction(action);
+        QWidget* button = Named<QToolBar>(w, "FToolBar")->widgetForAction(action);
         QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), button->mapToGlobal(QPoint(4, 4)));
         QApplication::sendEvent(button, &help);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
     // Search first: a tooltip, once shown, stays visible for a moment after hiding it.
-    EXPECT_EQ(tooltipOf(w.ActionSearch), QString());
-    EXPECT_EQ(tooltipOf(w.ActionNew), Text("tooltip.new"));
+    EXPECT_EQ(tooltipOf(Named<QAction>(w, "ActionSearch")), QString());
+    EXPECT_EQ(tooltipOf(Named<QAction>(w, "ActionNew")), Text("tooltip.new"));
     QToolTip::hideText();
 }
 
@@ -230,33 +236,33 @@ TEST_F(MainWindowTest, TypingMarksModifiedOnceAndStoresTheTextAtOnce) {
     EXPECT_FALSE(w.IsModified()) << "showing an entry is no edit";
     EXPECT_EQ(w.windowTitle(), Untitled());
 
-    w.FEditor->setCursorPosition(0, 1);
-    QTest::keyClicks(w.FEditor, QStringLiteral("ab"));
+    Named<TSourceEditor>(w, "FEditor")->setCursorPosition(0, 1);
+    QTest::keyClicks(Named<TSourceEditor>(w, "FEditor"), QStringLiteral("ab"));
     EXPECT_TRUE(w.IsModified());
     EXPECT_EQ(welcome->Content, "xab");
     EXPECT_EQ(w.windowTitle(), Untitled() + QStringLiteral(" *"));
-    QTest::keyClicks(w.FEditor, QStringLiteral("c"));
+    QTest::keyClicks(Named<TSourceEditor>(w, "FEditor"), QStringLiteral("c"));
     EXPECT_EQ(w.windowTitle(), Untitled() + QStringLiteral(" *"));
 }
 
 TEST_F(MainWindowTest, SelectingAnotherEntryShowsItsTextAndTypedTextStays) {
     TMainForm& w = Open();
     TEntryTreeNode* first = w.CurrentNode();
-    TEntryTreeNode* second = AddWith(w.ActionAddSibling, QStringLiteral("Second"));
+    TEntryTreeNode* second = AddWith(Named<QAction>(w, "ActionAddSibling"), QStringLiteral("Second"));
     second->Content = "second text";
     first->Content = "first text";
     w.SelectEntry(first, false);
-    EXPECT_EQ(w.FEditor->text(), QStringLiteral("first text"));
+    EXPECT_EQ(Named<TSourceEditor>(w, "FEditor")->text(), QStringLiteral("first text"));
 
     // Typing into the first entry goes into the model; selecting away and back shows it.
-    w.FEditor->setCursorPosition(0, 0);
-    QTest::keyClicks(w.FEditor, QStringLiteral(">"));
+    Named<TSourceEditor>(w, "FEditor")->setCursorPosition(0, 0);
+    QTest::keyClicks(Named<TSourceEditor>(w, "FEditor"), QStringLiteral(">"));
     EXPECT_EQ(first->Content, ">first text");
-    w.FTreeView->setCurrentItem(ItemOf(second));
+    Named<TEntryTreeWidget>(w, "FTreeView")->setCurrentItem(ItemOf(second));
     EXPECT_EQ(w.CurrentNode(), second);
-    EXPECT_EQ(w.FEditor->text(), QStringLiteral("second text"));
-    w.FTreeView->setCurrentItem(ItemOf(first));
-    EXPECT_EQ(w.FEditor->text(), QStringLiteral(">first text"));
+    EXPECT_EQ(Named<TSourceEditor>(w, "FEditor")->text(), QStringLiteral("second text"));
+    Named<TEntryTreeWidget>(w, "FTreeView")->setCurrentItem(ItemOf(first));
+    EXPECT_EQ(Named<TSourceEditor>(w, "FEditor")->text(), QStringLiteral(">first text"));
     EXPECT_EQ(second->Content, "second text");
 }
 
@@ -265,34 +271,34 @@ TEST_F(MainWindowTest, SelectingAnotherEntryShowsItsTextAndTypedTextStays) {
 TEST_F(MainWindowTest, AddSiblingAppendsTopLevelAndSelectsIt) {
     TMainForm& w = Open();
     TEntryTreeNode* welcome = w.CurrentNode();
-    TEntryTreeNode* child = AddWith(w.ActionAddChild, QStringLiteral("Child"));
+    TEntryTreeNode* child = AddWith(Named<QAction>(w, "ActionAddChild"), QStringLiteral("Child"));
     ASSERT_EQ(child->Parent, welcome);
     // Whatever is selected, Add Sibling appends at the top level.
-    TEntryTreeNode* added = AddWith(w.ActionAddSibling, QStringLiteral("Added"));
+    TEntryTreeNode* added = AddWith(Named<QAction>(w, "ActionAddSibling"), QStringLiteral("Added"));
     EXPECT_EQ(added->Parent, Root());
     EXPECT_EQ(Root()->IndexOfChild(added), 1);
     EXPECT_EQ(added->Title, "Added");
     EXPECT_TRUE(added->Content.empty());
     EXPECT_TRUE(ItemOf(added)->isSelected());
-    EXPECT_TRUE(w.FEditor->isEnabled());
-    EXPECT_TRUE(w.FEditor->text().isEmpty());
+    EXPECT_TRUE(Named<TSourceEditor>(w, "FEditor")->isEnabled());
+    EXPECT_TRUE(Named<TSourceEditor>(w, "FEditor")->text().isEmpty());
     EXPECT_TRUE(w.IsModified());
 }
 
 TEST_F(MainWindowTest, NewSiblingAppendsToTheParentsEndNotAfterTheCurrentEntry) {
     TMainForm& w = Open();
     TEntryTreeNode* a = w.CurrentNode();
-    AddWith(w.ActionAddSibling, QStringLiteral("B"));
+    AddWith(Named<QAction>(w, "ActionAddSibling"), QStringLiteral("B"));
     w.SelectEntry(a, false);
-    TEntryTreeNode* c = AddWith(w.ActionNewSibling, QStringLiteral("C"));
+    TEntryTreeNode* c = AddWith(Named<QAction>(w, "ActionNewSibling"), QStringLiteral("C"));
     EXPECT_EQ(Root()->IndexOfChild(c), 2);
 
     w.SelectEntry(a, false);
-    TEntryTreeNode* a1 = AddWith(w.ActionAddChild, QStringLiteral("A1"));
+    TEntryTreeNode* a1 = AddWith(Named<QAction>(w, "ActionAddChild"), QStringLiteral("A1"));
     w.SelectEntry(a, false);
-    AddWith(w.ActionAddChild, QStringLiteral("A2"));
+    AddWith(Named<QAction>(w, "ActionAddChild"), QStringLiteral("A2"));
     w.SelectEntry(a1, false);
-    TEntryTreeNode* a3 = AddWith(w.ActionNewSibling, QStringLiteral("A3"));
+    TEntryTreeNode* a3 = AddWith(Named<QAction>(w, "ActionNewSibling"), QStringLiteral("A3"));
     EXPECT_EQ(a3->Parent, a);
     EXPECT_EQ(a->IndexOfChild(a3), 2);
     EXPECT_EQ(w.CurrentNode(), a3);
@@ -301,14 +307,15 @@ TEST_F(MainWindowTest, NewSiblingAppendsToTheParentsEndNotAfterTheCurrentEntry) 
 TEST_F(MainWindowTest, NewSiblingWithoutSelectionWarnsAndChangesNothing) {
     TMainForm& w = Open();
     Script.InputAnswers.push_back({true, QStringLiteral("")});
-    w.ActionRename->trigger(); // an empty answer renames nothing and leaves the selection
+    Named<QAction>(w, "ActionRename")->trigger(); // an empty answer renames nothing and leaves the selection
     ASSERT_NE(w.CurrentNode(), nullptr);
     Script.InputAnswers.push_back({false, {}});
-    w.ActionRename->trigger(); // cancelled: the old title stays, but the tree is rebuilt without selection
+    Named<QAction>(w, "ActionRename")
+        ->trigger(); // cancelled: the old title stays, but the tree is rebuilt without selection
     ASSERT_EQ(w.CurrentNode(), nullptr);
 
     Script.MessageAnswers.push_back(TMsgAnswer::Ok);
-    w.ActionNewSibling->trigger();
+    Named<QAction>(w, "ActionNewSibling")->trigger();
     ASSERT_EQ(Script.Messages.size(), 1u);
     EXPECT_EQ(Script.Messages[0].Kind, TMsgKind::Warning);
     EXPECT_TRUE(Script.Messages[0].Title.isEmpty());
@@ -318,7 +325,8 @@ TEST_F(MainWindowTest, NewSiblingWithoutSelectionWarnsAndChangesNothing) {
 
 TEST_F(MainWindowTest, CancelledOrEmptyTitleAddsNothing) {
     TMainForm& w = Open();
-    for (QAction* action : {w.ActionAddSibling, w.ActionNewSibling, w.ActionAddChild}) {
+    for (QAction* action : {Named<QAction>(w, "ActionAddSibling"), Named<QAction>(w, "ActionNewSibling"),
+                            Named<QAction>(w, "ActionAddChild")}) {
         Script.InputAnswers.push_back({false, QStringLiteral("ignored")});
         action->trigger();
         Script.InputAnswers.push_back({true, QString()});
@@ -334,18 +342,18 @@ TEST_F(MainWindowTest, RenameLeavesNothingSelected) {
     TMainForm& w = Open();
     TEntryTreeNode* entry = w.CurrentNode();
     Script.InputAnswers.push_back({true, QStringLiteral("Renamed")});
-    w.ActionRename->trigger();
+    Named<QAction>(w, "ActionRename")->trigger();
     EXPECT_EQ(entry->Title, "Renamed");
-    EXPECT_EQ(w.FTreeView->topLevelItem(0)->text(0), QStringLiteral("Renamed"));
+    EXPECT_EQ(Named<TEntryTreeWidget>(w, "FTreeView")->topLevelItem(0)->text(0), QStringLiteral("Renamed"));
     EXPECT_EQ(w.CurrentNode(), nullptr);
-    EXPECT_TRUE(w.FTreeView->selectedItems().isEmpty());
-    EXPECT_FALSE(w.FEditor->isEnabled());
-    EXPECT_TRUE(w.FEditor->text().isEmpty());
+    EXPECT_TRUE(Named<TEntryTreeWidget>(w, "FTreeView")->selectedItems().isEmpty());
+    EXPECT_FALSE(Named<TSourceEditor>(w, "FEditor")->isEnabled());
+    EXPECT_TRUE(Named<TSourceEditor>(w, "FEditor")->text().isEmpty());
     EXPECT_TRUE(w.IsModified());
 
     // Nothing selected: Rename and Delete do nothing, without asking.
-    w.ActionRename->trigger();
-    w.ActionDelete->trigger();
+    Named<QAction>(w, "ActionRename")->trigger();
+    Named<QAction>(w, "ActionDelete")->trigger();
     EXPECT_EQ(Script.Asked.size(), 1u);
 }
 
@@ -354,21 +362,21 @@ TEST_F(MainWindowTest, CancelledRenameKeepsTheTitleButMarksAndRebuilds) {
     TEntryTreeNode* entry = w.CurrentNode();
     const std::string title = entry->Title;
     Script.InputAnswers.push_back({false, QStringLiteral("not taken")});
-    w.ActionRename->trigger();
+    Named<QAction>(w, "ActionRename")->trigger();
     EXPECT_EQ(entry->Title, title);
     EXPECT_TRUE(w.IsModified());
     EXPECT_EQ(w.CurrentNode(), nullptr);
-    EXPECT_FALSE(w.FEditor->isEnabled());
+    EXPECT_FALSE(Named<TSourceEditor>(w, "FEditor")->isEnabled());
 }
 
 TEST_F(MainWindowTest, DeleteAsksAndRemovesTheSubtree) {
     TMainForm& w = Open();
     TEntryTreeNode* welcome = w.CurrentNode();
-    AddWith(w.ActionAddChild, QStringLiteral("Child"));
+    AddWith(Named<QAction>(w, "ActionAddChild"), QStringLiteral("Child"));
     w.SelectEntry(welcome, false);
 
     Script.MessageAnswers.push_back(TMsgAnswer::No);
-    w.ActionDelete->trigger();
+    Named<QAction>(w, "ActionDelete")->trigger();
     EXPECT_EQ(Root()->ChildCount(), 1);
     EXPECT_EQ(w.CurrentNode(), welcome);
     ASSERT_EQ(Script.Messages.size(), 1u);
@@ -377,16 +385,16 @@ TEST_F(MainWindowTest, DeleteAsksAndRemovesTheSubtree) {
     EXPECT_EQ(Script.Messages[0].Text, Text("dialog.deletenode.message"));
 
     Script.MessageAnswers.push_back(TMsgAnswer::Yes);
-    w.ActionDelete->trigger();
+    Named<QAction>(w, "ActionDelete")->trigger();
     EXPECT_EQ(Root()->ChildCount(), 0);
-    EXPECT_EQ(w.FTreeView->topLevelItemCount(), 0);
+    EXPECT_EQ(Named<TEntryTreeWidget>(w, "FTreeView")->topLevelItemCount(), 0);
     EXPECT_EQ(w.CurrentNode(), nullptr);
-    EXPECT_FALSE(w.FEditor->isEnabled());
+    EXPECT_FALSE(Named<TSourceEditor>(w, "FEditor")->isEnabled());
     EXPECT_TRUE(w.IsModified());
 
     // On an empty tree both Add Child and Add Sibling add a top-level entry.
-    TEntryTreeNode* first = AddWith(w.ActionAddChild, QStringLiteral("First"));
-    TEntryTreeNode* second = AddWith(w.ActionAddSibling, QStringLiteral("Second"));
+    TEntryTreeNode* first = AddWith(Named<QAction>(w, "ActionAddChild"), QStringLiteral("First"));
+    TEntryTreeNode* second = AddWith(Named<QAction>(w, "ActionAddSibling"), QStringLiteral("Second"));
     EXPECT_EQ(first->Parent, Root());
     EXPECT_EQ(second->Parent, Root());
 }
@@ -394,17 +402,17 @@ TEST_F(MainWindowTest, DeleteAsksAndRemovesTheSubtree) {
 TEST_F(MainWindowTest, RightClickDoesNotSelectSoDeleteActsOnTheSelectedEntry) {
     TMainForm& w = Open();
     TEntryTreeNode* welcome = w.CurrentNode();
-    TEntryTreeNode* other = AddWith(w.ActionAddSibling, QStringLiteral("Other"));
+    TEntryTreeNode* other = AddWith(Named<QAction>(w, "ActionAddSibling"), QStringLiteral("Other"));
     w.SelectEntry(welcome, false);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    const QPoint otherPos = w.FTreeView->visualItemRect(ItemOf(other)).center();
-    QTest::mouseClick(w.FTreeView->viewport(), Qt::RightButton, {}, otherPos);
+    const QPoint otherPos = Named<TEntryTreeWidget>(w, "FTreeView")->visualItemRect(ItemOf(other)).center();
+    QTest::mouseClick(Named<TEntryTreeWidget>(w, "FTreeView")->viewport(), Qt::RightButton, {}, otherPos);
     EXPECT_EQ(w.CurrentNode(), welcome);
-    w.TreePopupMenu->hide();
+    Named<QMenu>(w, "TreePopupMenu")->hide();
 
     Script.MessageAnswers.push_back(TMsgAnswer::Yes);
-    w.ActionDelete->trigger();
+    Named<QAction>(w, "ActionDelete")->trigger();
     ASSERT_EQ(Root()->ChildCount(), 1);
     EXPECT_EQ(Root()->GetChild(0), other);
 }
@@ -412,25 +420,25 @@ TEST_F(MainWindowTest, RightClickDoesNotSelectSoDeleteActsOnTheSelectedEntry) {
 TEST_F(MainWindowTest, MoveUpAndDownStayWithinTheParentAndDoNothingAtTheEnds) {
     TMainForm& w = Open();
     TEntryTreeNode* a = w.CurrentNode();
-    w.ActionMoveUp->trigger();
-    w.ActionMoveDown->trigger(); // the only entry is first and last at once
+    Named<QAction>(w, "ActionMoveUp")->trigger();
+    Named<QAction>(w, "ActionMoveDown")->trigger(); // the only entry is first and last at once
     EXPECT_FALSE(w.IsModified());
     EXPECT_EQ(w.CurrentNode(), a);
 
-    TEntryTreeNode* b = AddWith(w.ActionAddSibling, QStringLiteral("B"));
-    TEntryTreeNode* c = AddWith(w.ActionAddSibling, QStringLiteral("C"));
-    w.ActionMoveDown->trigger(); // C is last
+    TEntryTreeNode* b = AddWith(Named<QAction>(w, "ActionAddSibling"), QStringLiteral("B"));
+    TEntryTreeNode* c = AddWith(Named<QAction>(w, "ActionAddSibling"), QStringLiteral("C"));
+    Named<QAction>(w, "ActionMoveDown")->trigger(); // C is last
     EXPECT_EQ(Root()->IndexOfChild(c), 2);
-    w.ActionMoveUp->trigger();
+    Named<QAction>(w, "ActionMoveUp")->trigger();
     EXPECT_EQ(Root()->IndexOfChild(c), 1);
     EXPECT_EQ(Root()->IndexOfChild(b), 2);
     EXPECT_EQ(w.CurrentNode(), c);
     EXPECT_TRUE(ItemOf(c)->isSelected());
-    EXPECT_EQ(w.FTreeView->topLevelItem(1)->text(0), QStringLiteral("C"));
-    w.ActionMoveUp->trigger();
-    w.ActionMoveUp->trigger(); // already first
+    EXPECT_EQ(Named<TEntryTreeWidget>(w, "FTreeView")->topLevelItem(1)->text(0), QStringLiteral("C"));
+    Named<QAction>(w, "ActionMoveUp")->trigger();
+    Named<QAction>(w, "ActionMoveUp")->trigger(); // already first
     EXPECT_EQ(Root()->IndexOfChild(c), 0);
-    w.ActionMoveDown->trigger();
+    Named<QAction>(w, "ActionMoveDown")->trigger();
     EXPECT_EQ(Root()->IndexOfChild(c), 1);
     EXPECT_EQ(c->Parent, Root());
 }
@@ -440,14 +448,14 @@ TEST_F(MainWindowTest, MoveUpAndDownStayWithinTheParentAndDoNothingAtTheEnds) {
 TEST_F(MainWindowTest, DropMakesTheSelectedEntryTheLastChildOfTheTarget) {
     TMainForm& w = Open();
     TEntryTreeNode* a = w.CurrentNode();
-    TEntryTreeNode* a1 = AddWith(w.ActionAddChild, QStringLiteral("A1"));
-    TEntryTreeNode* a11 = AddWith(w.ActionAddChild, QStringLiteral("A11"));
-    TEntryTreeNode* b = AddWith(w.ActionAddSibling, QStringLiteral("B"));
-    TEntryTreeNode* b1 = AddWith(w.ActionAddChild, QStringLiteral("B1"));
+    TEntryTreeNode* a1 = AddWith(Named<QAction>(w, "ActionAddChild"), QStringLiteral("A1"));
+    TEntryTreeNode* a11 = AddWith(Named<QAction>(w, "ActionAddChild"), QStringLiteral("A11"));
+    TEntryTreeNode* b = AddWith(Named<QAction>(w, "ActionAddSibling"), QStringLiteral("B"));
+    TEntryTreeNode* b1 = AddWith(Named<QAction>(w, "ActionAddChild"), QStringLiteral("B1"));
 
-    EXPECT_TRUE(w.TreeDragOver(w.FTreeView, ItemOf(a)));
-    EXPECT_FALSE(w.TreeDragOver(w.FTreeView, nullptr)) << "empty space below the items";
-    EXPECT_FALSE(w.TreeDragOver(w.FEditor, ItemOf(a)));
+    EXPECT_TRUE(w.TreeDragOver(Named<TEntryTreeWidget>(w, "FTreeView"), ItemOf(a)));
+    EXPECT_FALSE(w.TreeDragOver(Named<TEntryTreeWidget>(w, "FTreeView"), nullptr)) << "empty space below the items";
+    EXPECT_FALSE(w.TreeDragOver(Named<TSourceEditor>(w, "FEditor"), ItemOf(a)));
 
     // On itself, on a descendant and on empty space: nothing.
     w.SelectEntry(a, false);
@@ -490,19 +498,19 @@ TEST_F(MainWindowTest, ClipboardCommandsActOnTheEditorEvenWhenTheTreeHasTheFocus
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     entry->Content = "hello world";
     w.SelectEntry(entry, false);
-    w.FEditor->setSelection(0, 0, 0, 5);
-    w.FTreeView->setFocus();
+    Named<TSourceEditor>(w, "FEditor")->setSelection(0, 0, 0, 5);
+    Named<TEntryTreeWidget>(w, "FTreeView")->setFocus();
     QApplication::clipboard()->setText(QStringLiteral("before"));
-    QTest::keyClick(w.FTreeView, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(Named<TEntryTreeWidget>(w, "FTreeView"), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("hello"));
     EXPECT_FALSE(w.IsModified());
 
-    w.ActionCut->trigger();
-    EXPECT_EQ(w.FEditor->text(), QStringLiteral(" world"));
+    Named<QAction>(w, "ActionCut")->trigger();
+    EXPECT_EQ(Named<TSourceEditor>(w, "FEditor")->text(), QStringLiteral(" world"));
     EXPECT_EQ(entry->Content, " world");
     EXPECT_TRUE(w.IsModified());
-    w.FEditor->setCursorPosition(0, 6);
-    w.ActionPaste->trigger();
+    Named<TSourceEditor>(w, "FEditor")->setCursorPosition(0, 6);
+    Named<QAction>(w, "ActionPaste")->trigger();
     EXPECT_EQ(entry->Content, " worldhello");
 }
 
@@ -511,14 +519,14 @@ TEST_F(MainWindowTest, ClipboardCommandsActOnTheEditorEvenWhenTheTreeHasTheFocus
 TEST_F(MainWindowTest, RebuildExpandsTheFirstSubtreeAndThePathToTheSelection) {
     TMainForm& w = Open();
     TEntryTreeNode* a = w.CurrentNode();
-    TEntryTreeNode* a1 = AddWith(w.ActionAddChild, QStringLiteral("A1"));
-    AddWith(w.ActionAddChild, QStringLiteral("A11"));
-    TEntryTreeNode* b = AddWith(w.ActionAddSibling, QStringLiteral("B"));
-    TEntryTreeNode* b1 = AddWith(w.ActionAddChild, QStringLiteral("B1"));
-    TEntryTreeNode* b11 = AddWith(w.ActionAddChild, QStringLiteral("B11"));
-    TEntryTreeNode* c = AddWith(w.ActionAddSibling, QStringLiteral("C"));
-    TEntryTreeNode* c1 = AddWith(w.ActionAddChild, QStringLiteral("C1"));
-    AddWith(w.ActionAddChild, QStringLiteral("C11"));
+    TEntryTreeNode* a1 = AddWith(Named<QAction>(w, "ActionAddChild"), QStringLiteral("A1"));
+    AddWith(Named<QAction>(w, "ActionAddChild"), QStringLiteral("A11"));
+    TEntryTreeNode* b = AddWith(Named<QAction>(w, "ActionAddSibling"), QStringLiteral("B"));
+    TEntryTreeNode* b1 = AddWith(Named<QAction>(w, "ActionAddChild"), QStringLiteral("B1"));
+    TEntryTreeNode* b11 = AddWith(Named<QAction>(w, "ActionAddChild"), QStringLiteral("B11"));
+    TEntryTreeNode* c = AddWith(Named<QAction>(w, "ActionAddSibling"), QStringLiteral("C"));
+    TEntryTreeNode* c1 = AddWith(Named<QAction>(w, "ActionAddChild"), QStringLiteral("C1"));
+    AddWith(Named<QAction>(w, "ActionAddChild"), QStringLiteral("C11"));
 
     // The user expands C's subtree and collapses A1, then adds below B1.
     ItemOf(c)->setExpanded(true);
@@ -526,7 +534,7 @@ TEST_F(MainWindowTest, RebuildExpandsTheFirstSubtreeAndThePathToTheSelection) {
     ItemOf(a1)->setExpanded(false);
     EXPECT_EQ(ImageIndexOf(ItemOf(a1)), ImgFolderCollapsed);
     w.SelectEntry(b1, false);
-    TEntryTreeNode* b12 = AddWith(w.ActionAddChild, QStringLiteral("B12"));
+    TEntryTreeNode* b12 = AddWith(Named<QAction>(w, "ActionAddChild"), QStringLiteral("B12"));
 
     EXPECT_TRUE(ItemOf(a)->isExpanded());
     EXPECT_TRUE(ItemOf(a1)->isExpanded());
@@ -557,11 +565,11 @@ TEST_F(MainWindowTest, SelectEntryFocusesTheEditorOnlyWhenAsked) {
     w.show();
     QApplication::setActiveWindow(&w);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    w.FTreeView->setFocus();
+    Named<TEntryTreeWidget>(w, "FTreeView")->setFocus();
     w.SelectEntry(a, false);
-    EXPECT_TRUE(w.FTreeView->hasFocus());
+    EXPECT_TRUE(Named<TEntryTreeWidget>(w, "FTreeView")->hasFocus());
     w.SelectEntry(a, true);
-    EXPECT_TRUE(w.FEditor->hasFocus());
+    EXPECT_TRUE(Named<TSourceEditor>(w, "FEditor")->hasFocus());
 }
 
 // The tree widget's own drag handlers, reached directly: a synthetic drag has no source the platform would
