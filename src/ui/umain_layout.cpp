@@ -6,6 +6,7 @@
 #include <Qsci/qscicommandset.h>
 
 #include "editor/usourceeditor.h"
+#include "model/udatamodel.h"
 #include "ui/ufindbar.h"
 #include "ui/uimages.h"
 #include "ui/umain_treewidget.h"
@@ -58,6 +59,7 @@ void TMainForm::CreateClientArea() {
     FTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
     FTreeView->OnDragOver = [this](QObject* source, QTreeWidgetItem* target) { return TreeDragOver(source, target); };
     FTreeView->OnDragDrop = [this](QTreeWidgetItem* target) { TreeDragDrop(target); };
+    FTreeView->FindEntry = [this](TEntryId id) { return FModel != nullptr ? FModel->FindEntry(id) : nullptr; };
     connect(FTreeView, &QTreeWidget::itemSelectionChanged, this, &TMainForm::TreeSelectionChanged);
     connect(FTreeView, &QTreeWidget::itemExpanded, this, &TMainForm::TreeExpanded);
     connect(FTreeView, &QTreeWidget::itemCollapsed, this, &TMainForm::TreeCollapsed);

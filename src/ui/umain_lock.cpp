@@ -169,7 +169,7 @@ bool TMainForm::LockDocument(bool automatic) {
                                      TMsgButtons::Ok});
         return false;
     }
-    locked->Selected = IndexPathOf(FCurrentNode);
+    locked->Selected = IndexPathOf(CurrentNode());
     FEditor->getCursorPosition(&locked->Line, &locked->Index);
     locked->FirstVisibleLine = FEditor->firstVisibleLine();
     locked->Modified = FModified;
@@ -201,7 +201,7 @@ void TMainForm::WipeWindowTexts() {
         if (auto* encryption = qobject_cast<TEncryptionForm*>(window))
             FLocked->TextWindows.emplace_back(encryption, encryption->TakeTextForLock(FModel->Password));
     }
-    FCurrentNode = nullptr;
+    // A locked window shows no titles.
     FTreeView->clear();
     WipeTree(*FModel->RootNode);
     FModel->RootNode = std::make_unique<TEntryTreeNode>(std::string());
