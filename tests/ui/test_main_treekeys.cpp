@@ -179,4 +179,24 @@ TEST_F(TreeKeys, DraggingAnItemWithTheMouseWritesItsDataWithoutComplaint) {
     EXPECT_EQ(TMessageLog::Containing(QStringLiteral("unable to save")), QStringList());
 }
 
+// Items hold ids, not pointers: an item whose entry went without the view being told finds nothing.
+TEST_F(TreeKeys, ItemsOfEntriesFreedBehindTheViewsBackFindNothing) {
+    TMainForm& w = OpenActive();
+    TEntryTreeNode* b = Root()->GetChild(1);
+    w.SelectEntry(b, false);
+    QTreeWidgetItem* item = ItemOf(b);
+    ASSERT_EQ(w.CurrentNode(), b);
+    w.Model().DeleteNode(b);
+    EXPECT_EQ(w.FTreeView->EntryOf(item), nullptr);
+    EXPECT_EQ(w.CurrentNode(), nullptr);
+    QTest::keyClicks(w.FEditor, QStringLiteral("typed"));
+    EXPECT_EQ(TopTitles(), "Welcome C ");
+    EXPECT_EQ(Root()->GetChild(1)->Content, "") << "the text typed went to no entry";
+
+    QTreeWidgetItem* first = w.FTreeView->topLevelItem(0);
+    ASSERT_NE(w.FTreeView->EntryOf(first), nullptr);
+    w.Model().RootNode = std::make_unique<TEntryTreeNode>("another tree");
+    EXPECT_EQ(w.FTreeView->EntryOf(first), nullptr);
+}
+
 } // namespace
