@@ -149,7 +149,7 @@ bool TMainForm::ReloadFromDisk() {
     const TEntryPlace selected = current != nullptr ? PlaceOf(*current) : TEntryPlace{};
     std::set<TEntryPlace> expanded;
     for (QTreeWidgetItemIterator it(FTreeView); *it != nullptr; ++it)
-        if (const TEntryTreeNode* entry = FTreeView->EntryOf(*it); entry != nullptr && (*it)->isExpanded())
+        if (const TEntryTreeNode* entry = (*it)->isExpanded() ? FTreeView->EntryOf(*it) : nullptr)
             expanded.insert(PlaceOf(*entry));
     int line = 0;
     int index = 0;
