@@ -204,13 +204,6 @@ TEST_F(FindEntry, FindsWhatIsInTheTreeAndNothingElse) {
     const std::vector<TCase> cases = {
         {"nothing", [](TTreeWithIds&) {}, "A A1 A11 B"},
         {"delete A1 and with it A11", [](TTreeWithIds& f) { f.Model.DeleteNode(f.A1); }, "A - - B"},
-        {"delete A, then add an entry (which may take a freed address)",
-         [](TTreeWithIds& f) {
-             f.Model.DeleteNode(f.A);
-             const TEntryTreeNode* added = f.Model.AddNode(nullptr, "new");
-             EXPECT_EQ(f.Model.FindEntry(added->Id()), added);
-         },
-         "- - - B"},
         {"move A1 below B and B below A11",
          [](TTreeWithIds& f) {
              EXPECT_TRUE(f.Model.MoveBeside(f.A1, f.B, true));
@@ -263,6 +256,16 @@ TEST_F(FindEntry, FindsEntriesMadeBeforeTheLookUpAndPutInAfterIt) {
     t.B->AddChild(entry);
     EXPECT_EQ(t.Model.FindEntry(entry->Id()), entry);
     EXPECT_EQ(t.Model.FindEntry(below->Id()), below);
+}
+
+TEST_F(FindEntry, AnEntryMadeWhereAFreedOneLayIsFoundByItsOwnIdOnly) {
+    TTreeWithIds t;
+    ASSERT_EQ(t.Found(), "A A1 A11 B");
+    t.Model.DeleteNode(t.A11);
+    // Allocators mostly hand the freed place out again at once.
+    const TEntryTreeNode* added = t.Model.AddNode(t.B, "new");
+    EXPECT_EQ(t.Found(), "A A1 - B");
+    EXPECT_EQ(t.Model.FindEntry(added->Id()), added);
 }
 
 } // namespace
