@@ -56,6 +56,10 @@ void TDataModel::SetNodeContent(TEntryTreeNode* node, const std::string& text) {
     node->Content = text;
 }
 
+TEntryTreeNode* TDataModel::FindEntry(TEntryId id) {
+    return RootNode != nullptr ? FEntryIndex.Find(*RootNode, id) : nullptr;
+}
+
 void TDataModel::SaveToFile(const std::string& fileName) const {
     SaveDocumentFile(fileName, *this);
 }

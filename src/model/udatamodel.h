@@ -1,6 +1,7 @@
 // The open document: the never shown root entry, the document password, tree operations and search.
 #pragma once
 
+#include "model/uentryindex.h"
 #include "model/uentrytreenode.h"
 
 #include <atomic>
@@ -35,6 +36,13 @@ public:
     bool MoveBeside(TEntryTreeNode* node, TEntryTreeNode* anchor, bool after);
     void SaveToFile(const std::string& fileName) const;
     void LoadFromFile(const std::string& fileName);
+
+    // The entry of this document with that id, or null when it has none (any more): whatever was freed, moved,
+    // loaded or replaced in the meantime. The first look-up after a change may walk the tree once.
+    [[nodiscard]] TEntryTreeNode* FindEntry(TEntryId id);
+
+private:
+    TEntryIndex FEntryIndex;
 };
 
 struct TSearchResult {

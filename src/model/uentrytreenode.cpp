@@ -1,13 +1,23 @@
 #include "model/uentrytreenode.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
-TEntryTreeNode::TEntryTreeNode(std::string title) : Title(std::move(title)) {}
+namespace {
+// Any thread may make or free entries, as the model has no thread of its own: plain counts would race.
+std::atomic<TEntryId> NextId{kNoEntryId + 1};
+std::atomic<std::uint64_t> Freed{0};
+std::atomic<std::uint64_t> Attached{0};
+} // namespace
+
+TEntryTreeNode::TEntryTreeNode(std::string title)
+    : Title(std::move(title)), FId(NextId.fetch_add(1, std::memory_order_relaxed)) {}
 
 // Letting each entry free its children would recurse as deep as the tree, and a file decides that depth:
 // the descendants are taken over one level at a time and freed once they have no children left.
 TEntryTreeNode::~TEntryTreeNode() {
+    Freed.fetch_add(1, std::memory_order_relaxed);
     std::vector<std::unique_ptr<TEntryTreeNode>> pending = std::move(Children);
     while (!pending.empty()) {
         std::unique_ptr<TEntryTreeNode> node = std::move(pending.back());
@@ -42,6 +52,7 @@ void TEntryTreeNode::InsertChild(int index, TEntryTreeNode* child) {
         child->Parent->RemoveChild(child);
     Children.emplace(Children.begin() + index, child);
     child->Parent = this;
+    Attached.fetch_add(1, std::memory_order_relaxed);
 }
 
 void TEntryTreeNode::RemoveChild(TEntryTreeNode* child) {
@@ -87,4 +98,12 @@ std::unique_ptr<TEntryTreeNode> TEntryTreeNode::CloneSubtree() const {
         open.push_back(child);
     });
     return copy;
+}
+
+std::uint64_t TEntryTreeNode::FreedCount() {
+    return Freed.load(std::memory_order_relaxed);
+}
+
+std::uint64_t TEntryTreeNode::AttachCount() {
+    return Attached.load(std::memory_order_relaxed);
 }

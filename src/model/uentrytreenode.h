@@ -1,6 +1,7 @@
 // One entry of the document tree: a title, a text and the owned, ordered child entries.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,11 @@
 // How deep entries may nest below the root: a top-level entry is at depth 1. Opening, importing and adding
 // refuse deeper trees, so that every view of the tree (the window's tree view above all) can show them.
 inline constexpr int kMaxEntryDepth = 1000;
+
+// Names one entry for the life of the process and is never given to another, also once the entry is freed:
+// a view keeps it instead of a pointer and asks the document for the entry when it needs it.
+using TEntryId = std::uint64_t;
+inline constexpr TEntryId kNoEntryId = 0; // the id of no entry
 
 class TEntryTreeNode {
 public:
@@ -37,6 +43,16 @@ public:
     [[nodiscard]] int SubtreeHeight() const;
     // A detached copy of this entry and everything below it.
     [[nodiscard]] std::unique_ptr<TEntryTreeNode> CloneSubtree() const;
+
+    // A copy is another entry, with an id of its own.
+    [[nodiscard]] TEntryId Id() const { return FId; }
+    // Counts over all entries of the process, which tell an index of entries by id that it is out of date: how
+    // many entries were freed, and how many times an entry was put below another.
+    [[nodiscard]] static std::uint64_t FreedCount();
+    [[nodiscard]] static std::uint64_t AttachCount();
+
+private:
+    const TEntryId FId;
 };
 
 // Calls visit(entry, depth) for every entry below root in tree order, depth 1 for root's children. The walk

@@ -65,11 +65,8 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
 }
 
 TMainForm::~TMainForm() {
-    // The tree items and the editor refer to entries of the model: let them go
-    // before the model does.
-    FCurrentNode = nullptr;
+    // Emptied while this window is whole: the view reports its emptied selection to it.
     FTreeView->clear();
-    FModel.reset();
 }
 
 void TMainForm::UpdateTitle() {

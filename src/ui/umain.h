@@ -51,7 +51,8 @@ public:
     void SetAboutBox(QDialog* aboutBox) { FAboutBox = aboutBox; }
 
     [[nodiscard]] TDataModel& Model() const { return *FModel; }
-    [[nodiscard]] TEntryTreeNode* CurrentNode() const { return FCurrentNode; }
+    // The entry of the selected tree item, or null.
+    [[nodiscard]] TEntryTreeNode* CurrentNode() const;
     [[nodiscard]] const QString& FileName() const { return FFileName; }
     [[nodiscard]] bool IsModified() const { return FModified; }
 
@@ -335,7 +336,6 @@ private:
     std::unique_ptr<TDataModel> FModel;
     QString FFileName;
     bool FModified = false;
-    TEntryTreeNode* FCurrentNode = nullptr; // not owned
     bool FLoadingEditor = false;
     TDiskVersion FDiskVersion;                 // the file as last read or written here
     std::unique_ptr<TEntryTreeNode> FBaseTree; // the tree as last read or written: the base of a merge

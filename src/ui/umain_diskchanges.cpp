@@ -109,9 +109,8 @@ bool TMainForm::MergeFileIntoWindow(const QString& path) {
 }
 
 void TMainForm::ReplaceTree(std::unique_ptr<TEntryTreeNode> root) {
-    const TEntryPlace selected = FCurrentNode != nullptr ? PlaceOf(*FCurrentNode) : TEntryPlace{};
-    FCurrentNode = nullptr;
-    FTreeView->clear();
+    const TEntryTreeNode* current = CurrentNode();
+    const TEntryPlace selected = current != nullptr ? PlaceOf(*current) : TEntryPlace{};
     FModel->RootNode = std::move(root);
     RebuildTree();
     if (TEntryTreeNode* again = FindPlace(*FModel->RootNode, selected))

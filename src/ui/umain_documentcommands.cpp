@@ -63,11 +63,7 @@ TMsgAnswer TMainForm::QuerySaveChanges() {
 }
 
 void TMainForm::ShowDocument(std::unique_ptr<TDataModel> model, const QString& fileName) {
-    // The old model is freed only after the tree view and the editor have let go
-    // of its entries.
     const std::unique_ptr<TDataModel> previous = std::exchange(FModel, std::move(model));
-    FCurrentNode = nullptr;
-    FTreeView->clear();
     FFileName = fileName;
     FModified = false;
     FDiskVersion = {};

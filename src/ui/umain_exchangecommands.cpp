@@ -66,10 +66,11 @@ QString TMainForm::NotebookTitle() const {
 
 void TMainForm::ActionExportExecute() {
     TExportChoice choice;
-    if (!Dialogs().AskExport(this, FCurrentNode != nullptr, choice))
+    if (!Dialogs().AskExport(this, CurrentNode() != nullptr, choice))
         return;
+    const TEntryTreeNode* current = CurrentNode();
     const std::unique_ptr<TEntryTreeNode> selected =
-        choice.SelectedOnly && FCurrentNode != nullptr ? RootAbove(*FCurrentNode) : nullptr;
+        choice.SelectedOnly && current != nullptr ? RootAbove(*current) : nullptr;
     try {
         ExportTo(choice, selected ? *selected : *FModel->RootNode);
     } catch (const std::exception& error) {
@@ -108,7 +109,7 @@ void TMainForm::ExportTo(const TExportChoice& choice, const TEntryTreeNode& root
 
 void TMainForm::ActionImportExecute() {
     TImportChoice choice;
-    if (!Dialogs().AskImport(this, FCurrentNode != nullptr, choice))
+    if (!Dialogs().AskImport(this, CurrentNode() != nullptr, choice))
         return;
     try {
         ImportFrom(choice);
@@ -151,7 +152,8 @@ void TMainForm::ImportFrom(const TImportChoice& choice) {
         break;
     }
     }
-    TEntryTreeNode* parent = choice.BelowSelected && FCurrentNode != nullptr ? FCurrentNode : FModel->RootNode.get();
+    TEntryTreeNode* const selected = CurrentNode();
+    TEntryTreeNode* parent = choice.BelowSelected && selected != nullptr ? selected : FModel->RootNode.get();
     if (staging.RootNode->Children.empty())
         return;
     if (parent->Depth() + staging.RootNode->SubtreeHeight() - 1 > kMaxEntryDepth)
@@ -169,7 +171,8 @@ void TMainForm::ActionPrintExecute() {
     if (!Dialogs().ChoosePrinter(this, printer))
         return;
     // The selected entry with what is below it; without a selection, the whole notebook.
-    const std::unique_ptr<TEntryTreeNode> selected = FCurrentNode != nullptr ? RootAbove(*FCurrentNode) : nullptr;
+    const TEntryTreeNode* current = CurrentNode();
+    const std::unique_ptr<TEntryTreeNode> selected = current != nullptr ? RootAbove(*current) : nullptr;
     PrintHtml(
         QString::fromStdString(NotebookToHtml(selected ? *selected : *FModel->RootNode, NotebookTitle().toStdString())),
         printer);

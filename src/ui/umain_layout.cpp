@@ -7,6 +7,7 @@
 
 #include "editor/usourceeditor.h"
 #include "ui/uactiontable.h"
+#include "model/udatamodel.h"
 #include "ui/ufindbar.h"
 #include "ui/uhintonlytooltips.h"
 #include "ui/uimages.h"
@@ -40,6 +41,7 @@ void TMainForm::CreateClientArea() {
     FTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
     FTreeView->OnDragOver = [this](QObject* source, QTreeWidgetItem* target) { return TreeDragOver(source, target); };
     FTreeView->OnDragDrop = [this](QTreeWidgetItem* target) { TreeDragDrop(target); };
+    FTreeView->FindEntry = [this](TEntryId id) { return FModel != nullptr ? FModel->FindEntry(id) : nullptr; };
     connect(FTreeView, &QTreeWidget::itemSelectionChanged, this, &TMainForm::TreeSelectionChanged);
     connect(FTreeView, &QTreeWidget::itemExpanded, this, &TMainForm::TreeExpanded);
     connect(FTreeView, &QTreeWidget::itemCollapsed, this, &TMainForm::TreeCollapsed);

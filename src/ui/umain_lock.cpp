@@ -157,7 +157,7 @@ bool TMainForm::LockDocument(bool automatic) {
         Dialogs().ShowMessage(this, {TMsgKind::Error, {}, Tr("locking.error", {error.what()}), TMsgButtons::Ok});
         return false;
     }
-    locked->Selected = IndexPathOf(FCurrentNode);
+    locked->Selected = IndexPathOf(CurrentNode());
     FEditor->getCursorPosition(&locked->Line, &locked->Index);
     locked->FirstVisibleLine = FEditor->firstVisibleLine();
     locked->Modified = FModified;
@@ -189,7 +189,7 @@ void TMainForm::WipeWindowTexts() {
         if (auto* encryption = qobject_cast<TEncryptionForm*>(window))
             FLocked->TextWindows.emplace_back(encryption, encryption->TakeTextForLock(FModel->Password));
     }
-    FCurrentNode = nullptr;
+    // A locked window shows no titles.
     FTreeView->clear();
     WipeTree(*FModel->RootNode);
     FModel->RootNode = std::make_unique<TEntryTreeNode>(std::string());

@@ -42,24 +42,26 @@ void TMainForm::ActionAddSiblingExecute() {
 }
 
 void TMainForm::ActionNewSiblingExecute() {
-    if (FCurrentNode == nullptr) {
+    if (CurrentNode() == nullptr) {
         Dialogs().ShowMessage(this, {TMsgKind::Warning, {}, Tr("dialog.noselection.message"), TMsgButtons::Ok});
         return;
     }
     const QString title = AskNewEntryTitle();
     if (title.isEmpty())
         return;
-    // A top-level entry's parent is the root entry: the new entry becomes the
-    // last top-level entry.
-    FinishWith(FModel->AddNode(FCurrentNode->Parent, title.toStdString()));
+    // Looked up again after the question, which lets events through. A top-level entry's parent is the root
+    // entry: the new entry becomes the last top-level entry.
+    if (const TEntryTreeNode* current = CurrentNode())
+        FinishWith(FModel->AddNode(current->Parent, title.toStdString()));
 }
 
 void TMainForm::ActionAddChildExecute() {
-    if (FCurrentNode == nullptr) {
+    const TEntryTreeNode* asked = CurrentNode();
+    if (asked == nullptr) {
         ActionAddSiblingExecute();
         return;
     }
-    if (FCurrentNode->Depth() >= kMaxEntryDepth) {
+    if (asked->Depth() >= kMaxEntryDepth) {
         Dialogs().ShowMessage(
             this,
             {TMsgKind::Warning, {}, Tr("dialog.toodeep.message", {std::to_string(kMaxEntryDepth)}), TMsgButtons::Ok});
@@ -68,32 +70,35 @@ void TMainForm::ActionAddChildExecute() {
     const QString title = AskNewEntryTitle();
     if (title.isEmpty())
         return;
-    FinishWith(FModel->AddNode(FCurrentNode, title.toStdString()));
+    // Looked up again after the question.
+    if (TEntryTreeNode* current = CurrentNode())
+        FinishWith(FModel->AddNode(current, title.toStdString()));
 }
 
 void TMainForm::ActionRenameExecute() {
-    if (FCurrentNode == nullptr)
+    const TEntryTreeNode* asked = CurrentNode();
+    if (asked == nullptr)
         return;
     const QString title =
-        AskEntryTitle(Tr("nodetitle.edit.title"), Tr("nodetitle.label"), QString::fromStdString(FCurrentNode->Title));
-    if (title.isEmpty())
+        AskEntryTitle(Tr("nodetitle.edit.title"), Tr("nodetitle.label"), QString::fromStdString(asked->Title));
+    // Looked up again after the question.
+    TEntryTreeNode* current = CurrentNode();
+    if (title.isEmpty() || current == nullptr)
         return;
-    FModel->RenameNode(FCurrentNode, title.toStdString());
+    FModel->RenameNode(current, title.toStdString());
     MarkModified();
     RebuildTree();
 }
 
 void TMainForm::ActionDeleteExecute() {
-    if (FCurrentNode == nullptr)
+    if (CurrentNode() == nullptr)
         return;
-    const TMsgAnswer answer =
-        Dialogs().ShowMessage(this, {TMsgKind::Confirmation, {}, Tr("dialog.deletenode.message"), TMsgButtons::YesNo});
-    if (answer != TMsgAnswer::Yes)
+    const TMsgAnswer answer = Dialogs().ShowMessage(
+        this, {TMsgKind::Confirmation, {}, Tr("dialog.deletenode.message"), TMsgButtons::YesNo});
+    // Looked up again after the question.
+    TEntryTreeNode* doomed = CurrentNode();
+    if (answer != TMsgAnswer::Yes || doomed == nullptr)
         return;
-    TEntryTreeNode* doomed = FCurrentNode;
-    // The items and the editor must let go of the entry before it is freed.
-    FCurrentNode = nullptr;
-    FTreeView->clear();
     FModel->DeleteNode(doomed);
     MarkModified();
     RebuildTree();
@@ -101,7 +106,7 @@ void TMainForm::ActionDeleteExecute() {
 }
 
 void TMainForm::ActionMoveUpExecute() {
-    TEntryTreeNode* entry = FCurrentNode;
+    TEntryTreeNode* entry = CurrentNode();
     if (entry == nullptr || entry->Parent == nullptr)
         return;
     TEntryTreeNode* parent = entry->Parent;
@@ -114,7 +119,7 @@ void TMainForm::ActionMoveUpExecute() {
 }
 
 void TMainForm::ActionMoveDownExecute() {
-    TEntryTreeNode* entry = FCurrentNode;
+    TEntryTreeNode* entry = CurrentNode();
     if (entry == nullptr || entry->Parent == nullptr)
         return;
     TEntryTreeNode* parent = entry->Parent;
@@ -133,8 +138,8 @@ bool TMainForm::TreeDragOver(QObject* source, QTreeWidgetItem* target) const {
 void TMainForm::TreeDragDrop(QTreeWidgetItem* target) {
     if (target == nullptr)
         return;
-    TEntryTreeNode* dragged = FCurrentNode;
-    TEntryTreeNode* newParent = EntryOf(target);
+    TEntryTreeNode* dragged = CurrentNode();
+    TEntryTreeNode* newParent = FTreeView->EntryOf(target);
     if (dragged == nullptr || newParent == nullptr || dragged == newParent || IsInSubtree(dragged, newParent))
         return;
     // A subtree dropped deep down must not end up deeper than a document may nest.
@@ -154,7 +159,7 @@ void TMainForm::ActionCopyExecute() {
 
 void TMainForm::ActionPasteExecute() {
     // Without an entry the editor is empty and disabled: pasted text would be stored nowhere.
-    if (FCurrentNode == nullptr)
+    if (CurrentNode() == nullptr)
         return;
     FEditor->paste();
 }
@@ -180,7 +185,7 @@ void TMainForm::CreateTreeKeys() {
 
 // Moves made with the tree's keys leave the focus in the tree, for the next key.
 void TMainForm::MoveOutOfParentExecute() {
-    TEntryTreeNode* entry = FCurrentNode;
+    TEntryTreeNode* entry = CurrentNode();
     if (!FModel->MoveOutOfParent(entry))
         return;
     MarkModified();
@@ -189,7 +194,7 @@ void TMainForm::MoveOutOfParentExecute() {
 }
 
 void TMainForm::MoveIntoPreviousExecute() {
-    TEntryTreeNode* entry = FCurrentNode;
+    TEntryTreeNode* entry = CurrentNode();
     if (!FModel->MoveIntoPreviousSibling(entry))
         return;
     MarkModified();
@@ -198,7 +203,7 @@ void TMainForm::MoveIntoPreviousExecute() {
 }
 
 void TMainForm::TreeDropBeside(QTreeWidgetItem* target, bool after) {
-    TEntryTreeNode* dragged = FCurrentNode;
-    if (FModel->MoveBeside(dragged, EntryOf(target), after))
+    TEntryTreeNode* dragged = CurrentNode();
+    if (FModel->MoveBeside(dragged, FTreeView->EntryOf(target), after))
         FinishWith(dragged);
 }

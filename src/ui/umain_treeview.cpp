@@ -43,7 +43,6 @@ void TMainForm::RebuildTree() {
     FTreeView->clear();
     // Qt reports the emptied selection by itself, but the outcome must not depend
     // on it.
-    FCurrentNode = nullptr;
     ShowEntryInEditor(nullptr);
     for (const auto& child : FModel->RootNode->Children)
         AddTreeItems(nullptr, child.get());
@@ -71,7 +70,7 @@ void TMainForm::UpdateTreeImages(QTreeWidgetItem* item) {
         QTreeWidgetItem* current = pending.back();
         pending.pop_back();
         int image = ImgLeaf;
-        if (EntryOf(current)->ChildCount() > 0)
+        if (const TEntryTreeNode* entry = FTreeView->EntryOf(current); entry != nullptr && entry->ChildCount() > 0)
             image = current->isExpanded() ? ImgFolderExpanded : ImgFolderCollapsed;
         SetImageIndexOf(current, image);
         for (int i = current->childCount() - 1; i >= 0; --i)
@@ -106,10 +105,12 @@ void TMainForm::SelectFirstEntry(bool focusEditor) {
         ShowEntryInEditor(nullptr);
 }
 
+TEntryTreeNode* TMainForm::CurrentNode() const {
+    return FTreeView->SelectedEntry();
+}
+
 void TMainForm::TreeSelectionChanged() {
-    const QList<QTreeWidgetItem*> selected = FTreeView->selectedItems();
-    FCurrentNode = selected.isEmpty() ? nullptr : EntryOf(selected.constFirst());
-    ShowEntryInEditor(FCurrentNode);
+    ShowEntryInEditor(CurrentNode());
 }
 
 void TMainForm::TreeExpanded(QTreeWidgetItem* item) {
@@ -133,9 +134,10 @@ void TMainForm::ShowEntryInEditor(TEntryTreeNode* entry) {
 }
 
 void TMainForm::EditorChange() {
-    if (FLoadingEditor || FCurrentNode == nullptr)
+    TEntryTreeNode* entry = FLoadingEditor ? nullptr : CurrentNode();
+    if (entry == nullptr)
         return;
     // Copied into the entry's own buffer: no fresh allocation (and page faults) of the whole text per keystroke.
-    FEditor->CopyUtf8TextTo(FCurrentNode->Content);
+    FEditor->CopyUtf8TextTo(entry->Content);
     MarkModified();
 }

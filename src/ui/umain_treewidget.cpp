@@ -13,8 +13,13 @@
 
 namespace {
 
+// Item data travels with a drag, written to a stream: it holds only types that can be written.
 constexpr int EntryRole = Qt::UserRole;
 constexpr int ImageIndexRole = Qt::UserRole + 1;
+
+void SetEntryIdOf(QTreeWidgetItem* item, TEntryId id) {
+    item->setData(0, EntryRole, QVariant::fromValue(qulonglong{id}));
+}
 
 } // namespace
 
@@ -78,7 +83,7 @@ QTreeWidgetItem* TEntryTreeWidget::AddEntryItem(QTreeWidgetItem* parentItem, TEn
     item->setText(0, QString::fromStdString(entry->Title));
     // The tree cuts long titles off; the tooltip shows them whole.
     item->setToolTip(0, item->text(0));
-    SetEntryOf(item, entry);
+    SetEntryIdOf(item, entry->Id());
     const bool hasChildren = !entry->Children.empty();
     SetImageIndexOf(item, hasChildren ? ImgFolderCollapsed : ImgLeaf);
     if (hasChildren)
@@ -87,8 +92,10 @@ QTreeWidgetItem* TEntryTreeWidget::AddEntryItem(QTreeWidgetItem* parentItem, TEn
 }
 
 void TEntryTreeWidget::EnsureChildItems(QTreeWidgetItem* item) {
-    TEntryTreeNode* entry = EntryOf(item);
-    if (item->childCount() > 0 || entry == nullptr || entry->Children.empty())
+    if (item->childCount() > 0)
+        return;
+    const TEntryTreeNode* entry = EntryOf(item);
+    if (entry == nullptr || entry->Children.empty())
         return;
     for (const auto& child : entry->Children)
         AddEntryItem(item, child.get());
@@ -106,20 +113,24 @@ QTreeWidgetItem* TEntryTreeWidget::ItemOfEntry(const TEntryTreeNode* entry) {
         if (item != nullptr)
             EnsureChildItems(item);
         item = item == nullptr ? topLevelItem(index) : item->child(index);
-        if (item == nullptr || EntryOf(item) != *it)
+        if (item == nullptr || EntryIdOf(item) != (*it)->Id())
             return nullptr;
     }
     return item;
 }
 
-TEntryTreeNode* EntryOf(const QTreeWidgetItem* item) {
-    if (item == nullptr)
-        return nullptr;
-    return static_cast<TEntryTreeNode*>(item->data(0, EntryRole).value<void*>());
+TEntryTreeNode* TEntryTreeWidget::EntryOf(const QTreeWidgetItem* item) const {
+    const TEntryId id = EntryIdOf(item);
+    return id != kNoEntryId && FindEntry ? FindEntry(id) : nullptr;
 }
 
-void SetEntryOf(QTreeWidgetItem* item, TEntryTreeNode* entry) {
-    item->setData(0, EntryRole, QVariant::fromValue(static_cast<void*>(entry)));
+TEntryTreeNode* TEntryTreeWidget::SelectedEntry() const {
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? nullptr : EntryOf(selected.constFirst());
+}
+
+TEntryId EntryIdOf(const QTreeWidgetItem* item) {
+    return item != nullptr ? TEntryId{item->data(0, EntryRole).toULongLong()} : kNoEntryId;
 }
 
 int ImageIndexOf(const QTreeWidgetItem* item) {

@@ -2,11 +2,11 @@
 // drag and drop is decided by the main window instead of the widget moving items by itself.
 #pragma once
 
+#include "model/uentrytreenode.h"
+
 #include <QTreeWidget>
 
 #include <functional>
-
-class TEntryTreeNode;
 
 class TEntryTreeWidget : public QTreeWidget {
     Q_OBJECT
@@ -19,6 +19,14 @@ public:
     std::function<void(QTreeWidgetItem* target)> OnDragDrop;
     // A drop on the upper or lower edge of target's row: between it and its neighbour.
     std::function<void(QTreeWidgetItem* target, bool after)> OnDropBeside;
+    // The entry of the shown document with that id, or null when it has none (any more).
+    std::function<TEntryTreeNode*(TEntryId id)> FindEntry;
+
+    // The entry an item stands for (not owned), or null: items keep the ids of their entries, never pointers,
+    // so an item left over from a changed tree finds nothing rather than a freed entry.
+    [[nodiscard]] TEntryTreeNode* EntryOf(const QTreeWidgetItem* item) const;
+    // The entry of the selected item, or null.
+    [[nodiscard]] TEntryTreeNode* SelectedEntry() const;
 
     // The view is built lazily: an item's children are made when it is expanded or when an entry below it must
     // be shown; until then the arrow alone says that it has some.
@@ -35,9 +43,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 };
 
-// The entry an item stands for (not owned), or null.
-[[nodiscard]] TEntryTreeNode* EntryOf(const QTreeWidgetItem* item);
-void SetEntryOf(QTreeWidgetItem* item, TEntryTreeNode* entry);
+// The id of the entry an item stands for, or kNoEntryId.
+[[nodiscard]] TEntryId EntryIdOf(const QTreeWidgetItem* item);
 
 // The image index an item shows (11 collapsed with children, 12 expanded, 13 without children), or -1.
 [[nodiscard]] int ImageIndexOf(const QTreeWidgetItem* item);

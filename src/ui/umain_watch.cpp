@@ -145,18 +145,17 @@ bool TMainForm::ReloadFromDisk() {
     }
 
     // What the user was looking at, by titles.
-    const TEntryPlace selected = FCurrentNode != nullptr ? PlaceOf(*FCurrentNode) : TEntryPlace{};
+    const TEntryTreeNode* current = CurrentNode();
+    const TEntryPlace selected = current != nullptr ? PlaceOf(*current) : TEntryPlace{};
     std::set<TEntryPlace> expanded;
     for (QTreeWidgetItemIterator it(FTreeView); *it != nullptr; ++it)
-        if ((*it)->isExpanded() && EntryOf(*it) != nullptr)
-            expanded.insert(PlaceOf(*EntryOf(*it)));
+        if (const TEntryTreeNode* entry = (*it)->isExpanded() ? FTreeView->EntryOf(*it) : nullptr)
+            expanded.insert(PlaceOf(*entry));
     int line = 0;
     int index = 0;
     FEditor->getCursorPosition(&line, &index);
     const int firstLine = FEditor->firstVisibleLine();
 
-    FCurrentNode = nullptr;
-    FTreeView->clear();
     FModel->RootNode = CloneSubtree(*theirs.RootNode);
     SetPassword(theirs.Password);
     FBaseTree = std::move(theirs.RootNode);
@@ -164,8 +163,8 @@ bool TMainForm::ReloadFromDisk() {
     FModified = false;
     RebuildTree();
     for (QTreeWidgetItemIterator it(FTreeView); *it != nullptr; ++it)
-        if (EntryOf(*it) != nullptr)
-            (*it)->setExpanded(expanded.count(PlaceOf(*EntryOf(*it))) != 0);
+        if (const TEntryTreeNode* entry = FTreeView->EntryOf(*it))
+            (*it)->setExpanded(expanded.count(PlaceOf(*entry)) != 0);
     if (TEntryTreeNode* again = FindPlace(*FModel->RootNode, selected)) {
         SelectEntry(again, false);
         FEditor->setCursorPosition(line, index);

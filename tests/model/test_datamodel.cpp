@@ -1,6 +1,10 @@
 #include "model/udatamodel.h"
 #include "modeltestsupport.h"
 
+#include <functional>
+#include <memory>
+#include <set>
+
 namespace {
 
 using DataModel = TCatalogueTest;
@@ -139,4 +143,129 @@ TEST_F(TMoveFixture, MovesStopAtTheDepthLimit) {
     EXPECT_FALSE(Model.MoveIntoPreviousSibling(C));
     EXPECT_EQ(Model.RootNode->SubtreeHeight() - 1, kMaxEntryDepth);
 }
+// ---- finding entries by id ----------------------------------------------------------------------------------
+
+TEST(EntryIds, AreNeverGivenTwiceAlsoAfterTheEntryIsFreed) {
+    std::set<TEntryId> seen;
+    for (int round = 0; round < 100; ++round) {
+        // Made and freed in turn, the entries mostly reuse one address; their ids stay apart.
+        const auto entry = std::make_unique<TEntryTreeNode>("x");
+        EXPECT_NE(entry->Id(), kNoEntryId);
+        EXPECT_TRUE(seen.insert(entry->Id()).second);
+        EXPECT_NE(entry->CloneSubtree()->Id(), entry->Id()) << "a copy is another entry";
+    }
+}
+
+// The tree "A(A1(A11)) B" and ways in which entries leave it, stay in it or come into it after the ids were
+// looked up once (which makes the model's index).
+struct TTreeWithIds {
+    TTreeWithIds() {
+        Model.ClearTree();
+        A = Model.AddNode(nullptr, "A");
+        A1 = Model.AddNode(A, "A1");
+        A11 = Model.AddNode(A1, "A11");
+        B = Model.AddNode(nullptr, "B");
+        Ids = {A->Id(), A1->Id(), A11->Id(), B->Id()};
+    }
+
+    // Which of A, A1, A11, B the model finds by id, as "A A1 A11 B" with "-" for one it does not find; for
+    // the ones found, they must be the very entries.
+    std::string Found() {
+        const std::vector<TEntryTreeNode*> entries{A, A1, A11, B};
+        const std::vector<std::string> names{"A", "A1", "A11", "B"};
+        std::string out;
+        for (std::size_t i = 0; i < Ids.size(); ++i) {
+            TEntryTreeNode* found = Model.FindEntry(Ids[i]);
+            if (found != nullptr) {
+                EXPECT_EQ(found, entries[i]) << names[i];
+            }
+            out += (out.empty() ? "" : " ") + (found != nullptr ? names[i] : std::string("-"));
+        }
+        return out;
+    }
+
+    TDataModel Model;
+    TEntryTreeNode* A = nullptr;
+    TEntryTreeNode* A1 = nullptr;
+    TEntryTreeNode* A11 = nullptr;
+    TEntryTreeNode* B = nullptr;
+    std::vector<TEntryId> Ids;
+    std::unique_ptr<TEntryTreeNode> Detached; // owns what a change takes out of the tree without freeing it
+};
+
+using FindEntry = TCatalogueTest;
+
+TEST_F(FindEntry, FindsWhatIsInTheTreeAndNothingElse) {
+    struct TCase {
+        const char* Change;
+        std::function<void(TTreeWithIds&)> Apply;
+        const char* Found;
+    };
+    const std::vector<TCase> cases = {
+        {"nothing", [](TTreeWithIds&) {}, "A A1 A11 B"},
+        {"delete A1 and with it A11", [](TTreeWithIds& f) { f.Model.DeleteNode(f.A1); }, "A - - B"},
+        {"move A1 below B and B below A11",
+         [](TTreeWithIds& f) {
+             EXPECT_TRUE(f.Model.MoveBeside(f.A1, f.B, true));
+             f.A11->AddChild(f.B);
+         },
+         "A A1 A11 B"},
+        {"take A1 out without freeing it",
+         [](TTreeWithIds& f) {
+             f.A->RemoveChild(f.A1);
+             f.Detached.reset(f.A1);
+         },
+         "A - - B"},
+        {"take A1 out, then put it back below B",
+         [](TTreeWithIds& f) {
+             f.A->RemoveChild(f.A1);
+             EXPECT_EQ(f.Model.FindEntry(f.A1->Id()), nullptr);
+             f.B->AddChild(f.A1);
+         },
+         "A A1 A11 B"},
+        {"clear the tree", [](TTreeWithIds& f) { f.Model.ClearTree(); }, "- - - -"},
+        // As opening, reloading and merging do.
+        {"replace the tree by a copy", [](TTreeWithIds& f) { f.Model.RootNode = f.Model.RootNode->CloneSubtree(); },
+         "- - - -"},
+        {"hand the tree over to another owner",
+         [](TTreeWithIds& f) {
+             f.Detached = std::move(f.Model.RootNode);
+             f.Model.RootNode = std::make_unique<TEntryTreeNode>("other root");
+         },
+         "- - - -"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Change);
+        TTreeWithIds f;
+        ASSERT_EQ(f.Found(), "A A1 A11 B");
+        c.Apply(f);
+        EXPECT_EQ(f.Found(), c.Found);
+        EXPECT_EQ(f.Model.FindEntry(kNoEntryId), nullptr);
+        EXPECT_EQ(f.Model.FindEntry(f.Model.RootNode->Id()), nullptr) << "the root entry is no entry of the document";
+    }
+}
+
+TEST_F(FindEntry, FindsEntriesMadeBeforeTheLookUpAndPutInAfterIt) {
+    TTreeWithIds t;
+    // An import makes its entries first and adds them once the user has said where.
+    auto imported = std::make_unique<TEntryTreeNode>("imported");
+    TEntryTreeNode* below = imported->CloneSubtree().release();
+    imported->AddChild(below);
+    EXPECT_EQ(t.Model.FindEntry(imported->Id()), nullptr);
+    TEntryTreeNode* entry = imported.release();
+    t.B->AddChild(entry);
+    EXPECT_EQ(t.Model.FindEntry(entry->Id()), entry);
+    EXPECT_EQ(t.Model.FindEntry(below->Id()), below);
+}
+
+TEST_F(FindEntry, AnEntryMadeWhereAFreedOneLayIsFoundByItsOwnIdOnly) {
+    TTreeWithIds t;
+    ASSERT_EQ(t.Found(), "A A1 A11 B");
+    t.Model.DeleteNode(t.A11);
+    // Allocators mostly hand the freed place out again at once.
+    const TEntryTreeNode* added = t.Model.AddNode(t.B, "new");
+    EXPECT_EQ(t.Found(), "A A1 - B");
+    EXPECT_EQ(t.Model.FindEntry(added->Id()), added);
+}
+
 } // namespace

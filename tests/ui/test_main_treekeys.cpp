@@ -4,8 +4,11 @@
 #include "editor/usourceeditor.h"
 #include "windowparts.h"
 
+#include <QDrag>
 #include <QMimeData>
 #include <QTest>
+
+#include <mutex>
 
 namespace {
 
@@ -121,6 +124,81 @@ TEST_F(TreeKeys, TooltipsShowWholeTitles) {
     Script.InputAnswers.push_back({true, QString::fromStdString(longTitle)});
     Named<QAction>(w, "ActionAddSibling")->trigger();
     EXPECT_EQ(ItemOf(w.CurrentNode())->toolTip(0).toStdString(), longTitle);
+}
+
+// Collects what Qt reports while it lives, and hands the reports on as before.
+class TMessageLog {
+public:
+    TMessageLog() {
+        Messages.clear();
+        Previous = qInstallMessageHandler(&Collect);
+    }
+    ~TMessageLog() { qInstallMessageHandler(Previous); }
+    TMessageLog(const TMessageLog&) = delete;
+    TMessageLog& operator=(const TMessageLog&) = delete;
+
+    [[nodiscard]] static QStringList Containing(const QString& part) {
+        const std::lock_guard<std::mutex> lock(Guard);
+        return Messages.filter(part);
+    }
+
+private:
+    static void Collect(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        {
+            const std::lock_guard<std::mutex> lock(Guard);
+            Messages << message;
+        }
+        if (Previous != nullptr)
+            Previous(type, context, message);
+    }
+
+    static inline std::mutex Guard;
+    static inline QStringList Messages;
+    static inline QtMessageHandler Previous = nullptr;
+};
+
+// The view writes the data of the dragged items into the drag: what an item holds must be writable.
+TEST_F(TreeKeys, DraggingAnItemWithTheMouseWritesItsDataWithoutComplaint) {
+    TMainForm& w = OpenActive();
+    const TMessageLog log;
+    QWidget* viewport = w.FTreeView->viewport();
+    const QPoint from = w.FTreeView->visualItemRect(ItemOf(Root()->GetChild(0))).center();
+    const QPoint onto = w.FTreeView->visualItemRect(ItemOf(Root()->GetChild(2))).center();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    // Moves with the button held (which QTest's own moves do not say) until the drag starts; the view makes its
+    // drag object as its child.
+    const auto dragging = [&w] { return !w.FTreeView->findChildren<QDrag*>().isEmpty(); };
+    for (int step = 1; step <= 4 && !dragging(); ++step) {
+        const QPoint at = from + (onto - from) * step / 4;
+        QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &move);
+    }
+    // The offscreen platform ends the drag at once and drops nothing: the drop comes as the view hands it on.
+    EXPECT_TRUE(dragging());
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, from);
+    w.TreeDragDrop(ItemOf(Root()->GetChild(2)));
+    EXPECT_EQ(TopTitles(), "B C(1) ");
+    EXPECT_EQ(TMessageLog::Containing(QStringLiteral("unable to save")), QStringList());
+}
+
+// Items hold ids, not pointers: an item whose entry went without the view being told finds nothing.
+TEST_F(TreeKeys, ItemsOfEntriesFreedBehindTheViewsBackFindNothing) {
+    TMainForm& w = OpenActive();
+    TEntryTreeNode* b = Root()->GetChild(1);
+    w.SelectEntry(b, false);
+    QTreeWidgetItem* item = ItemOf(b);
+    ASSERT_EQ(w.CurrentNode(), b);
+    w.Model().DeleteNode(b);
+    EXPECT_EQ(w.FTreeView->EntryOf(item), nullptr);
+    EXPECT_EQ(w.CurrentNode(), nullptr);
+    QTest::keyClicks(w.FEditor, QStringLiteral("typed"));
+    EXPECT_EQ(TopTitles(), "Welcome C ");
+    EXPECT_EQ(Root()->GetChild(1)->Content, "") << "the text typed went to no entry";
+
+    QTreeWidgetItem* first = w.FTreeView->topLevelItem(0);
+    ASSERT_NE(w.FTreeView->EntryOf(first), nullptr);
+    w.Model().RootNode = std::make_unique<TEntryTreeNode>("another tree");
+    EXPECT_EQ(w.FTreeView->EntryOf(first), nullptr);
 }
 
 } // namespace
