@@ -161,13 +161,13 @@ private:
 TEST_F(TreeKeys, DraggingAnItemWithTheMouseWritesItsDataWithoutComplaint) {
     TMainForm& w = OpenActive();
     const TMessageLog log;
-    QWidget* viewport = w.FTreeView->viewport();
-    const QPoint from = w.FTreeView->visualItemRect(ItemOf(Root()->GetChild(0))).center();
-    const QPoint onto = w.FTreeView->visualItemRect(ItemOf(Root()->GetChild(2))).center();
+    QWidget* viewport = Named<TEntryTreeWidget>(w, "FTreeView")->viewport();
+    const QPoint from = Named<TEntryTreeWidget>(w, "FTreeView")->visualItemRect(ItemOf(Root()->GetChild(0))).center();
+    const QPoint onto = Named<TEntryTreeWidget>(w, "FTreeView")->visualItemRect(ItemOf(Root()->GetChild(2))).center();
     QTest::mousePress(viewport, Qt::LeftButton, {}, from);
     // Moves with the button held (which QTest's own moves do not say) until the drag starts; the view makes its
     // drag object as its child.
-    const auto dragging = [&w] { return !w.FTreeView->findChildren<QDrag*>().isEmpty(); };
+    const auto dragging = [&w] { return !Named<TEntryTreeWidget>(w, "FTreeView")->findChildren<QDrag*>().isEmpty(); };
     for (int step = 1; step <= 4 && !dragging(); ++step) {
         const QPoint at = from + (onto - from) * step / 4;
         QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
@@ -189,16 +189,16 @@ TEST_F(TreeKeys, ItemsOfEntriesFreedBehindTheViewsBackFindNothing) {
     QTreeWidgetItem* item = ItemOf(b);
     ASSERT_EQ(w.CurrentNode(), b);
     w.Model().DeleteNode(b);
-    EXPECT_EQ(w.FTreeView->EntryOf(item), nullptr);
+    EXPECT_EQ(Named<TEntryTreeWidget>(w, "FTreeView")->EntryOf(item), nullptr);
     EXPECT_EQ(w.CurrentNode(), nullptr);
-    QTest::keyClicks(w.FEditor, QStringLiteral("typed"));
+    QTest::keyClicks(Named<TSourceEditor>(w, "FEditor"), QStringLiteral("typed"));
     EXPECT_EQ(TopTitles(), "Welcome C ");
     EXPECT_EQ(Root()->GetChild(1)->Content, "") << "the text typed went to no entry";
 
-    QTreeWidgetItem* first = w.FTreeView->topLevelItem(0);
-    ASSERT_NE(w.FTreeView->EntryOf(first), nullptr);
+    QTreeWidgetItem* first = Named<TEntryTreeWidget>(w, "FTreeView")->topLevelItem(0);
+    ASSERT_NE(Named<TEntryTreeWidget>(w, "FTreeView")->EntryOf(first), nullptr);
     w.Model().RootNode = std::make_unique<TEntryTreeNode>("another tree");
-    EXPECT_EQ(w.FTreeView->EntryOf(first), nullptr);
+    EXPECT_EQ(Named<TEntryTreeWidget>(w, "FTreeView")->EntryOf(first), nullptr);
 }
 
 } // namespace
