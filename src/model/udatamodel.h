@@ -1,6 +1,7 @@
 // The open document: the never shown root entry, the document password, tree operations and search.
 #pragma once
 
+#include "crypto/usecrets.h"
 #include "model/uentrytreenode.h"
 
 #include <atomic>
@@ -17,7 +18,7 @@ public:
     TDataModel& operator=(const TDataModel&) = delete;
 
     std::unique_ptr<TEntryTreeNode> RootNode;
-    std::string Password;
+    TSecretString Password; // wiped when replaced or cleared
 
     void InitTree();
     void AddDefaultEntry();

@@ -56,8 +56,8 @@ void TEncryptPasswordForm::ButtonOKClick() {
                           {TMsgKind::Error, QString(), QString::fromStdString(Translate(problem)), TMsgButtons::Ok});
 }
 
-bool ShowSetPasswordDialog(QWidget* owner, const QString& title, std::string& password) {
-    password.clear();
+bool ShowSetPasswordDialog(QWidget* owner, const QString& title, TSecretString& password) {
+    password.Wipe();
     auto form = std::make_unique<TEncryptPasswordForm>(owner);
     form->setWindowTitle(title);
     form->LabelPrompt1->setText(QString::fromStdString(Translate("password.encrypt.label1")));
@@ -68,6 +68,6 @@ bool ShowSetPasswordDialog(QWidget* owner, const QString& title, std::string& pa
     CentreOnScreen(form.get(), owner);
     if (form->exec() != QDialog::Accepted)
         return false;
-    password = form->EditPassword1->text().toStdString();
+    password.Adopt(form->EditPassword1->text().toStdString());
     return true;
 }

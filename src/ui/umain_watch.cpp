@@ -9,7 +9,6 @@
 #include "model/uentrytreecopy.h"
 #include "settings/umessages.h"
 #include "ui/umain_treewidget.h"
-#include "ui/utypedpassword.h"
 
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -123,17 +122,15 @@ void TMainForm::CheckFileOnDisk() {
 
 bool TMainForm::ReloadFromDisk() {
     TDataModel theirs;
-    theirs.Password = FModel->Password;
+    theirs.Password.Assign(FModel->Password.View());
     TDiskVersion version;
     try {
         try {
             version = ReadDocument(FFileName.toStdString(), theirs);
         } catch (const ELockleafCrypto&) {
             // Another writer may have set another password; Cancel leaves everything as it is.
-            TTypedPassword password;
-            if (!Dialogs().PromptPassword(this, password.Text))
+            if (!Dialogs().PromptPassword(this, theirs.Password))
                 return false;
-            theirs.Password = password.Text;
             version = ReadDocument(FFileName.toStdString(), theirs);
         }
     } catch (const std::exception& error) {
@@ -158,7 +155,7 @@ bool TMainForm::ReloadFromDisk() {
     FCurrentNode = nullptr;
     FTreeView->clear();
     FModel->RootNode = CloneSubtree(*theirs.RootNode);
-    SetPassword(theirs.Password);
+    SetPassword(theirs.Password.Text());
     FBaseTree = std::move(theirs.RootNode);
     FDiskVersion = version;
     FModified = false;

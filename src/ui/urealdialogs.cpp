@@ -99,12 +99,12 @@ bool TRealDialogs::InputText(QWidget* owner, const QString& caption, const QStri
     return ok;
 }
 
-bool TRealDialogs::PromptPassword(QWidget* owner, std::string& password) {
+bool TRealDialogs::PromptPassword(QWidget* owner, TSecretString& password) {
     return ShowPasswordPrompt(owner, QString::fromStdString(Translate("password.decrypt.title")),
                               QString::fromStdString(Translate("password.decrypt.label")), password);
 }
 
-bool TRealDialogs::AskNewPassword(QWidget* owner, std::string& password) {
+bool TRealDialogs::AskNewPassword(QWidget* owner, TSecretString& password) {
     return ShowSetPasswordDialog(owner, QString::fromStdString(Translate("password.encrypt.title")), password);
 }
 

@@ -43,7 +43,7 @@ protected:
         model.AddNode(nullptr, "One")->Content = "first";
         TEntryTreeNode* two = model.AddNode(nullptr, "Two");
         model.AddNode(two, "Two.1")->Content = "nested";
-        model.Password = password;
+        model.Password.Assign(password);
         const QString path = PathOf(name);
         model.SaveToFile(path.toStdString());
         return path;
@@ -59,7 +59,7 @@ protected:
     // The tree stored in the file, read with the password.
     static std::unique_ptr<TDataModel> ReadBack(const QString& path, const std::string& password = Password) {
         auto model = std::make_unique<TDataModel>();
-        model->Password = password;
+        model->Password.Assign(password);
         model->LoadFromFile(path.toStdString());
         return model;
     }
@@ -89,7 +89,7 @@ TEST_F(MainDocumentsTest, StartUpArgumentOpensTheDocumentAfterItsPassword) {
     ASSERT_EQ(second->childCount(), 1);
     EXPECT_EQ(second->child(0)->text(0), QStringLiteral("Two.1"));
     EXPECT_EQ(w.FEditor->text(), QStringLiteral("first"));
-    EXPECT_EQ(w.Model().Password, Password);
+    EXPECT_EQ(w.Model().Password.View(), Password);
     ASSERT_EQ(RecentItems(w).size(), 3); // the file, a separator and the clear item
     EXPECT_EQ(RecentItems(w)[0]->toolTip(), path);
 
@@ -140,7 +140,7 @@ TEST_F(MainDocumentsTest, FailedOpenKeepsTheOpenDocumentExactlyAsItWas) {
         Script.Messages.clear();
 
         EXPECT_EQ(&w.Model(), model);
-        EXPECT_EQ(w.Model().Password, Password);
+        EXPECT_EQ(w.Model().Password.View(), Password);
         EXPECT_EQ(w.FileName(), good);
         EXPECT_TRUE(w.IsModified());
         EXPECT_EQ(w.windowTitle(), title);
@@ -199,7 +199,7 @@ TEST_F(MainDocumentsTest, SaveAsAlwaysAsksForFileAndNewPassword) {
     Script.NewPasswordAnswers.push_back({false, {}});
     w.ActionSaveAs->trigger();
     EXPECT_FALSE(QFile::exists(copy));
-    EXPECT_EQ(w.Model().Password, Password);
+    EXPECT_EQ(w.Model().Password.View(), Password);
 
     Script.SaveAnswers.push_back(copy);
     Script.NewPasswordAnswers.push_back({true, "another"});
@@ -279,7 +279,7 @@ TEST_F(MainDocumentsTest, SetPasswordOnANewDocumentAsksForAFile) {
     Script.NewPasswordAnswers.push_back({true, "first"});
     Script.SaveAnswers.push_back(QString());
     w.ActionSetPassword->trigger();
-    EXPECT_EQ(w.Model().Password, "first");
+    EXPECT_EQ(w.Model().Password.View(), "first");
     EXPECT_TRUE(w.IsModified());
     EXPECT_TRUE(w.FileName().isEmpty());
 
@@ -391,7 +391,7 @@ TEST_F(MainDocumentsTest, NewOnAModifiedStoredDocumentAsksInsteadOfWriting) {
     w.ActionNew->trigger();
     EXPECT_TRUE(w.FileName().isEmpty());
     EXPECT_FALSE(w.IsModified());
-    EXPECT_TRUE(w.Model().Password.empty());
+    EXPECT_TRUE(w.Model().Password.Empty());
     EXPECT_EQ(w.FTreeView->topLevelItemCount(), 1);
     EXPECT_EQ(w.CurrentNode(), w.Model().RootNode->GetChild(0));
     EXPECT_EQ(w.windowTitle(), Text("window.title.untitled") + QStringLiteral(" - KV-Lockleaf"));
