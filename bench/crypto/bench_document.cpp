@@ -33,7 +33,7 @@ struct TDocumentFixture {
         FileName = (std::filesystem::temp_directory_path() / "lockleaf_bench_document.lockleaf").string();
         Model.SaveToFile(FileName);
         Xml = BuildDocumentXml(*Model.RootNode);
-        Key = DeriveKey(Model.Password, Salt);
+        Key = DeriveKey(Model.Password.Text(), Salt);
         AES256GCM_Encrypt(Key, Iv, TByteSpan(reinterpret_cast<const std::uint8_t*>(Xml.data()), Xml.size()), Ciphertext,
                           Tag);
     }
@@ -69,7 +69,7 @@ void OpenSslGcm(bool encrypt, const unsigned char key[32], const TBytes& iv, con
 void DocumentOpenOurs(benchmark::State& state) {
     TDocumentFixture& f = Fixture();
     TDataModel model;
-    model.Password = f.Model.Password;
+    model.Password.Assign(f.Model.Password.Text());
     for (auto _ : state) {
         model.LoadFromFile(f.FileName);
     }
@@ -82,7 +82,7 @@ void DocumentOpenYardstick(benchmark::State& state) {
     std::string plaintext(f.Xml.size(), '\0');
     unsigned char key[32];
     for (auto _ : state) {
-        OpenSslDeriveKey(f.Model.Password, f.Salt, key);
+        OpenSslDeriveKey(f.Model.Password.Text(), f.Salt, key);
         TAESBlock tag = f.Tag;
         OpenSslGcm(false, key, f.Iv, f.Ciphertext.data(), f.Ciphertext.size(),
                    reinterpret_cast<std::uint8_t*>(plaintext.data()), tag);
@@ -109,7 +109,7 @@ void DocumentSaveYardstick(benchmark::State& state) {
         document.save(xml);
         const std::string bytes = xml.str();
         ciphertext.resize(bytes.size());
-        OpenSslDeriveKey(f.Model.Password, f.Salt, key);
+        OpenSslDeriveKey(f.Model.Password.Text(), f.Salt, key);
         TAESBlock tag;
         OpenSslGcm(true, key, f.Iv, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
                    ciphertext.data(), tag);

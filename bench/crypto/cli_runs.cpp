@@ -124,7 +124,7 @@ void MakeDocuments(const std::string& big, const std::string& small) {
         FillSampleDocument(model);
         model.SaveToFile(big);
         TDataModel one;
-        one.Password = SamplePassword;
+        one.Password.Assign(SamplePassword);
         one.AddNode(one.RootNode.get(), "note");
         one.SaveToFile(small);
         _exit(0);
@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
 
     // The in-process parts of the floor, measured here after the runs (a child's peak would include them).
     TDataModel warm;
-    warm.Password = SamplePassword;
+    warm.Password.Assign(SamplePassword);
     warm.LoadFromFile(big);
     const TTimes warmOpen = MedianMs(9, [&] { warm.LoadFromFile(big); });
     const TTimes derive = MedianMs(9, [] { (void)DeriveKey(SamplePassword, TBytes(16, 7)); });

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     TDataModel model;
-    model.Password = SamplePassword;
+    model.Password.Assign(SamplePassword);
     model.LoadFromFile(argv[1]);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

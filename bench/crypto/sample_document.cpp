@@ -51,7 +51,7 @@ void AppendText(const TEntryTreeNode& entry, std::string& out) {
 
 void FillSampleDocument(TDataModel& model) {
     model.ClearTree();
-    model.Password = SamplePassword;
+    model.Password.Assign(SamplePassword);
     TWordSource words;
     TEntryTreeNode* section = nullptr;
     for (int i = 0; i < SampleEntryCount; ++i) {

@@ -24,11 +24,11 @@ public:
         std::abort();
     }
     bool InputText(QWidget*, const QString&, const QString&, QString&) override { std::abort(); }
-    bool PromptPassword(QWidget*, std::string& password) override {
-        password = BenchPassword;
+    bool PromptPassword(QWidget*, TSecretString& password) override {
+        password.Assign(BenchPassword);
         return true;
     }
-    bool AskNewPassword(QWidget*, std::string&) override { std::abort(); }
+    bool AskNewPassword(QWidget*, TSecretString&) override { std::abort(); }
     QString OpenFileName(QWidget*, const TFileDialogRequest&) override { std::abort(); }
     QString SaveFileName(QWidget*, const TFileDialogRequest&) override { std::abort(); }
     QStringList OpenFileNames(QWidget*, const TFileDialogRequest&) override { std::abort(); }

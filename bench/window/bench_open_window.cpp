@@ -39,7 +39,7 @@ void BM_OpenModel(benchmark::State& state) {
     const std::string path = ManyEntriesFile().toStdString();
     for (auto _ : state) {
         auto model = std::make_unique<TDataModel>();
-        model->Password = BenchPassword;
+        model->Password.Assign(BenchPassword);
         model->LoadFromFile(path);
         state.PauseTiming();
         model.reset();

@@ -83,7 +83,7 @@ std::string LargeEntryText() {
 
 void FillLargeEntryDocument(TDataModel& model) {
     model.ClearTree();
-    model.Password = BenchPassword;
+    model.Password.Assign(BenchPassword);
     TEntryTreeNode* small = model.AddNode(model.RootNode.get(), "Small");
     model.SetNodeContent(small, "# Small\r\n\r\nA few words.\r\n");
     TEntryTreeNode* large = model.AddNode(model.RootNode.get(), "Large");
@@ -92,7 +92,7 @@ void FillLargeEntryDocument(TDataModel& model) {
 
 void FillManyEntriesDocument(TDataModel& model) {
     model.ClearTree();
-    model.Password = BenchPassword;
+    model.Password.Assign(BenchPassword);
     TWordSource words;
     TEntryTreeNode* section = nullptr;
     for (int i = 0; i < ManyEntriesCount; ++i) {

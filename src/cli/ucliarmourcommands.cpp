@@ -16,14 +16,14 @@ std::optional<std::string> InputFile(const TCliOptions& options) {
 
 void RunEncrypt(const TCliOptions& options) {
     const std::string plaintext = ReadInput(InputFile(options));
-    TSecretText password;
+    TSecretString password;
     GetNewPassword(options.Value(passwordFileOption), password);
-    WriteOutput(options.Value("-o"), EncryptMessageText(plaintext, password.Value));
+    WriteOutput(options.Value("-o"), EncryptMessageText(plaintext, password.Text()));
 }
 
 void RunDecrypt(const TCliOptions& options) {
     const std::string armour = ReadInput(InputFile(options));
-    TSecretText password;
+    TSecretString password;
     GetPassword(options.Value(passwordFileOption), password);
-    WriteOutput(options.Value("-o"), ArmorDecrypt(armour, password.Value));
+    WriteOutput(options.Value("-o"), ArmorDecrypt(armour, password.Text()));
 }

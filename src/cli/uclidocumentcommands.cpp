@@ -4,7 +4,6 @@
 #include "cli/uclistreams.h"
 #include "cli/uclitreetext.h"
 #include "cli/ucliusage.h"
-#include "crypto/ulockleafcrypto.h"
 #include "model/udatamodel.h"
 #include "model/udocumentio.h"
 #include "model/udocumentstore.h"
@@ -20,9 +19,7 @@ const std::string passwordFileOption = "--password-file";
 const std::string newPasswordFileOption = "--new-password-file";
 
 TDiskVersion OpenDocument(const TCliOptions& options, TDataModel& model) {
-    TSecretText password;
-    GetPassword(options.Value(passwordFileOption), password);
-    model.Password = password.Value;
+    GetPassword(options.Value(passwordFileOption), model.Password);
     return ReadDocument(options.Positionals.at(0), model);
 }
 
@@ -30,11 +27,7 @@ TDiskVersion OpenDocument(const TCliOptions& options, TDataModel& model) {
 // a backup.
 void SaveDocument(const std::string& fileName, const std::optional<std::string>& passwordFile, TDataModel& model,
                   const std::optional<TDiskVersion>& read = std::nullopt) {
-    TSecretText password;
-    GetNewPassword(passwordFile, password);
-    // A longer new password would move the string and leave the old one behind unwiped.
-    SecureWipe(model.Password.data(), model.Password.size());
-    model.Password = password.Value;
+    GetNewPassword(passwordFile, model.Password);
     if (fileName == "-") {
         WriteStandardOutput(BuildDocumentArmour(model));
         return;

@@ -26,7 +26,7 @@ struct TReadVersion {
 
 TReadVersion ReadVersion(const std::string& fileName, const std::string& password) {
     TReadVersion read{fileName, {}, std::make_unique<TDataModel>()};
-    read.Model->Password = password;
+    read.Model->Password.Assign(password);
     read.Version = ReadDocument(fileName, *read.Model);
     return read;
 }
@@ -51,19 +51,19 @@ void RunMerge(const TCliOptions& options) {
     if (!out)
         throw ECliUsage("merge needs the document to write (-o OUT)");
 
-    TSecretText password;
+    TSecretString password;
     GetPassword(options.Value("--password-file"), password);
-    TSecretText otherPassword;
+    TSecretString otherPassword;
     if (const auto otherFile = options.Value("--other-password-file"))
         ReadPasswordFile(*otherFile, otherPassword);
-    const std::string& theirsPassword = options.Value("--other-password-file") ? otherPassword.Value : password.Value;
+    const std::string& theirsPassword = options.Value("--other-password-file") ? otherPassword.Text() : password.Text();
 
     // Every input is read before anything is written: a failure leaves OUT as it was.
     std::vector<TReadVersion> inputs;
-    inputs.push_back(ReadVersion(options.Positionals.at(0), password.Value));
+    inputs.push_back(ReadVersion(options.Positionals.at(0), password.Text()));
     inputs.push_back(ReadVersion(options.Positionals.at(1), theirsPassword));
     if (const auto baseFile = options.Value("--base"))
-        inputs.push_back(ReadVersion(*baseFile, password.Value));
+        inputs.push_back(ReadVersion(*baseFile, password.Text()));
     const TEntryTreeNode* base = inputs.size() > 2 ? inputs[2].Model->RootNode.get() : nullptr;
 
     TMergeResult merged =
@@ -74,7 +74,7 @@ void RunMerge(const TCliOptions& options) {
             throw std::runtime_error(*out + " was changed by another program since it was read; nothing written");
     TDataModel result;
     result.RootNode = std::move(merged.Root);
-    result.Password = password.Value;
+    result.Password = std::move(password);
     (void)WriteDocument(*out, result, CliBackupCount());
     if (merged.Conflicts > 0)
         std::fprintf(stderr,

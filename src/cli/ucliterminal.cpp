@@ -8,8 +8,8 @@
 
 #include <vector>
 
-bool ReadHiddenTerminalLine(const std::string& prompt, std::string& line) {
-    line.clear();
+bool ReadHiddenTerminalLine(const std::string& prompt, TSecretString& line) {
+    line.Wipe();
     HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, 0, nullptr);
     if (in == INVALID_HANDLE_VALUE)
@@ -36,8 +36,7 @@ bool ReadHiddenTerminalLine(const std::string& prompt, std::string& line) {
     SetConsoleMode(in, mode);
     WriteConsoleW(out, L"\r\n", 2, &done, nullptr);
     QString text = QString::fromWCharArray(typed.data(), static_cast<qsizetype>(typed.size()));
-    line.reserve(1024);
-    line = text.toStdString();
+    line.Adopt(text.toStdString());
     SecureWipe(typed.data(), typed.size() * sizeof(wchar_t));
     SecureWipe(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
     CloseHandle(out);
@@ -76,8 +75,8 @@ void WriteAll(int fd, const std::string& text) {
 }
 } // namespace
 
-bool ReadHiddenTerminalLine(const std::string& prompt, std::string& line) {
-    line.clear();
+bool ReadHiddenTerminalLine(const std::string& prompt, TSecretString& line) {
+    line.Wipe();
     const int fd = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return false;
@@ -98,11 +97,10 @@ bool ReadHiddenTerminalLine(const std::string& prompt, std::string& line) {
     // Only now show the prompt: whatever is typed after it is never echoed.
     WriteAll(fd, prompt);
 
-    line.reserve(1024);
     char ch = 0;
     while (read(fd, &ch, 1) == 1 && ch != '\n')
         if (ch != '\r')
-            line.push_back(ch);
+            line.Append(std::string_view(&ch, 1));
     ch = 0;
 
     tcsetattr(fd, TCSAFLUSH, &savedTermios);

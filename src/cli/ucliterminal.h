@@ -2,8 +2,10 @@
 // so that "encrypt < notes.txt" can still ask for the password.
 #pragma once
 
+#include "crypto/usecrets.h"
+
 #include <string>
 
 // Writes prompt to the terminal and reads one line into line (without its line break).
 // Returns false, leaving line empty, when the process has no terminal.
-[[nodiscard]] bool ReadHiddenTerminalLine(const std::string& prompt, std::string& line);
+[[nodiscard]] bool ReadHiddenTerminalLine(const std::string& prompt, TSecretString& line);

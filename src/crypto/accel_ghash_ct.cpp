@@ -37,14 +37,16 @@ constexpr TWide ColumnMask(int r) {
 
 constexpr TWide kColumnMasks[5] = {ColumnMask(0), ColumnMask(1), ColumnMask(2), ColumnMask(3), ColumnMask(4)};
 
-// Carry-less 64 x 64 -> 128-bit product.
-inline TWide CarrylessMultiply(std::uint64_t x, std::uint64_t y) {
-    std::uint64_t xp[5];
-    std::uint64_t yp[5];
+inline void SplitIntoParts(std::uint64_t x, std::uint64_t parts[5]) {
     for (int i = 0; i < 5; ++i) {
-        xp[i] = x & kPartMasks[i];
-        yp[i] = y & kPartMasks[i];
+        parts[i] = x & kPartMasks[i];
     }
+}
+
+// Carry-less 64 x 64 -> 128-bit product of x and the word whose parts are yp.
+inline TWide CarrylessMultiply(std::uint64_t x, const std::uint64_t yp[5]) {
+    std::uint64_t xp[5];
+    SplitIntoParts(x, xp);
     TWide result = 0;
 #pragma GCC unroll 5
     for (int r = 0; r < 5; ++r) {
@@ -82,11 +84,12 @@ inline TFieldElement LoadElement(const std::uint8_t* p) {
     return {LoadBigEndian64(p), LoadBigEndian64(p + 8)};
 }
 
-// The operand H with its Karatsuba middle term ready.
+// The operand H split into parts once per call: its high half, its low half and their sum (the Karatsuba middle
+// term).
 struct THashKey {
-    std::uint64_t High;
-    std::uint64_t Low;
-    std::uint64_t Sum;
+    std::uint64_t High[5];
+    std::uint64_t Low[5];
+    std::uint64_t Sum[5];
 };
 
 inline TFieldElement Multiply(TFieldElement a, const THashKey& h) {
@@ -117,8 +120,13 @@ inline TFieldElement Multiply(TFieldElement a, const THashKey& h) {
 } // namespace
 
 void GHASH_Update_CT(std::uint8_t y[16], const std::uint8_t h[16], const std::uint8_t* data, std::size_t len) {
-    const TFieldElement hash = LoadElement(h);
-    const THashKey key{hash.High, hash.Low, hash.High ^ hash.Low};
+    THashKey key;
+    {
+        const TFieldElement hash = LoadElement(h);
+        SplitIntoParts(hash.High, key.High);
+        SplitIntoParts(hash.Low, key.Low);
+        SplitIntoParts(hash.High ^ hash.Low, key.Sum);
+    }
     TFieldElement acc = LoadElement(y);
     while (len > 0) {
         std::uint8_t chunk[16] = {};
@@ -131,4 +139,5 @@ void GHASH_Update_CT(std::uint8_t y[16], const std::uint8_t h[16], const std::ui
     }
     StoreBigEndian64(y, acc.High);
     StoreBigEndian64(y + 8, acc.Low);
+    SecureWipe(&key, sizeof(key));
 }

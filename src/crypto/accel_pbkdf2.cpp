@@ -5,6 +5,10 @@
 // constant words are known at compile time and the compiler folds them out of the message schedule. The HMAC key
 // blocks were absorbed once by the caller (their chaining values are `inner` and `outer`), so each iteration is
 // exactly two compressions.
+//
+// The message schedules stay local to the compressions so that the compiler keeps them in registers: an array
+// wiped here would have to live in memory and costs a fifth of the speed. What the registers spill is wiped by
+// the engine's entry points with WipeKernelStack, once per derivation.
 #include "crypto/accel_kernels.h"
 #include "crypto/sha256_constants.h"
 

@@ -85,23 +85,22 @@ LOCKLEAF_SHANI_TARGET void PBKDF2_Iterate_ShaNi(const std::uint32_t inner[8], co
     // digest, 0x80000000, six zero words and the length 768.
     const __m128i padding = _mm_set_epi32(0, 0, 0, static_cast<int>(0x80000000u));
     const __m128i length = _mm_set_epi32(768, 0, 0, 0);
-    __m128i innerAbef;
-    __m128i innerCdgh;
-    __m128i outerAbef;
-    __m128i outerCdgh;
-    StateToVectors(inner, innerAbef, innerCdgh);
-    StateToVectors(outer, outerAbef, outerCdgh);
+    // The keyed chaining values in an array of their own: the registers cannot hold them beside the two
+    // compressions, and where they are kept in memory is then this array, wiped below.
+    __m128i keyed[4];
+    StateToVectors(inner, keyed[0], keyed[1]);
+    StateToVectors(outer, keyed[2], keyed[3]);
     __m128i u0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u));
     __m128i u1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + 4));
     __m128i t0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
     __m128i t1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 4));
     for (; count > 0; --count) {
-        __m128i abef = innerAbef;
-        __m128i cdgh = innerCdgh;
+        __m128i abef = keyed[0];
+        __m128i cdgh = keyed[1];
         CompressWords(abef, cdgh, u0, u1, padding, length);
         VectorsToWords(abef, cdgh, u0, u1);
-        abef = outerAbef;
-        cdgh = outerCdgh;
+        abef = keyed[2];
+        cdgh = keyed[3];
         CompressWords(abef, cdgh, u0, u1, padding, length);
         VectorsToWords(abef, cdgh, u0, u1);
         t0 = _mm_xor_si128(t0, u0);
@@ -111,6 +110,7 @@ LOCKLEAF_SHANI_TARGET void PBKDF2_Iterate_ShaNi(const std::uint32_t inner[8], co
     _mm_storeu_si128(reinterpret_cast<__m128i*>(u + 4), u1);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(t), t0);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(t + 4), t1);
+    SecureWipe(keyed, sizeof(keyed));
 }
 
 #else

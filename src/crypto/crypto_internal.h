@@ -40,6 +40,22 @@ private:
     T& FObject;
 };
 
+// The stack the kernels use, with room to spare: their own frames, where a compiler keeps the vector registers
+// it runs out of, and the frames of the dispatch between them and the engine's entry points.
+constexpr std::size_t kKernelStackBytes = 4096;
+// Overwrites kKernelStackBytes of the stack below the caller: what the kernels it called left in their frames
+// (spilled registers holding round keys, the hash key and its powers, HMAC states) beyond the local arrays they
+// wipe themselves. Called once per derivation or encryption, not per block.
+void WipeKernelStack();
+// WipeKernelStack when the scope ends, also on exceptions.
+class TKernelStackWipe {
+public:
+    TKernelStackWipe() = default;
+    TKernelStackWipe(const TKernelStackWipe&) = delete;
+    TKernelStackWipe& operator=(const TKernelStackWipe&) = delete;
+    ~TKernelStackWipe() { WipeKernelStack(); }
+};
+
 // ---- SHA-256 --------------------------------------------------------------------------------------------------
 // SHA256_Update for lengths beyond the 32-bit count of the classic interface.
 void SHA256_UpdateLong(TSHA256Context& ctx, const std::uint8_t* data, std::size_t count);

@@ -111,6 +111,7 @@ void AES256GCM_EncryptInto(const TAES256Key& key, TByteSpan iv, TByteSpan plaint
     if (iv.size() != IVLength) {
         throw std::runtime_error("AES256GCM_Encrypt: IV must be 12 bytes");
     }
+    TKernelStackWipe wipeStack;
     TGCMCallKeys keys;
     TScopedWipe wipeKeys(keys);
     SetUpCall(key, iv, keys);
@@ -148,6 +149,7 @@ bool AES256GCM_Decrypt(const TAES256Key& key, TByteSpan iv, TByteSpan ciphertext
     if (iv.size() != IVLength) {
         throw std::runtime_error("AES256GCM_Decrypt: IV must be 12 bytes");
     }
+    TKernelStackWipe wipeStack;
     TGCMCallKeys keys;
     TScopedWipe wipeKeys(keys);
     SetUpCall(key, iv, keys);
@@ -211,6 +213,7 @@ TGCMStream::~TGCMStream() {
     SecureWipe(FH.data(), FH.size());
     SecureWipe(FY.data(), FY.size());
     SecureWipe(FCarry.data(), FCarry.size());
+    WipeKernelStack();
 }
 
 void TGCMStream::Hash(const std::uint8_t* ciphertext, std::size_t size) {

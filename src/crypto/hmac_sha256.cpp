@@ -35,6 +35,7 @@ void HMAC_SHA256_PrepareKey(const std::uint8_t* key, std::size_t keyLen, THMACKe
     TScopedWipe wipeKeyBlock(keyBlock);
     if (keyLen > keyBlock.size()) {
         TSHA256Context ctx;
+        TScopedWipe wipeCtx(ctx);
         SHA256_Init(ctx);
         SHA256_UpdateLong(ctx, key, keyLen);
         TSHA256Digest hashedKey;
@@ -69,5 +70,7 @@ TSHA256Digest HMAC_SHA256(const std::uint8_t* key, std::size_t keyLen, const std
     THMACKeyState state;
     TScopedWipe wipeState(state);
     HMAC_SHA256_PrepareKey(key, keyLen, state);
-    return HMAC_SHA256_WithKeyState(state, msg, msgLen);
+    const TSHA256Digest mac = HMAC_SHA256_WithKeyState(state, msg, msgLen);
+    WipeKernelStack();
+    return mac;
 }

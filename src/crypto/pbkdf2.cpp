@@ -68,6 +68,7 @@ void PBKDF2_HMAC_SHA256_Into(TByteSpan password, TByteSpan salt, std::uint32_t i
         std::copy_n(digest.begin(), take, out + written);
         written += take;
     }
+    WipeKernelStack();
 }
 
 TBytes PBKDF2_HMAC_SHA256(TByteSpan password, TByteSpan salt, std::uint32_t iterations, std::size_t dkLen) {

@@ -2,6 +2,7 @@
 
 #include "crypto/ulockleafcrypto.h"
 
+#include <algorithm>
 #include <utility>
 
 #if defined(__linux__)
@@ -58,10 +59,18 @@ void TSecretString::Assign(std::string_view text) {
     FText.assign(text);
 }
 
+void TSecretString::Adopt(std::string&& text) {
+    Wipe();
+    FText = std::move(text);
+    // A short text was copied out of the string object, not handed over; its bytes are still in there.
+    WipeBuffer(text);
+}
+
 void TSecretString::Append(std::string_view text) {
     if (FText.size() + text.size() > FText.capacity()) {
+        // Room to spare, so that a text built a character at a time moves (and is wiped) only a few times.
         std::string grown;
-        grown.reserve(FText.size() + text.size());
+        grown.reserve(std::max(FText.size() + text.size(), 2 * FText.capacity()));
         grown.assign(FText);
         WipeBuffer(FText);
         FText = std::move(grown);

@@ -1,7 +1,7 @@
 // Zeroing that the optimiser cannot drop: memset for speed, then an empty assembler statement that claims to
 // read the memory, so the stores count as needed even when the memory is never read again. Compilers without
 // GNU assembler statements fall back to stores through a volatile pointer.
-#include "crypto/ulockleafcrypto.h"
+#include "crypto/crypto_internal.h"
 
 #include <cstring>
 
@@ -18,4 +18,10 @@ void SecureWipe(void* data, std::size_t size) {
         bytes[i] = 0;
     }
 #endif
+}
+
+// Not inlined, so that its frame lies where the frames of the kernels its caller called have been.
+__attribute__((noinline)) void WipeKernelStack() {
+    std::uint8_t area[kKernelStackBytes];
+    SecureWipe(area, sizeof(area));
 }

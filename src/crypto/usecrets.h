@@ -24,6 +24,9 @@ public:
     ~TSecretString() { Wipe(); }
 
     void Assign(std::string_view text);
+    // Takes over text's buffer instead of copying it (a text that arrived as a std::string, such as a field's
+    // contents) and wipes what the emptied string still holds.
+    void Adopt(std::string&& text);
     void Append(std::string_view text);
     // Wipes the text and frees its buffer.
     void Wipe();

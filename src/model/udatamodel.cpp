@@ -1,28 +1,18 @@
 #include "model/udatamodel.h"
 
-#include "crypto/ulockleafcrypto.h"
 #include "model/udocumentio.h"
 #include "settings/umessages.h"
-
-namespace {
-void WipePassword(std::string& password) {
-    SecureWipe(password.data(), password.size());
-    password.clear();
-}
-} // namespace
 
 TDataModel::TDataModel() {
     InitTree();
     AddDefaultEntry();
 }
 
-TDataModel::~TDataModel() {
-    WipePassword(Password);
-}
+TDataModel::~TDataModel() = default;
 
 void TDataModel::InitTree() {
     RootNode = std::make_unique<TEntryTreeNode>(Translate("tree.rootnode"));
-    WipePassword(Password);
+    Password.Wipe();
 }
 
 void TDataModel::AddDefaultEntry() {

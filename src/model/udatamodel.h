@@ -1,6 +1,7 @@
 // The open document: the never shown root entry, the document password, tree operations and search.
 #pragma once
 
+#include "crypto/usecrets.h"
 #include "model/uentryindex.h"
 #include "model/uentrytreenode.h"
 
@@ -18,7 +19,7 @@ public:
     TDataModel& operator=(const TDataModel&) = delete;
 
     std::unique_ptr<TEntryTreeNode> RootNode;
-    std::string Password;
+    TSecretString Password; // wiped when replaced or cleared
 
     void InitTree();
     void AddDefaultEntry();

@@ -1,29 +1,13 @@
 #include "model/udocumentio.h"
 
 #include "crypto/ulockleafcrypto.h"
+#include "crypto/usecrets.h"
 #include "model/udatamodel.h"
 #include "settings/ufileio.h"
 
 #include <optional>
 
 namespace {
-// The plaintext holds every note of the document; it should not linger in freed memory.
-class TWipeOnExit {
-public:
-    explicit TWipeOnExit(std::string& text) : Text(text) {}
-    ~TWipeOnExit() {
-        if (Armed)
-            SecureWipe(Text.data(), Text.size());
-    }
-    TWipeOnExit(const TWipeOnExit&) = delete;
-    TWipeOnExit& operator=(const TWipeOnExit&) = delete;
-    void Disarm() { Armed = false; }
-
-private:
-    std::string& Text;
-    bool Armed = true;
-};
-
 // Large enough to keep the per-piece overhead negligible, small enough to stay in the cache while it is decoded.
 constexpr std::size_t kReadPiece = 64 * 1024;
 } // namespace
@@ -32,9 +16,14 @@ constexpr std::size_t kReadPiece = 64 * 1024;
 // payload and the armour side by side.
 std::string BuildDocumentArmour(const TDataModel& model) {
     std::string text = BuildDocumentXml(*model.RootNode, ArmouredFileSize);
-    TWipeOnExit wipeText(text);
-    EncryptFileTextInPlace(text, model.Password);
-    wipeText.Disarm();
+    try {
+        EncryptFileTextInPlace(text, model.Password.Text());
+    } catch (...) {
+        // Still the plaintext, with every note of the document: it must not linger in freed memory.
+        TSecretString plaintext;
+        plaintext.Adopt(std::move(text));
+        throw;
+    }
     return text;
 }
 
@@ -61,7 +50,7 @@ void LoadDocumentFile(const std::string& fileName, TDataModel& model, TDiskVersi
     });
     if (!reader)
         reader.emplace(0);
-    TPlaintext xml = reader->Finish(model.Password);
+    TPlaintext xml = reader->Finish(model.Password.Text());
     // Read into a tree of its own: the model changes only when the whole file has been read.
     auto root = ParseDocumentXmlInPlace(xml);
     if (versionReader)
@@ -74,7 +63,7 @@ void LoadDocumentArmour(std::string armour, TDataModel& model) {
     reader.Feed(armour);
     // The armour is freed before the parse, which can then reuse its memory instead of asking for more.
     std::string().swap(armour);
-    TPlaintext xml = reader.Finish(model.Password);
+    TPlaintext xml = reader.Finish(model.Password.Text());
     // Read into a tree of its own: the model changes only when the whole file has been read.
     model.RootNode = ParseDocumentXmlInPlace(xml);
 }

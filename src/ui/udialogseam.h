@@ -2,6 +2,8 @@
 // (TRealDialogs); tests install a scripted implementation and check what was asked.
 #pragma once
 
+#include "crypto/usecrets.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -62,9 +64,9 @@ public:
     // The one-line input box; false when cancelled. Value holds the preset text on entry.
     virtual bool InputText(QWidget* owner, const QString& caption, const QString& prompt, QString& value) = 0;
     // ShowPasswordPrompt: false when cancelled (or nothing typed).
-    virtual bool PromptPassword(QWidget* owner, std::string& password) = 0;
+    virtual bool PromptPassword(QWidget* owner, TSecretString& password) = 0;
     // ShowSetPasswordDialog: a new password typed twice; false when cancelled.
-    virtual bool AskNewPassword(QWidget* owner, std::string& password) = 0;
+    virtual bool AskNewPassword(QWidget* owner, TSecretString& password) = 0;
     // Empty result: cancelled.
     virtual QString OpenFileName(QWidget* owner, const TFileDialogRequest& request) = 0;
     virtual QString SaveFileName(QWidget* owner, const TFileDialogRequest& request) = 0;

@@ -1,6 +1,7 @@
 #include "ui/uencryptiondialog.h"
 
 #include "crypto/ulockleafcrypto.h"
+#include "crypto/usecrets.h"
 #include "model/uutf8text.h"
 #include "settings/ufileio.h"
 #include "settings/umessages.h"
@@ -61,15 +62,6 @@ QString WithTxtExtension(const QString& path) {
         return path;
     return path + QStringLiteral(".txt");
 }
-
-class TPasswordHolder {
-public:
-    std::string Value;
-    TPasswordHolder() = default;
-    TPasswordHolder(const TPasswordHolder&) = delete;
-    TPasswordHolder& operator=(const TPasswordHolder&) = delete;
-    ~TPasswordHolder() { SecureWipe(Value.data(), Value.size()); }
-};
 
 } // namespace
 
@@ -224,9 +216,10 @@ void TEncryptionForm::SetEditorText(const QString& text) {
 }
 
 std::string TEncryptionForm::TakeTextForLock(const std::string& password) {
-    std::string text = EditorText().toStdString();
-    std::string armour = text.empty() ? std::string() : EncryptMessageText(text, password);
-    SecureWipe(text.data(), text.size());
+    TSecretString text;
+    text.Adopt(EditorText().toStdString());
+    std::string armour = text.Empty() ? std::string() : EncryptMessageText(text.Text(), password);
+    text.Wipe();
     // Overwritten before it is emptied, so that the document's old blocks do not keep the text; neither step is
     // an edit, and the undo history goes too.
     const bool typed = FTyped;
@@ -242,13 +235,13 @@ std::string TEncryptionForm::TakeTextForLock(const std::string& password) {
 void TEncryptionForm::RestoreTextAfterLock(const std::string& armour, const std::string& password) {
     if (armour.empty())
         return;
-    std::string text = ArmorDecrypt(armour, password);
+    TSecretString text;
+    text.Adopt(ArmorDecrypt(armour, password));
     const bool typed = FTyped;
     FFilling = true;
-    FEditor->setPlainText(QString::fromStdString(text));
+    FEditor->setPlainText(QString::fromStdString(text.Text()));
     FFilling = false;
     FTyped = typed;
-    SecureWipe(text.data(), text.size());
 }
 
 void TEncryptionForm::ShowError(const std::string& captionText) {
@@ -353,12 +346,12 @@ void TEncryptionForm::ActionEncryptExecute() {
             this, {TMsgKind::Warning, Tr("encryption.notext.title"), Tr("encryption.notext.encrypt"), TMsgButtons::Ok});
         return;
     }
-    TPasswordHolder password;
-    if (!Dialogs().AskNewPassword(this, password.Value))
+    TSecretString password;
+    if (!Dialogs().AskNewPassword(this, password))
         return;
     std::string armour;
     try {
-        armour = EncryptMessageText(text.toStdString(), password.Value);
+        armour = EncryptMessageText(text.toStdString(), password.Text());
     } catch (const std::exception& error) {
         ShowError(TranslateFmt("encryption.error.encrypt", {error.what()}));
         return;
@@ -375,12 +368,12 @@ void TEncryptionForm::ActionDecryptExecute() {
             this, {TMsgKind::Warning, Tr("encryption.notext.title"), Tr("encryption.notext.decrypt"), TMsgButtons::Ok});
         return;
     }
-    TPasswordHolder password;
-    if (!Dialogs().PromptPassword(this, password.Value))
+    TSecretString password;
+    if (!Dialogs().PromptPassword(this, password))
         return;
     std::string plain;
     try {
-        plain = ArmorDecrypt(text.toStdString(), password.Value);
+        plain = ArmorDecrypt(text.toStdString(), password.Text());
     } catch (const ELockleafCrypto&) {
         ShowError(Translate("encryption.error.wrongpassword"));
         return;

@@ -55,8 +55,8 @@ void TEncryptPasswordForm::ButtonOKClick() {
     Dialogs().ShowMessage(this, {TMsgKind::Error, QString(), Tr(problem), TMsgButtons::Ok});
 }
 
-bool ShowSetPasswordDialog(QWidget* owner, const QString& title, std::string& password) {
-    password.clear();
+bool ShowSetPasswordDialog(QWidget* owner, const QString& title, TSecretString& password) {
+    password.Wipe();
     auto form = std::make_unique<TEncryptPasswordForm>(owner);
     form->setWindowTitle(title);
     form->LabelPrompt1->setText(Tr("password.encrypt.label1"));
@@ -67,6 +67,6 @@ bool ShowSetPasswordDialog(QWidget* owner, const QString& title, std::string& pa
     CentreOnScreen(form.get(), owner);
     if (form->exec() != QDialog::Accepted)
         return false;
-    password = form->EditPassword1->text().toStdString();
+    password.Adopt(form->EditPassword1->text().toStdString());
     return true;
 }

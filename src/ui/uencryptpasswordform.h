@@ -1,6 +1,8 @@
 // The modal dialog that asks for a new password twice before something is encrypted.
 #pragma once
 
+#include "crypto/usecrets.h"
+
 #include <QDialog>
 
 #include <string>
@@ -27,4 +29,4 @@ private:
 };
 
 // False (and an empty password) when cancelled.
-bool ShowSetPasswordDialog(QWidget* owner, const QString& title, std::string& password);
+bool ShowSetPasswordDialog(QWidget* owner, const QString& title, TSecretString& password);

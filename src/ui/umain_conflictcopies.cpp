@@ -8,7 +8,7 @@
 #include "model/umergetexts.h"
 #include "model/usyncconflicts.h"
 #include "ui/utr.h"
-#include "ui/utypedpassword.h"
+#include "settings/umessages.h"
 
 #include <QFileInfo>
 #include <QStatusBar>
@@ -37,16 +37,14 @@ void TMainForm::OfferConflictCopies(const QString& path) {
         return;
     for (const std::string& copy : copies) {
         TDataModel theirs;
-        theirs.Password = FModel->Password;
+        theirs.Password.Assign(FModel->Password.View());
         try {
             try {
                 (void)ReadDocument(copy, theirs);
             } catch (const ELockleafCrypto&) {
                 // The copy may come from a computer where another password was set; Cancel skips it.
-                TTypedPassword password;
-                if (!Dialogs().PromptPassword(this, password.Text))
+                if (!Dialogs().PromptPassword(this, theirs.Password))
                     continue;
-                theirs.Password = password.Text;
                 (void)ReadDocument(copy, theirs);
             }
         } catch (const std::exception& error) {

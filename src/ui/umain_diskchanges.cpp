@@ -12,7 +12,6 @@
 #include "settings/usettings.h"
 #include "ui/umain_treewidget.h"
 #include "ui/utr.h"
-#include "ui/utypedpassword.h"
 
 #include <QFileInfo>
 
@@ -79,17 +78,15 @@ void TMainForm::WriteAndRemember(const QString& path) {
 
 bool TMainForm::MergeFileIntoWindow(const QString& path) {
     TDataModel theirs;
-    theirs.Password = FModel->Password;
+    theirs.Password.Assign(FModel->Password.View());
     TDiskVersion version;
     try {
         try {
             version = ReadDocument(path.toStdString(), theirs);
         } catch (const ELockleafCrypto&) {
             // The other writer may have set another password.
-            TTypedPassword password;
-            if (!Dialogs().PromptPassword(this, password.Text))
+            if (!Dialogs().PromptPassword(this, theirs.Password))
                 return false;
-            theirs.Password = password.Text;
             version = ReadDocument(path.toStdString(), theirs);
         }
     } catch (const std::exception& error) {

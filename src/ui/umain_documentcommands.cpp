@@ -2,7 +2,7 @@
 // Password, Exit and the close query.
 #include "ui/umain.h"
 
-#include "crypto/ulockleafcrypto.h"
+#include "crypto/usecrets.h"
 #include "editor/usourceeditor.h"
 #include "lockleaf_version.h"
 #include "model/udatamodel.h"
@@ -11,7 +11,6 @@
 #include "settings/usettings.h"
 #include "ui/umain_treewidget.h"
 #include "ui/utr.h"
-#include "ui/utypedpassword.h"
 
 #include <exception>
 #include <optional>
@@ -38,10 +37,7 @@ TFileDialogRequest TMainForm::DocumentFileRequest() const {
 }
 
 void TMainForm::SetPassword(const std::string& password) {
-    // Wiped first: assigning a longer text may move it and leave the old buffer
-    // behind unwiped.
-    SecureWipe(FModel->Password.data(), FModel->Password.size());
-    FModel->Password = password;
+    FModel->Password.Assign(password);
 }
 
 TMsgAnswer TMainForm::QuerySaveChanges() {
@@ -94,13 +90,13 @@ void TMainForm::ActionOpenExecute() {
 }
 
 void TMainForm::OpenDocument(const QString& path) {
-    TTypedPassword password;
-    if (!Dialogs().PromptPassword(this, password.Text))
+    TSecretString password;
+    if (!Dialogs().PromptPassword(this, password))
         return;
     // Read into a model of its own: a failed open leaves the open document
     // exactly as it was.
     auto loaded = std::make_unique<TDataModel>();
-    loaded->Password = password.Text;
+    loaded->Password = std::move(password);
     TDiskVersion version;
     try {
         version = ReadDocument(path.toStdString(), *loaded);
@@ -132,11 +128,11 @@ void TMainForm::ActionSaveExecute() {
         ActionSaveAsExecute();
         return;
     }
-    if (FModel->Password.empty()) {
-        TTypedPassword password;
-        if (!Dialogs().AskNewPassword(this, password.Text))
+    if (FModel->Password.Empty()) {
+        TSecretString password;
+        if (!Dialogs().AskNewPassword(this, password))
             return;
-        SetPassword(password.Text);
+        SetPassword(password.Text());
     }
     (void)SaveDocument(FFileName);
 }
@@ -145,10 +141,10 @@ void TMainForm::ActionSaveAsExecute() {
     const QString path = Dialogs().SaveFileName(this, DocumentFileRequest());
     if (path.isEmpty())
         return;
-    TTypedPassword password;
-    if (!Dialogs().AskNewPassword(this, password.Text))
+    TSecretString password;
+    if (!Dialogs().AskNewPassword(this, password))
         return;
-    SetPassword(password.Text);
+    SetPassword(password.Text());
     (void)SaveDocument(path);
 }
 
@@ -184,10 +180,10 @@ bool TMainForm::SaveDocument(const QString& path) {
 }
 
 void TMainForm::ActionSetPasswordExecute() {
-    TTypedPassword password;
-    if (!Dialogs().AskNewPassword(this, password.Text))
+    TSecretString password;
+    if (!Dialogs().AskNewPassword(this, password))
         return;
-    SetPassword(password.Text);
+    SetPassword(password.Text());
     MarkModified();
     if (FFileName.isEmpty()) {
         const QString path = Dialogs().SaveFileName(this, DocumentFileRequest());
@@ -207,7 +203,7 @@ void TMainForm::ActionExitExecute() {
 bool TMainForm::FormCloseQuery() {
     if (IsLocked())
         return LockedCloseQuery();
-    if (FModified && !FFileName.isEmpty() && !FModel->Password.empty()) {
+    if (FModified && !FFileName.isEmpty() && !FModel->Password.Empty()) {
         // Another program's version is never written over without asking, not even on the way out.
         if (const std::optional<bool> settled = SettledBeforeWrite(FFileName))
             return *settled;

@@ -18,7 +18,6 @@
 #include "ui/upreviewpane.h"
 #include "ui/usearchform.h"
 #include "ui/utr.h"
-#include "ui/utypedpassword.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -93,7 +92,7 @@ TEntryTreeNode* EntryAt(TEntryTreeNode& root, const std::vector<int>& path) {
 // Decrypts armour into a tree of its own; throws as LoadDocumentArmour does.
 std::unique_ptr<TEntryTreeNode> OpenArmour(const std::string& armour, const std::string& password) {
     TDataModel opened;
-    opened.Password = password;
+    opened.Password.Assign(password);
     LoadDocumentArmour(armour, opened);
     return std::move(opened.RootNode);
 }
@@ -135,20 +134,20 @@ bool TMainForm::LockDocument(bool automatic) {
         if (FFileName.isEmpty() && !FModified)
             return false;
     }
-    if (FModel->Password.empty()) {
-        TTypedPassword password;
-        if (!Dialogs().AskNewPassword(this, password.Text)) {
+    if (FModel->Password.Empty()) {
+        TSecretString password;
+        if (!Dialogs().AskNewPassword(this, password)) {
             statusBar()->showMessage(Tr("locking.status.nopassword"));
             return false;
         }
-        SetPassword(password.Text);
+        SetPassword(password.Text());
     }
     auto locked = std::make_unique<TLockedDocument>();
     try {
         locked->Armour = BuildDocumentArmour(*FModel);
         if (FBaseTree != nullptr) {
             TDataModel base;
-            base.Password = FModel->Password;
+            base.Password.Assign(FModel->Password.View());
             base.RootNode = std::move(FBaseTree);
             locked->BaseArmour = BuildDocumentArmour(base);
             FBaseTree = std::move(base.RootNode);
@@ -187,7 +186,7 @@ void TMainForm::WipeWindowTexts() {
             search->reject();
         // Their text is kept encrypted like the tree and comes back on unlock: unsaved text is never lost.
         if (auto* encryption = qobject_cast<TEncryptionForm*>(window))
-            FLocked->TextWindows.emplace_back(encryption, encryption->TakeTextForLock(FModel->Password));
+            FLocked->TextWindows.emplace_back(encryption, encryption->TakeTextForLock(FModel->Password.Text()));
     }
     // A locked window shows no titles.
     FTreeView->clear();

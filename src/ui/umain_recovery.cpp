@@ -32,7 +32,7 @@ void TMainForm::CreateRecoveryTimer() {
 
 void TMainForm::RecoveryTick() {
     // Without a file there is nothing to map the copy back to, without a password nothing to encrypt with.
-    if (!FModified || FFileName.isEmpty() || FModel->Password.empty() || FRecoveryHeld)
+    if (!FModified || FFileName.isEmpty() || FModel->Password.Empty() || FRecoveryHeld)
         return;
     try {
         (void)WriteRecoveryCopy(FFileName.toStdString(), *FModel, FRecoveryDigest);
@@ -61,7 +61,7 @@ void TMainForm::OfferRecovery(const QString& path) {
     switch (Dialogs().AskChoice(this, question)) {
     case AnswerRestore: {
         TDataModel recovered;
-        recovered.Password = FModel->Password;
+        recovered.Password.Assign(FModel->Password.View());
         try {
             ReadRecoveryCopy(path.toStdString(), recovered);
         } catch (const std::exception& error) {

@@ -9,7 +9,6 @@
 #include "model/uentrytreecopy.h"
 #include "ui/umain_treewidget.h"
 #include "ui/utr.h"
-#include "ui/utypedpassword.h"
 
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -126,17 +125,15 @@ void TMainForm::CheckFileOnDisk() {
 
 bool TMainForm::ReloadFromDisk() {
     TDataModel theirs;
-    theirs.Password = FModel->Password;
+    theirs.Password.Assign(FModel->Password.View());
     TDiskVersion version;
     try {
         try {
             version = ReadDocument(FFileName.toStdString(), theirs);
         } catch (const ELockleafCrypto&) {
             // Another writer may have set another password; Cancel leaves everything as it is.
-            TTypedPassword password;
-            if (!Dialogs().PromptPassword(this, password.Text))
+            if (!Dialogs().PromptPassword(this, theirs.Password))
                 return false;
-            theirs.Password = password.Text;
             version = ReadDocument(FFileName.toStdString(), theirs);
         }
     } catch (const std::exception& error) {
@@ -157,7 +154,7 @@ bool TMainForm::ReloadFromDisk() {
     const int firstLine = FEditor->firstVisibleLine();
 
     FModel->RootNode = CloneSubtree(*theirs.RootNode);
-    SetPassword(theirs.Password);
+    SetPassword(theirs.Password.Text());
     FBaseTree = std::move(theirs.RootNode);
     FDiskVersion = version;
     FModified = false;

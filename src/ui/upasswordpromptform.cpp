@@ -33,8 +33,8 @@ TPasswordPromptForm::TPasswordPromptForm(QWidget* owner)
     EditPassword->setFocus();
 }
 
-bool ShowPasswordPrompt(QWidget* owner, const QString& title, const QString& prompt, std::string& password) {
-    password.clear();
+bool ShowPasswordPrompt(QWidget* owner, const QString& title, const QString& prompt, TSecretString& password) {
+    password.Wipe();
     auto form = std::make_unique<TPasswordPromptForm>(owner);
     form->setWindowTitle(title);
     form->LabelPrompt->setText(prompt);
@@ -44,6 +44,6 @@ bool ShowPasswordPrompt(QWidget* owner, const QString& title, const QString& pro
     CentreOnScreen(form.get(), owner);
     if (form->exec() != QDialog::Accepted)
         return false;
-    password = form->EditPassword->text().toStdString();
-    return !password.empty();
+    password.Adopt(form->EditPassword->text().toStdString());
+    return !password.Empty();
 }

@@ -1,6 +1,8 @@
 // The modal dialog that asks for one existing password before something is decrypted.
 #pragma once
 
+#include "crypto/usecrets.h"
+
 #include <QDialog>
 
 #include <string>
@@ -21,4 +23,4 @@ public:
 };
 
 // False (and an empty password) when cancelled or when OK was pressed with nothing typed.
-bool ShowPasswordPrompt(QWidget* owner, const QString& title, const QString& prompt, std::string& password);
+bool ShowPasswordPrompt(QWidget* owner, const QString& title, const QString& prompt, TSecretString& password);

@@ -99,11 +99,11 @@ bool TRealDialogs::InputText(QWidget* owner, const QString& caption, const QStri
     return ok;
 }
 
-bool TRealDialogs::PromptPassword(QWidget* owner, std::string& password) {
+bool TRealDialogs::PromptPassword(QWidget* owner, TSecretString& password) {
     return ShowPasswordPrompt(owner, Tr("password.decrypt.title"), Tr("password.decrypt.label"), password);
 }
 
-bool TRealDialogs::AskNewPassword(QWidget* owner, std::string& password) {
+bool TRealDialogs::AskNewPassword(QWidget* owner, TSecretString& password) {
     return ShowSetPasswordDialog(owner, Tr("password.encrypt.title"), password);
 }
 

@@ -56,14 +56,14 @@ protected:
 
     // Saves the tree of model with the window's own save code under CorrectPassword.
     void SaveWithWindowCode(TDataModel& model, const QString& name) const {
-        model.Password = CorrectPassword;
+        model.Password.Assign(CorrectPassword);
         model.SaveToFile(Path(name));
     }
 
     // Opens a document with the window's own load code.
     [[nodiscard]] std::string LoadWithWindowCode(const QString& name, const std::string& password) const {
         TDataModel model;
-        model.Password = password;
+        model.Password.Assign(password);
         model.LoadFromFile(Path(name));
         return DumpTree(*model.RootNode);
     }

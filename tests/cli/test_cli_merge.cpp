@@ -20,7 +20,7 @@ protected:
     void SaveTree(const std::string& lines, const QString& name, const char* password = CorrectPassword) const {
         TDataModel model;
         model.RootNode = TreeFrom(lines);
-        model.Password = password;
+        model.Password.Assign(password);
         model.SaveToFile(Path(name));
     }
 

@@ -1,7 +1,9 @@
 // AES-256-GCM against the published test cases 13, 14 and 15 (96-bit IV, no additional data), plus the
 // refusal properties: any flipped bit fails, a wrong IV length is a programming error in both directions.
 #include "crypto/crypto_dispatch.h"
+#include "crypto/crypto_internal.h"
 #include "hex_codec.h"
+#include "stack_residue.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +79,38 @@ INSTANTIATE_TEST_SUITE_P(Published, GcmPublished, testing::ValuesIn(PublishedCas
                          [](const testing::TestParamInfo<TGcmCase>& info) { return info.param.Name; });
 
 // Counter mode run over the buffer it reads gives the published ciphertext of case 15 (first counter J0 + 1).
+// The hash key H and its powers let an attacker forge tags: none may be left in the frames of the kernels once
+// encryption or decryption is done, whatever the length (the AES-NI kernels use the powers from 128 bytes on).
+TEST(GcmKernelStack, LeavesNoHashKeyBehind) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "reads the stack below its frame on purpose";
+#endif
+    const TAES256Key key = ArrayFromHex<TAES256Key>(PublishedCases[2].Key);
+    const TBytes iv = FromHex(PublishedCases[2].IV);
+    std::vector<std::vector<std::uint8_t>> pieces;
+    {
+        TAESBlock h{};
+        h = AES256_EncryptBlock(AES256_ExpandKey(key), h);
+        TAESBlock power = h;
+        for (int i = 0; i < 8; ++i) {
+            stack_residue::AddBlockHalves(power, pieces);
+            GCM_GFMultiply(power.data(), h.data(), power.data());
+        }
+    }
+    WipeKernelStack(); // what working out H here left behind
+    for (const std::size_t size : {std::size_t{40}, std::size_t{4096}}) {
+        SCOPED_TRACE(size);
+        const TBytes plaintext(size, 0x5a);
+        TBytes ciphertext;
+        TAESBlock tag;
+        AES256GCM_Encrypt(key, iv, plaintext, ciphertext, tag);
+        EXPECT_FALSE(stack_residue::HoldsAny(stack_residue::BelowCaller(), pieces)) << "encrypt";
+        TBytes opened;
+        ASSERT_TRUE(AES256GCM_Decrypt(key, iv, ciphertext, tag, opened));
+        EXPECT_FALSE(stack_residue::HoldsAny(stack_residue::BelowCaller(), pieces)) << "decrypt";
+    }
+}
+
 TEST(GcmCounterMode, InPlaceEqualsPublishedCiphertext) {
     const TGcmCase& c = PublishedCases[2];
     const auto roundKeys = AES256_ExpandKey(ArrayFromHex<TAES256Key>(c.Key));

@@ -38,6 +38,7 @@ TEST(SecretString, WipesItsBufferOnEveryWayOfLettingGo) {
         {"append past capacity", [](TSecretString& s) { s.Append(std::string(400, 'z')); }},
         {"moved from", [](TSecretString& s) { TSecretString taken(std::move(s)); }},
         {"move-assigned over", [](TSecretString& s) { s = TSecretString("other"); }},
+        {"adopted over", [](TSecretString& s) { s.Adopt(std::string(400, 'a')); }},
     };
     for (const TCase& c : cases) {
         for (const std::string& text : {LongText, ShortText}) {
@@ -52,10 +53,31 @@ TEST(SecretString, WipesItsBufferOnEveryWayOfLettingGo) {
     }
 }
 
+// A text that arrives as a std::string (a field's contents, a file's first line) is taken over, not copied: a
+// long one's buffer changes hands, and a short one's bytes, copied out of the string object, are wiped in there.
+TEST(SecretString, AdoptsAStringWithoutLeavingItsTextBehind) {
+    for (const std::string& text : {LongText, ShortText}) {
+        SCOPED_TRACE(std::to_string(text.size()) + " bytes");
+        std::string source = text;
+        const char* sourceBuffer = source.data();
+        TSecretString secret;
+        secret.Adopt(std::move(source));
+        EXPECT_EQ(secret.View(), text);
+        if (text.size() > ShortText.size())
+            EXPECT_EQ(secret.Text().data(), sourceBuffer);
+        else
+            EXPECT_FALSE(StillHolds(sourceBuffer, text)); // inside source, which is still alive
+    }
+}
+
 TEST(SecretString, KeepsItsTextThroughChanges) {
     TSecretString secret("abc");
     secret.Append(std::string(200, 'd'));
     EXPECT_EQ(secret.Text(), "abc" + std::string(200, 'd'));
+    TSecretString typed; // a terminal line, a character at a time
+    for (char c : LongText + ShortText)
+        typed.Append(std::string_view(&c, 1));
+    EXPECT_EQ(typed.Text(), LongText + ShortText);
     TSecretString moved(std::move(secret));
     EXPECT_EQ(moved.Size(), 203U);
     EXPECT_TRUE(secret.Empty());

@@ -2,6 +2,7 @@
 // RFC 7914 section 11, the document key against OpenSSL, and the random source.
 #include "crypto/crypto_internal.h"
 #include "hex_codec.h"
+#include "stack_residue.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -129,6 +130,26 @@ TEST(DeriveKey, MatchesOpenSslAtDocumentIterations) {
     EXPECT_EQ(ToHex(DeriveKey("x", salt)), ToHex(OpenSslDocumentKey("x", salt)));
     EXPECT_NE(DeriveKey("", salt), DeriveKey("x", salt));
     EXPECT_EQ(KDF_ITERATIONS, 100000u);
+}
+
+// The keyed HMAC states are all an attacker needs to test passwords against a document: none may be left in the
+// frames of the kernels that ran the 100000 iterations.
+TEST(DeriveKey, LeavesNoKeyedStateOnTheStack) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "reads the stack below its frame on purpose";
+#endif
+    const std::string password = "correct horse battery staple";
+    std::vector<std::vector<std::uint8_t>> pieces;
+    {
+        THMACKeyState state;
+        HMAC_SHA256_PrepareKey(reinterpret_cast<const std::uint8_t*>(password.data()), password.size(), state);
+        stack_residue::AddWords(state.Inner, pieces);
+        stack_residue::AddWords(state.Outer, pieces);
+    }
+    WipeKernelStack(); // what working out the states here left behind
+    const TBytes salt(16, 7);
+    (void)DeriveKey(password, salt);
+    EXPECT_FALSE(stack_residue::HoldsAny(stack_residue::BelowCaller(), pieces));
 }
 
 TEST(DeriveKey, SaltChangesTheKey) {

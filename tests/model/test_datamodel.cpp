@@ -16,7 +16,7 @@ TEST_F(DataModel, NewModelHoldsRootAndTheDefaultEntry) {
     EXPECT_EQ(model.RootNode->Title, "Root");
     EXPECT_EQ(model.RootNode->Content, "");
     EXPECT_EQ(model.RootNode->Parent, nullptr);
-    EXPECT_EQ(model.Password, "");
+    EXPECT_EQ(model.Password.View(), "");
     ASSERT_EQ(model.RootNode->ChildCount(), 1);
     const TEntryTreeNode* entry = model.RootNode->GetChild(0);
     EXPECT_EQ(entry->Title, Translate("tree.defaultnode"));
@@ -26,20 +26,20 @@ TEST_F(DataModel, NewModelHoldsRootAndTheDefaultEntry) {
 
 TEST_F(DataModel, ClearTreeKeepsThePassword) {
     TDataModel model;
-    model.Password = "secret";
+    model.Password.Assign("secret");
     model.AddNode(nullptr, "second");
     model.ClearTree();
     EXPECT_EQ(model.RootNode->ChildCount(), 0);
     EXPECT_EQ(model.RootNode->Title, Translate("tree.rootnode"));
-    EXPECT_EQ(model.Password, "secret");
+    EXPECT_EQ(model.Password.View(), "secret");
 }
 
 TEST_F(DataModel, InitTreeEmptiesThePassword) {
     TDataModel model;
-    model.Password = "secret";
+    model.Password.Assign("secret");
     model.InitTree();
     EXPECT_EQ(model.RootNode->ChildCount(), 0);
-    EXPECT_EQ(model.Password, "");
+    EXPECT_EQ(model.Password.View(), "");
 }
 
 TEST_F(DataModel, AddNodeAppendsToTheParentOrToTheRoot) {

@@ -23,7 +23,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(Dir.isValid());
-        Model.Password = "correct horse";
+        Model.Password.Assign("correct horse");
     }
     void TearDown() override { SetWriteFailureAfterBytes(-1); }
 
@@ -31,11 +31,11 @@ protected:
 
     std::string LoadedTree(const std::string& fileName, const std::string& password) {
         TDataModel loaded;
-        loaded.Password = password;
+        loaded.Password.Assign(password);
         loaded.LoadFromFile(fileName);
         EXPECT_EQ(loaded.RootNode->Title, Translate("tree.rootnode"));
         EXPECT_EQ(loaded.RootNode->Content, "");
-        EXPECT_EQ(loaded.Password, password);
+        EXPECT_EQ(loaded.Password.View(), password);
         return DumpChildren(*loaded.RootNode);
     }
 };
@@ -43,7 +43,7 @@ protected:
 TEST_F(DocumentFile, FreshModelRoundTrips) {
     const std::string file = PathOf("fresh.lockleaf");
     Model.SaveToFile(file);
-    EXPECT_EQ(LoadedTree(file, Model.Password),
+    EXPECT_EQ(LoadedTree(file, Model.Password.Text()),
               "[" + Translate("tree.defaultnode") + "|" + Translate("tree.defaultcontent") + "]");
 }
 
@@ -54,7 +54,7 @@ TEST_F(DocumentFile, SavedFileIsTheArmourAroundTheXml) {
     EXPECT_EQ(DumpChildren(*Model.RootNode), before);
     const std::string armour = ReadWholeFile(file);
     EXPECT_EQ(armour.rfind(ARMOR_FILE_HEADER, 0), 0u);
-    const std::string xml = ArmorDecrypt(armour, Model.Password);
+    const std::string xml = ArmorDecrypt(armour, Model.Password.Text());
     EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
     pugi::xml_document document;
     ASSERT_TRUE(document.load_string(xml.c_str()));
@@ -77,10 +77,10 @@ TEST_F(DocumentFile, AwkwardTreeRoundTrips) {
     Model.AddNode(nullptr, controls);
     const std::string file = PathOf("awkward.lockleaf");
     Model.SaveToFile(file);
-    EXPECT_EQ(LoadedTree(file, Model.Password), "[<&]]>\"'|line\nnext\nlast\n\tTab " + controls +
-                                                    "[|  \n\n  leading blanks[Gr\xC3\xBC\xC3\x9F"
-                                                    "e \xF0\x9F\x98\x80|]]][" +
-                                                    controls + "|]");
+    EXPECT_EQ(LoadedTree(file, Model.Password.Text()), "[<&]]>\"'|line\nnext\nlast\n\tTab " + controls +
+                                                           "[|  \n\n  leading blanks[Gr\xC3\xBC\xC3\x9F"
+                                                           "e \xF0\x9F\x98\x80|]]][" +
+                                                           controls + "|]");
 }
 
 TEST_F(DocumentFile, DeepAndWideTreeRoundTrips) {
@@ -95,7 +95,7 @@ TEST_F(DocumentFile, DeepAndWideTreeRoundTrips) {
     }
     const std::string file = PathOf("deep.lockleaf");
     Model.SaveToFile(file);
-    EXPECT_EQ(LoadedTree(file, Model.Password), DumpChildren(*Model.RootNode));
+    EXPECT_EQ(LoadedTree(file, Model.Password.Text()), DumpChildren(*Model.RootNode));
 }
 
 // A document of several MiB is read while the front of its plaintext is given back; every entry, the last ones
@@ -174,7 +174,7 @@ TEST_P(FailedLoads, KeepTheModel) {
     const std::string file = PathOf("bad.lockleaf");
     WriteFileAtomic(file, c.FileText);
     Model.AddNode(Model.RootNode->GetChild(0), "mine");
-    Model.Password = "pw";
+    Model.Password.Assign("pw");
     const TEntryTreeNode* root = Model.RootNode.get();
     const std::string tree = DumpChildren(*Model.RootNode);
     try {
@@ -190,7 +190,7 @@ TEST_P(FailedLoads, KeepTheModel) {
     }
     EXPECT_EQ(Model.RootNode.get(), root);
     EXPECT_EQ(DumpChildren(*Model.RootNode), tree);
-    EXPECT_EQ(Model.Password, "pw");
+    EXPECT_EQ(Model.Password.View(), "pw");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -21,7 +21,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(Dir.isValid());
-        Model.Password = "pw";
+        Model.Password.Assign("pw");
     }
 
     std::string PathOf(const char* name) const { return Dir.filePath(name).toStdString(); }
@@ -33,7 +33,7 @@ protected:
 
     std::string TextIn(const std::string& file) {
         TDataModel read;
-        read.Password = "pw";
+        read.Password.Assign("pw");
         (void)ReadDocument(file, read);
         return read.RootNode->Children.front()->Content;
     }
@@ -43,7 +43,7 @@ TEST_F(DocumentStore, TellsAnotherWriterFromATouchOrAVanishedFile) {
     const std::string file = PathOf("notes.lockleaf");
     const TDiskVersion written = WriteWithText(file, "one", 0);
     TDataModel read;
-    read.Password = "pw";
+    read.Password.Assign("pw");
     const TDiskVersion readBack = ReadDocument(file, read);
     EXPECT_TRUE(readBack.SameContent(written));
     EXPECT_EQ(readBack.Size, fs::file_size(file));
@@ -55,7 +55,7 @@ TEST_F(DocumentStore, TellsAnotherWriterFromATouchOrAVanishedFile) {
 
     // Another writer: the same tree saved again has a new salt and so other bytes.
     TDataModel other;
-    other.Password = "pw";
+    other.Password.Assign("pw");
     other.RootNode->Children.front()->Content = "one";
     other.SaveToFile(file);
     EXPECT_TRUE(ChangedOnDisk(file, written));

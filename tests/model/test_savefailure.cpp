@@ -114,7 +114,7 @@ TEST_P(SaveFailureCases, SaveReportsTheReasonAndKeepsTheOldFile) {
         WriteAll(target, "the document as it was\n");
         save = [&] {
             TDataModel model;
-            model.Password = "pw";
+            model.Password.Assign("pw");
             model.SetNodeContent(model.AddNode(model.RootNode.get(), "big"), std::string(c.NewSize * 3 / 4, 'n'));
             model.SaveToFile(target.string());
         };

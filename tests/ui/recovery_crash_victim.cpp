@@ -25,11 +25,11 @@ public:
         return TMsgAnswer::Cancel;
     }
     bool InputText(QWidget*, const QString&, const QString&, QString&) override { return false; }
-    bool PromptPassword(QWidget*, std::string& password) override {
-        password = Password;
+    bool PromptPassword(QWidget*, TSecretString& password) override {
+        password.Assign(Password);
         return true;
     }
-    bool AskNewPassword(QWidget*, std::string&) override { return false; }
+    bool AskNewPassword(QWidget*, TSecretString&) override { return false; }
     QString OpenFileName(QWidget*, const TFileDialogRequest&) override { return {}; }
     QString SaveFileName(QWidget*, const TFileDialogRequest&) override { return {}; }
     QStringList OpenFileNames(QWidget*, const TFileDialogRequest&) override { return {}; }

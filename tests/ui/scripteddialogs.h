@@ -56,10 +56,10 @@ public:
             value = text;
         return ok;
     }
-    bool PromptPassword(QWidget*, std::string& password) override {
+    bool PromptPassword(QWidget*, TSecretString& password) override {
         return answerPassword(PasswordAnswers, password, "password");
     }
-    bool AskNewPassword(QWidget*, std::string& password) override {
+    bool AskNewPassword(QWidget*, TSecretString& password) override {
         return answerPassword(NewPasswordAnswers, password, "newpassword");
     }
     QString OpenFileName(QWidget*, const TFileDialogRequest&) override { return answerFile(OpenAnswers, "open"); }
@@ -114,7 +114,7 @@ private:
         q.pop_front();
         return v;
     }
-    bool answerPassword(std::deque<std::pair<bool, std::string>>& q, std::string& password, const char* what) {
+    bool answerPassword(std::deque<std::pair<bool, std::string>>& q, TSecretString& password, const char* what) {
         Asked.push_back(what);
         if (q.empty()) {
             ADD_FAILURE() << "Unexpected " << what << " dialog";
@@ -122,7 +122,7 @@ private:
         }
         auto [ok, pw] = pop(q);
         if (ok)
-            password = pw;
+            password.Assign(pw);
         return ok;
     }
     QString answerFile(std::deque<QString>& q, const char* what) {

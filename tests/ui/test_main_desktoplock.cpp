@@ -57,7 +57,7 @@ protected:
         MainWindowTest::SetUp();
         ASSERT_FALSE(Bus->Address.isEmpty()) << "dbus-daemon did not start";
         TDataModel model;
-        model.Password = Password;
+        model.Password.Assign(Password);
         const QString path = PathOf(QStringLiteral("bus.lockleaf"));
         model.SaveToFile(path.toStdString());
         Script.PasswordAnswers.push_back({true, Password});

@@ -44,7 +44,7 @@ protected:
         model.AddNode(nullptr, "One")->Content = "first";
         TEntryTreeNode* two = model.AddNode(nullptr, "Two");
         model.AddNode(two, "Two.1")->Content = "nested";
-        model.Password = password;
+        model.Password.Assign(password);
         const QString path = PathOf(name);
         model.SaveToFile(path.toStdString());
         return path;
@@ -60,7 +60,7 @@ protected:
     // The tree stored in the file, read with the password.
     static std::unique_ptr<TDataModel> ReadBack(const QString& path, const std::string& password = Password) {
         auto model = std::make_unique<TDataModel>();
-        model->Password = password;
+        model->Password.Assign(password);
         model->LoadFromFile(path.toStdString());
         return model;
     }
@@ -90,7 +90,7 @@ TEST_F(MainDocumentsTest, StartUpArgumentOpensTheDocumentAfterItsPassword) {
     ASSERT_EQ(second->childCount(), 1);
     EXPECT_EQ(second->child(0)->text(0), QStringLiteral("Two.1"));
     EXPECT_EQ(Named<TSourceEditor>(w, "FEditor")->text(), QStringLiteral("first"));
-    EXPECT_EQ(w.Model().Password, Password);
+    EXPECT_EQ(w.Model().Password.View(), Password);
     ASSERT_EQ(RecentItems(w).size(), 3); // the file, a separator and the clear item
     EXPECT_EQ(RecentItems(w)[0]->toolTip(), path);
 
@@ -141,7 +141,7 @@ TEST_F(MainDocumentsTest, FailedOpenKeepsTheOpenDocumentExactlyAsItWas) {
         Script.Messages.clear();
 
         EXPECT_EQ(&w.Model(), model);
-        EXPECT_EQ(w.Model().Password, Password);
+        EXPECT_EQ(w.Model().Password.View(), Password);
         EXPECT_EQ(w.FileName(), good);
         EXPECT_TRUE(w.IsModified());
         EXPECT_EQ(w.windowTitle(), title);
@@ -200,7 +200,7 @@ TEST_F(MainDocumentsTest, SaveAsAlwaysAsksForFileAndNewPassword) {
     Script.NewPasswordAnswers.push_back({false, {}});
     Named<QAction>(w, "ActionSaveAs")->trigger();
     EXPECT_FALSE(QFile::exists(copy));
-    EXPECT_EQ(w.Model().Password, Password);
+    EXPECT_EQ(w.Model().Password.View(), Password);
 
     Script.SaveAnswers.push_back(copy);
     Script.NewPasswordAnswers.push_back({true, "another"});
@@ -280,7 +280,7 @@ TEST_F(MainDocumentsTest, SetPasswordOnANewDocumentAsksForAFile) {
     Script.NewPasswordAnswers.push_back({true, "first"});
     Script.SaveAnswers.push_back(QString());
     Named<QAction>(w, "ActionSetPassword")->trigger();
-    EXPECT_EQ(w.Model().Password, "first");
+    EXPECT_EQ(w.Model().Password.View(), "first");
     EXPECT_TRUE(w.IsModified());
     EXPECT_TRUE(w.FileName().isEmpty());
 
@@ -392,7 +392,7 @@ TEST_F(MainDocumentsTest, NewOnAModifiedStoredDocumentAsksInsteadOfWriting) {
     Named<QAction>(w, "ActionNew")->trigger();
     EXPECT_TRUE(w.FileName().isEmpty());
     EXPECT_FALSE(w.IsModified());
-    EXPECT_TRUE(w.Model().Password.empty());
+    EXPECT_TRUE(w.Model().Password.Empty());
     EXPECT_EQ(Named<TEntryTreeWidget>(w, "FTreeView")->topLevelItemCount(), 1);
     EXPECT_EQ(w.CurrentNode(), w.Model().RootNode->GetChild(0));
     EXPECT_EQ(w.windowTitle(), Text("window.title.untitled") + QStringLiteral(" - KV-Lockleaf"));

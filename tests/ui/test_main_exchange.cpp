@@ -18,7 +18,7 @@ protected:
     // Two top-level entries, the first with a child; titles and texts that need escaping.
     TMainForm& OpenNotebook() {
         TDataModel model;
-        model.Password = "pw";
+        model.Password.Assign("pw");
         model.ClearTree();
         TEntryTreeNode* first = model.AddNode(nullptr, "First <&>");
         model.SetNodeContent(first, "# Heading\n\n**bold** <script>x</script>");

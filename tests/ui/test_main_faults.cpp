@@ -44,7 +44,7 @@ TEST_F(MainWindowFaults, PasteWithoutAnEntryDoesNothing) {
 
 TEST_F(MainWindowFaults, PlaceholderInTheFileNameIsShownAsWritten) {
     TDataModel model;
-    model.Password = "pw";
+    model.Password.Assign("pw");
     const QString path = PathOf(QStringLiteral("notes [*] old.lockleaf"));
     model.SaveToFile(path.toStdString());
     Script.PasswordAnswers.push_back({true, "pw"});
@@ -56,7 +56,7 @@ TEST_F(MainWindowFaults, PlaceholderInTheFileNameIsShownAsWritten) {
 
 TEST_F(MainWindowFaults, RelativePathOnTheCommandLineIsMadeAbsolute) {
     TDataModel model;
-    model.Password = "pw";
+    model.Password.Assign("pw");
     model.SaveToFile(PathOf(QStringLiteral("rel.lockleaf")).toStdString());
     const QString before = QDir::currentPath();
     QDir::setCurrent(WorkDir.path());
@@ -69,7 +69,7 @@ TEST_F(MainWindowFaults, RelativePathOnTheCommandLineIsMadeAbsolute) {
 // The deepest document opens and shows; Add Child below its deepest entry is refused.
 TEST_F(MainWindowFaults, AddChildRefusesToGoDeeperThanADocumentMayNest) {
     TDataModel model;
-    model.Password = "pw";
+    model.Password.Assign("pw");
     model.ClearTree();
     TEntryTreeNode* node = model.RootNode.get();
     for (int depth = 0; depth < kMaxEntryDepth; ++depth)

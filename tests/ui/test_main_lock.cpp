@@ -54,7 +54,7 @@ protected:
         model.AddNode(nullptr, "One")->Content = "first";
         TEntryTreeNode* two = model.AddNode(nullptr, "Two");
         model.AddNode(two, "Two.1")->Content = "nested";
-        model.Password = Password;
+        model.Password.Assign(Password);
         FilePath = PathOf("locked.lockleaf");
         model.SaveToFile(FilePath.toStdString());
         Script.PasswordAnswers.push_back({true, Password});
@@ -89,7 +89,7 @@ TEST_F(MainLockTest, LockWipesTheWindowAndUnlockBringsItBackExactly) {
     ASSERT_TRUE(Window->IsLocked());
     EXPECT_EQ(Window->centralWidget(), Named<TLockPanel>(Window, "LockPanel"));
     EXPECT_TRUE(Named<TLockPanel>(Window, "LockPanel")->LabelFile->text().contains(QStringLiteral("locked.lockleaf")));
-    EXPECT_TRUE(Window->Model().Password.empty());
+    EXPECT_TRUE(Window->Model().Password.Empty());
     EXPECT_TRUE(Root()->Children.empty());
     EXPECT_EQ(Window->CurrentNode(), nullptr);
     EXPECT_EQ(Named<TEntryTreeWidget>(Window, "FTreeView")->topLevelItemCount(), 0);
@@ -109,7 +109,7 @@ TEST_F(MainLockTest, LockWipesTheWindowAndUnlockBringsItBackExactly) {
     Unlock(Password);
     ASSERT_FALSE(Window->IsLocked());
     EXPECT_NE(Window->centralWidget(), Named<TLockPanel>(Window, "LockPanel"));
-    EXPECT_EQ(Window->Model().Password, Password);
+    EXPECT_EQ(Window->Model().Password.View(), Password);
     ASSERT_NE(Window->CurrentNode(), nullptr);
     EXPECT_EQ(Window->CurrentNode()->Title, "Two.1");
     EXPECT_EQ(EntryText(*Window->CurrentNode()), "changed\nsecond line");
@@ -126,7 +126,7 @@ TEST_F(MainLockTest, LockWipesTheWindowAndUnlockBringsItBackExactly) {
     Named<QAction>(Window, "ActionSave")->trigger();
     EXPECT_FALSE(Window->IsModified());
     TDataModel back;
-    back.Password = Password;
+    back.Password.Assign(Password);
     back.LoadFromFile(FilePath.toStdString());
     EXPECT_EQ(back.RootNode->Children[1]->Children[0]->Content, "changed\nsecond line");
 }
@@ -162,7 +162,7 @@ TEST_F(MainLockTest, CloseOnTheLockPanelWritesTheLockedDocumentWithoutUnlocking)
     EXPECT_TRUE(Window->IsLocked());
     EXPECT_FALSE(Window->IsModified());
     TDataModel back;
-    back.Password = Password;
+    back.Password.Assign(Password);
     back.LoadFromFile(FilePath.toStdString());
     EXPECT_EQ(back.RootNode->Children[1]->Children[0]->Content, "kept through the lock");
 }
@@ -175,7 +175,7 @@ TEST_F(MainLockTest, CloseWhileLockedAsksBeforeOverwritingAnotherProgramsVersion
         TDataModel theirs;
         theirs.RootNode->Children.clear();
         theirs.AddNode(nullptr, "Theirs");
-        theirs.Password = Password;
+        theirs.Password.Assign(Password);
         theirs.SaveToFile(FilePath.toStdString());
     }
     Script.ChoiceAnswers.push_back(1); // cancel: stays open and locked
@@ -184,7 +184,7 @@ TEST_F(MainLockTest, CloseWhileLockedAsksBeforeOverwritingAnotherProgramsVersion
     Script.ChoiceAnswers.push_back(0); // overwrite
     EXPECT_TRUE(Window->close());
     TDataModel back;
-    back.Password = Password;
+    back.Password.Assign(Password);
     back.LoadFromFile(FilePath.toStdString());
     EXPECT_EQ(back.RootNode->Children[1]->Children[0]->Content, "mine");
 }
@@ -199,7 +199,7 @@ TEST_F(MainLockTest, AnUntitledDocumentLockedAndClosedIsSavedUnderTheLocksPasswo
     Script.SaveAnswers.push_back(PathOf(QStringLiteral("draft.lockleaf")));
     EXPECT_TRUE(Window->close());
     TDataModel back;
-    back.Password = "lock pw";
+    back.Password.Assign("lock pw");
     back.LoadFromFile(PathOf(QStringLiteral("draft.lockleaf")).toStdString());
     EXPECT_EQ(back.RootNode->Children[0]->Content, "untitled draft");
 }

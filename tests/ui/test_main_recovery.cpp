@@ -37,7 +37,7 @@ protected:
         TDataModel model;
         model.RootNode->Children.clear();
         model.AddNode(nullptr, "One")->Content = "first";
-        model.Password = Password;
+        model.Password.Assign(Password);
         model.SaveToFile(Path.toStdString());
     }
 

@@ -31,7 +31,7 @@ protected:
         model.RootNode->Children.clear();
         model.AddNode(nullptr, "One")->Content = "first";
         model.AddNode(nullptr, "Two")->Content = "second";
-        model.Password = Password;
+        model.Password.Assign(Password);
         const QString path = PathOf(name);
         model.SaveToFile(path.toStdString());
         return path;
@@ -41,16 +41,16 @@ protected:
     static void OtherWriter(const QString& path, int index, const std::string& text,
                             const std::string& password = Password) {
         TDataModel model;
-        model.Password = Password;
+        model.Password.Assign(Password);
         model.LoadFromFile(path.toStdString());
         model.RootNode->GetChild(index)->Content = text;
-        model.Password = password;
+        model.Password.Assign(password);
         model.SaveToFile(path.toStdString());
     }
 
     static std::string TreeIn(const QString& path, const std::string& password = Password) {
         TDataModel model;
-        model.Password = password;
+        model.Password.Assign(password);
         model.LoadFromFile(path.toStdString());
         return DumpTree(*model.RootNode);
     }

@@ -28,7 +28,7 @@ protected:
         model.AddNode(two, "Two.1")->Content = "a";
         model.AddNode(two, "Two.2")->Content = "line 1\nline 2\nline 3";
         model.AddNode(nullptr, "Three")->Content = "third";
-        model.Password = Password;
+        model.Password.Assign(Password);
         model.SaveToFile(Path.toStdString());
     }
 
@@ -40,10 +40,10 @@ protected:
     // Another program: loads the file, changes it, and saves it (a new file renamed over the old one).
     void OtherWriter(const std::function<void(TDataModel&)>& change, const std::string& password = Password) const {
         TDataModel model;
-        model.Password = Password;
+        model.Password.Assign(Password);
         model.LoadFromFile(Path.toStdString());
         change(model);
-        model.Password = password;
+        model.Password.Assign(password);
         model.SaveToFile(Path.toStdString());
     }
 
@@ -120,7 +120,7 @@ TEST_F(MainWatchTest, ANewPasswordIsAskedForAndCancelLeavesEverything) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return Script.PasswordAnswers.empty(); }, 5000));
     QTest::qWait(100);
     EXPECT_EQ(w.Model().RootNode->GetChild(0)->Content, "first");
-    EXPECT_EQ(w.Model().Password, Password);
+    EXPECT_EQ(w.Model().Password.View(), Password);
 }
 
 TEST_F(MainWatchTest, TheStatusBarShowsStateEntriesAndCaret) {

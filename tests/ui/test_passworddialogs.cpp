@@ -28,7 +28,7 @@ template <class TForm> TForm* AsForm(QWidget* modal) {
 } // namespace
 
 TEST_F(TPasswordDialogs, PromptShowsItsTextsAndMasksTheField) {
-    std::string password = "left over";
+    TSecretString password("left over");
     WhenModal([](QWidget* modal) {
         auto* form = AsForm<TPasswordPromptForm>(modal);
         EXPECT_EQ(form->windowTitle(), "Enter it");
@@ -43,7 +43,7 @@ TEST_F(TPasswordDialogs, PromptShowsItsTextsAndMasksTheField) {
         QTest::keyClick(form->EditPassword, Qt::Key_Return);
     });
     EXPECT_TRUE(ShowPasswordPrompt(nullptr, "Enter it", "Your password:", password));
-    EXPECT_EQ(password, " Secret pass "); // kept exactly, blanks included
+    EXPECT_EQ(password.View(), " Secret pass "); // kept exactly, blanks included
 }
 
 TEST_F(TPasswordDialogs, PromptCancelledInEveryWay) {
@@ -68,10 +68,10 @@ TEST_F(TPasswordDialogs, PromptCancelledInEveryWay) {
         },
     };
     for (const auto& ending : endings) {
-        std::string password = "left over";
+        TSecretString password("left over");
         WhenModal([&ending](QWidget* modal) { ending(AsForm<TPasswordPromptForm>(modal)); });
         EXPECT_FALSE(ShowPasswordPrompt(nullptr, "t", "p", password));
-        EXPECT_EQ(password, "");
+        EXPECT_EQ(password.View(), "");
     }
 }
 
@@ -83,7 +83,7 @@ TEST_F(TPasswordDialogs, SetPasswordAcceptsMatchingEntries) {
     };
     for (const auto& [typed, expected] : cases) {
         TScriptedDialogs script;
-        std::string password;
+        TSecretString password;
         WhenModal([typed = typed](QWidget* modal) {
             auto* form = AsForm<TEncryptPasswordForm>(modal);
             EXPECT_EQ(QApplication::focusWidget(), form->EditPassword1);
@@ -94,7 +94,7 @@ TEST_F(TPasswordDialogs, SetPasswordAcceptsMatchingEntries) {
             QTest::keyClick(form->EditPassword2, Qt::Key_Enter);
         });
         EXPECT_TRUE(ShowSetPasswordDialog(nullptr, "New one", password));
-        EXPECT_EQ(password, expected);
+        EXPECT_EQ(password.View(), expected);
         EXPECT_TRUE(script.Messages.empty());
     }
 }
@@ -112,7 +112,7 @@ TEST_F(TPasswordDialogs, SetPasswordExplainsAndStaysOpen) {
     for (const Case& c : cases) {
         TScriptedDialogs script;
         script.MessageAnswers = {TMsgAnswer::Ok};
-        std::string password = "left over";
+        TSecretString password("left over");
         WhenModal([&c, &script](QWidget* modal) {
             auto* form = AsForm<TEncryptPasswordForm>(modal);
             TypeText(form->EditPassword1, c.First);
@@ -130,12 +130,12 @@ TEST_F(TPasswordDialogs, SetPasswordExplainsAndStaysOpen) {
             QTest::keyClick(form->EditPassword2, Qt::Key_Escape);
         });
         EXPECT_FALSE(ShowSetPasswordDialog(nullptr, "t", password));
-        EXPECT_EQ(password, "");
+        EXPECT_EQ(password.View(), "");
     }
 }
 
 TEST_F(TPasswordDialogs, SetPasswordEnterOnTheFocusedCancelButtonCancels) {
-    std::string password = "left over";
+    TSecretString password("left over");
     WhenModal([](QWidget* modal) {
         auto* form = AsForm<TEncryptPasswordForm>(modal);
         TypeText(form->EditPassword1, "same");
@@ -144,11 +144,11 @@ TEST_F(TPasswordDialogs, SetPasswordEnterOnTheFocusedCancelButtonCancels) {
         QTest::keyClick(form->ButtonCancel, Qt::Key_Return);
     });
     EXPECT_FALSE(ShowSetPasswordDialog(nullptr, "t", password));
-    EXPECT_EQ(password, "");
+    EXPECT_EQ(password.View(), "");
 }
 
 TEST_F(TPasswordDialogs, SetPasswordShowsTranslatedTexts) {
-    std::string password;
+    TSecretString password;
     WhenModal([](QWidget* modal) {
         auto* form = AsForm<TEncryptPasswordForm>(modal);
         EXPECT_EQ(form->windowTitle(), T("password.encrypt.title"));
@@ -168,7 +168,7 @@ TEST_F(TPasswordDialogs, SetPasswordShowsTranslatedTexts) {
 }
 
 TEST_F(TPasswordDialogs, RealPromptThroughTheSeamUsesTheDecryptTexts) {
-    std::string password;
+    TSecretString password;
     WhenModal([](QWidget* modal) {
         auto* form = AsForm<TPasswordPromptForm>(modal);
         EXPECT_EQ(form->windowTitle(), T("password.decrypt.title"));
@@ -177,7 +177,7 @@ TEST_F(TPasswordDialogs, RealPromptThroughTheSeamUsesTheDecryptTexts) {
         QTest::mouseClick(form->ButtonOK, Qt::LeftButton);
     });
     EXPECT_TRUE(Dialogs().PromptPassword(nullptr, password));
-    EXPECT_EQ(password, "x");
+    EXPECT_EQ(password.View(), "x");
 }
 
 TEST_F(TPasswordDialogs, RealMessageBoxCaptionsAndAnswers) {

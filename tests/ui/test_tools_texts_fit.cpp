@@ -38,7 +38,7 @@ void ExpectCaptionsFit(QWidget* form, const char* picture) {
 } // namespace
 
 TEST_P(TTextsFit, PasswordDialogs) {
-    std::string password;
+    TSecretString password;
     const std::string prompt = std::string("password_prompt_") + GetParam();
     WhenModal([&prompt](QWidget* modal) {
         ExpectCaptionsFit(modal, prompt.c_str());
