@@ -112,7 +112,7 @@ TEST_F(DocumentFile, LargeDocumentRoundTripsWhileItsFrontIsReleased) {
     }
     const std::string file = PathOf("large.lockleaf");
     Model.SaveToFile(file);
-    EXPECT_EQ(LoadedTree(file, Model.Password), DumpChildren(*Model.RootNode));
+    EXPECT_EQ(LoadedTree(file, Model.Password.Text()), DumpChildren(*Model.RootNode));
 }
 
 struct THandMadeCase {
