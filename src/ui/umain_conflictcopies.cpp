@@ -7,8 +7,8 @@
 #include "model/umerge.h"
 #include "model/umergetexts.h"
 #include "model/usyncconflicts.h"
-#include "ui/utr.h"
 #include "settings/umessages.h"
+#include "ui/utr.h"
 
 #include <QFileInfo>
 #include <QStatusBar>

@@ -6,8 +6,8 @@
 #include <Qsci/qscicommandset.h>
 
 #include "editor/usourceeditor.h"
-#include "ui/uactiontable.h"
 #include "model/udatamodel.h"
+#include "ui/uactiontable.h"
 #include "ui/ufindbar.h"
 #include "ui/uhintonlytooltips.h"
 #include "ui/uimages.h"

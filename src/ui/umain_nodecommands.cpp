@@ -93,8 +93,8 @@ void TMainForm::ActionRenameExecute() {
 void TMainForm::ActionDeleteExecute() {
     if (CurrentNode() == nullptr)
         return;
-    const TMsgAnswer answer = Dialogs().ShowMessage(
-        this, {TMsgKind::Confirmation, {}, Tr("dialog.deletenode.message"), TMsgButtons::YesNo});
+    const TMsgAnswer answer =
+        Dialogs().ShowMessage(this, {TMsgKind::Confirmation, {}, Tr("dialog.deletenode.message"), TMsgButtons::YesNo});
     // Looked up again after the question.
     TEntryTreeNode* doomed = CurrentNode();
     if (answer != TMsgAnswer::Yes || doomed == nullptr)
