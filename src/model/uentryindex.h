@@ -4,7 +4,8 @@
 #include "model/uentrytreenode.h"
 
 #include <cstdint>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 // It never hands out a freed entry: its table of pointers is trusted only while no entry of the process has
 // been freed since the table was made, and every answer is checked to lie below the root it was asked about.
@@ -18,7 +19,9 @@ public:
 private:
     void Rebuild(TEntryTreeNode& root);
 
-    std::unordered_map<TEntryId, TEntryTreeNode*> FEntries;
+    // Sorted by id. Entries get their ids in the order they are made, so the walk over a tree read from a file
+    // meets them sorted already: a vector is made in a fraction of the time a hash table takes.
+    std::vector<std::pair<TEntryId, TEntryTreeNode*>> FEntries;
     const TEntryTreeNode* FRoot = nullptr;
     std::uint64_t FFreedCount = 0;
     std::uint64_t FAttachCount = 0;

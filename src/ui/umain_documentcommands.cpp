@@ -13,6 +13,7 @@
 #include "ui/utr.h"
 
 #include <exception>
+#include <future>
 #include <optional>
 
 namespace {
@@ -104,10 +105,12 @@ void TMainForm::OpenDocument(const QString& path) {
         Dialogs().ShowMessage(this, {TMsgKind::Error, {}, ErrorText("dialog.error.load", error), TMsgButtons::Ok});
         return;
     }
-    auto base = CloneSubtree(*loaded->RootNode);
+    // The base of a later merge is copied on another core while the window shows the tree: both only read it,
+    // and nothing can change it before the copy is taken over below.
+    auto base = std::async(std::launch::async, [root = loaded->RootNode.get()] { return CloneSubtree(*root); });
     ShowDocument(std::move(loaded), path);
     FDiskVersion = version;
-    FBaseTree = std::move(base);
+    FBaseTree = base.get();
     RememberRecentFile(path);
     OfferRecovery(path);
     OfferConflictCopies(path);
