@@ -46,9 +46,11 @@ struct TSearchFixture {
     }
 };
 
+// Never destroyed, like the application object its window needs: a window destroyed at exit, after the toolkit's
+// own statics, crashes.
 TSearchFixture& Fixture() {
-    static TSearchFixture fixture;
-    return fixture;
+    static TSearchFixture* const fixture = new TSearchFixture;
+    return *fixture;
 }
 
 // typed: the text already in the edit when the measured key is pressed.
