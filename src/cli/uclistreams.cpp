@@ -1,6 +1,6 @@
 #include "cli/uclistreams.h"
 
-#include "settings/ufileio.h"
+#include "core/ufileio.h"
 
 #include <cstdio>
 #include <stdexcept>

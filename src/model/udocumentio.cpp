@@ -1,9 +1,9 @@
 #include "model/udocumentio.h"
 
+#include "core/ufileio.h"
 #include "crypto/ulockleafcrypto.h"
 #include "crypto/usecrets.h"
 #include "model/udatamodel.h"
-#include "settings/ufileio.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "model/usafename.h"
 
-#include "model/uutf8text.h"
+#include "core/uutf8text.h"
 
 #include <cctype>
 #include <string_view>

@@ -1,7 +1,7 @@
+#include "core/ufileio.h"
 #include "crypto/ulockleafcrypto.h"
 #include "model/udatamodel.h"
 #include "modeltestsupport.h"
-#include "settings/ufileio.h"
 
 #include <QDir>
 #include <QFile>

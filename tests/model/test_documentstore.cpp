@@ -1,9 +1,9 @@
 // Knowing which version of a document is on the disk, and the backups a write keeps.
+#include "core/ufileio.h"
 #include "model/ubackups.h"
 #include "model/udatamodel.h"
 #include "model/udocumentstore.h"
 #include "modeltestsupport.h"
-#include "settings/ufileio.h"
 
 #include <QTemporaryDir>
 

@@ -1,6 +1,6 @@
-#include "settings/ufileio.h"
+#include "../core/testfiles.h"
+#include "core/ufileio.h"
 #include "settings/usettings.h"
-#include "testfiles.h"
 
 #include <QTemporaryDir>
 #include <QtGlobal>

@@ -3,9 +3,9 @@
 // key, so each test keeps to a few of them.
 #include "mainwindowfixture.h"
 
+#include "core/ufileio.h"
 #include "editor/ueditormargins.h"
 #include "editor/usourceeditor.h"
-#include "settings/ufileio.h"
 #include "ui/uencryptiondialog.h"
 #include "windowparts.h"
 

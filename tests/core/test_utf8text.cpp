@@ -1,4 +1,4 @@
-#include "model/uutf8text.h"
+#include "core/uutf8text.h"
 
 #include <QChar>
 #include <QList>
