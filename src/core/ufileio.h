@@ -17,6 +17,10 @@ constexpr std::size_t MaxStreamBytes = std::size_t{256} << 20;
 // device or stream that gives more than MaxStreamBytes.
 [[nodiscard]] std::string ReadWholeFile(const std::string& fileName);
 
+// The piece a file or a stream is read in when it is taken a piece at a time: large enough that the calls cost
+// little beside the work on the bytes, small enough to stay in the processor's cache.
+inline constexpr std::size_t kFilePieceBytes = 64 * 1024;
+
 // At most maxBytes from the start of fileName (for a password file, whose first line is all that counts).
 [[nodiscard]] std::string ReadFileStart(const std::string& fileName, std::size_t maxBytes);
 // Hands the file to take a piece of at most pieceSize bytes at a time, with the size the file reports (0 if
