@@ -5,13 +5,14 @@ cd "$(dirname "$0")/.."
 
 declare -A allowed=(
     [crypto]="crypto"
-    [settings]="crypto settings"
-    [model]="crypto settings model"
-    [tools]="crypto settings model tools"
-    [editor]="crypto settings model tools editor"
-    [ui]="crypto settings model tools editor ui"
-    [app]="crypto settings model tools editor ui app"
-    [cli]="crypto settings model tools cli"
+    [core]="crypto core"
+    [settings]="crypto core settings"
+    [model]="crypto core settings model"
+    [tools]="crypto core settings model tools"
+    [editor]="crypto core settings model tools editor"
+    [ui]="crypto core settings model tools editor ui"
+    [app]="crypto core settings model tools editor ui app"
+    [cli]="crypto core settings model tools cli"
 )
 
 status=0

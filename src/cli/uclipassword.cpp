@@ -1,7 +1,7 @@
 #include "cli/uclipassword.h"
 
 #include "cli/ucliterminal.h"
-#include "settings/ufileio.h"
+#include "core/ufileio.h"
 
 #include <stdexcept>
 

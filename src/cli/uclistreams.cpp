@@ -1,6 +1,6 @@
 #include "cli/uclistreams.h"
 
-#include "settings/ufileio.h"
+#include "core/ufileio.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -26,7 +26,7 @@ std::string ReadInput(const std::optional<std::string>& fileName) {
         return ReadWholeFile(*fileName);
     UseBinaryMode(stdin);
     std::string data;
-    char buffer[65536];
+    char buffer[kFilePieceBytes];
     std::size_t n = 0;
     while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
         // A pipe may never end (yes | kv-lockleaf-cli ...); stop where no document or message reaches.

@@ -10,9 +10,10 @@
 #include "usmarttabs.h"
 #include "utrailingblanks.h"
 
+#include "core/uutf8text.h"
+
 #include <QAccessible>
 
-#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -52,54 +53,6 @@ TSourceEditor::TSourceEditor(QWidget* parent) : QsciScintilla(parent) {
     new TSmartTabs(*this);
     InstallEditorAccessibility(*this);
 }
-
-namespace {
-
-// Whether bytes is well-formed UTF-8 (no overlong forms, surrogates or code points above U+10FFFF).
-bool IsValidUtf8(std::string_view bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* end = p + bytes.size();
-    while (p < end) {
-        // Runs of plain ASCII, which most of any text is, are passed eight bytes at a time.
-        std::uint64_t word = 0;
-        if (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080u) == 0)) {
-            p += 8;
-            continue;
-        }
-        if (*p < 0x80) {
-            ++p;
-            continue;
-        }
-        int extra = 0;
-        unsigned min = 0;
-        if ((*p & 0xE0) == 0xC0) {
-            extra = 1;
-            min = 0x80;
-        } else if ((*p & 0xF0) == 0xE0) {
-            extra = 2;
-            min = 0x800;
-        } else if ((*p & 0xF8) == 0xF0) {
-            extra = 3;
-            min = 0x10000;
-        } else {
-            return false;
-        }
-        if (end - p <= extra)
-            return false;
-        unsigned codePoint = *p & (0x3F >> extra);
-        for (int i = 1; i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-            codePoint = (codePoint << 6) | (p[i] & 0x3F);
-        }
-        if (codePoint < min || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-            return false;
-        p += extra + 1;
-    }
-    return true;
-}
-
-} // namespace
 
 void TSourceEditor::SetUtf8Text(std::string_view text) {
     // Valid UTF-8 goes in as it is; anything else takes the way through QString, which replaces what is

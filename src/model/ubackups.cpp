@@ -1,6 +1,6 @@
 #include "model/ubackups.h"
 
-#include "settings/ufileio.h"
+#include "core/ufileio.h"
 
 #include <filesystem>
 #include <stdexcept>

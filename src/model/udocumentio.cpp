@@ -1,16 +1,11 @@
 #include "model/udocumentio.h"
 
+#include "core/ufileio.h"
 #include "crypto/ulockleafcrypto.h"
 #include "crypto/usecrets.h"
 #include "model/udatamodel.h"
-#include "settings/ufileio.h"
 
 #include <optional>
-
-namespace {
-// Large enough to keep the per-piece overhead negligible, small enough to stay in the cache while it is decoded.
-constexpr std::size_t kReadPiece = 64 * 1024;
-} // namespace
 
 // The XML becomes its own armour in place: a large document needs the room of its file once, not the XML, the
 // payload and the armour side by side.
@@ -38,7 +33,7 @@ void LoadDocumentFile(const std::string& fileName, TDataModel& model, TDiskVersi
     std::optional<TDiskVersionReader> versionReader;
     if (version != nullptr)
         versionReader.emplace();
-    ReadFileInPieces(fileName, kReadPiece, [&](std::string_view piece, std::uint64_t fileSize) {
+    ReadFileInPieces(fileName, kFilePieceBytes, [&](std::string_view piece, std::uint64_t fileSize) {
         if (!reader)
             reader.emplace(static_cast<std::size_t>(fileSize));
         if (versionReader)

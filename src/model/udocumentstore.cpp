@@ -1,8 +1,8 @@
 #include "model/udocumentstore.h"
 
+#include "core/ufileio.h"
 #include "model/ubackups.h"
 #include "model/udocumentio.h"
-#include "settings/ufileio.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,7 +1,7 @@
+#include "core/uutf8text.h"
 #include "crypto/ulockleafcrypto.h"
 #include "lockleaf_version.h"
 #include "model/udocumentio.h"
-#include "model/uutf8text.h"
 #include "settings/umessages.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 
 #include "model/udatamodel.h"
 
+#include "core/uutf8text.h"
 #include "lockleaf_version.h"
 #include "model/ujsonpull.h"
-#include "model/uutf8text.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,7 +1,7 @@
 #include "model/ujsonpull.h"
 
-#include "model/uutf8text.h"
-#include "settings/utextlines.h"
+#include "core/utextlines.h"
+#include "core/uutf8text.h"
 
 namespace {
 bool IsDigit(char c) {

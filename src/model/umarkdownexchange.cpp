@@ -1,10 +1,10 @@
 #include "model/umarkdownexchange.h"
 
+#include "core/ufileio.h"
+#include "core/uutf8text.h"
 #include "lockleaf_version.h"
 #include "model/udatamodel.h"
 #include "model/usafename.h"
-#include "model/uutf8text.h"
-#include "settings/ufileio.h"
 
 #include <QDir>
 #include <QFile>

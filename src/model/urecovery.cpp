@@ -1,9 +1,9 @@
 #include "model/urecovery.h"
 
+#include "core/ufileio.h"
 #include "lockleaf_version.h"
 #include "model/udatamodel.h"
 #include "model/udocumentio.h"
-#include "settings/ufileio.h"
 
 #include <QDir>
 #include <QFileInfo>

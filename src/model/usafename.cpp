@@ -1,6 +1,7 @@
 #include "model/usafename.h"
 
-#include "model/uutf8text.h"
+#include "core/utextlines.h"
+#include "core/uutf8text.h"
 
 #include <cctype>
 #include <string_view>
@@ -15,16 +16,6 @@ std::string Escape(unsigned char byte) {
 
 bool NeedsEscape(unsigned char byte) {
     return byte < 0x20 || byte == 0x7F || unsafeCharacters.find(static_cast<char>(byte)) != std::string_view::npos;
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 } // namespace
 
@@ -58,9 +49,9 @@ std::string MakeSafeTitle(const std::string& title) {
 std::string TitleFromSafeTitle(const std::string& safeTitle) {
     std::string title;
     for (std::size_t i = 0; i < safeTitle.size(); ++i) {
-        if (safeTitle[i] == '%' && i + 2 < safeTitle.size() && HexValue(safeTitle[i + 1]) >= 0 &&
-            HexValue(safeTitle[i + 2]) >= 0) {
-            title += static_cast<char>(HexValue(safeTitle[i + 1]) * 16 + HexValue(safeTitle[i + 2]));
+        if (safeTitle[i] == '%' && i + 2 < safeTitle.size() && HexDigitValue(safeTitle[i + 1]) >= 0 &&
+            HexDigitValue(safeTitle[i + 2]) >= 0) {
+            title += static_cast<char>(HexDigitValue(safeTitle[i + 1]) * 16 + HexDigitValue(safeTitle[i + 2]));
             i += 2;
         } else {
             title += safeTitle[i];

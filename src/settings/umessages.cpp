@@ -1,8 +1,9 @@
 #include "settings/umessages.h"
 
+#include "core/ufileio.h"
+#include "core/utextlines.h"
+#include "core/uutf8text.h"
 #include "lockleaf_version.h"
-#include "settings/ufileio.h"
-#include "settings/utextlines.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -115,24 +116,6 @@ bool IsLowSurrogate(int code) {
     return code >= 0xDC00 && code <= 0xDFFF;
 }
 
-void AppendCodePoint(std::string& out, unsigned code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 // The "\uXXXX" escape starting at text[i] ("\u" already seen): a surrogate pair written as two escapes is one
 // character; a surrogate on its own has no UTF-8 form and becomes U+FFFD. Returns where the text goes on, or
 // nothing when the escape does not have four digits and so stays as written.
@@ -146,13 +129,12 @@ std::size_t AppendUnicodeEscape(std::string& out, const std::string& text, std::
     if (IsHighSurrogate(code) && text.compare(i, 2, "\\u") == 0) {
         const int low = ParseHexCode(text, i + 2);
         if (IsLowSurrogate(low)) {
-            AppendCodePoint(out, 0x10000 + ((static_cast<unsigned>(code) - 0xD800) << 10) +
-                                     (static_cast<unsigned>(low) - 0xDC00));
+            AppendUtf8(out, static_cast<char32_t>(0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00)));
             return i + 6;
         }
     }
-    constexpr unsigned kReplacement = 0xFFFD;
-    AppendCodePoint(out, IsHighSurrogate(code) || IsLowSurrogate(code) ? kReplacement : static_cast<unsigned>(code));
+    constexpr char32_t kReplacement = 0xFFFD;
+    AppendUtf8(out, IsHighSurrogate(code) || IsLowSurrogate(code) ? kReplacement : static_cast<char32_t>(code));
     return i;
 }
 

@@ -1,8 +1,8 @@
 #include "settings/usettings.h"
 
+#include "core/ufileio.h"
+#include "core/utextlines.h"
 #include "lockleaf_version.h"
-#include "settings/ufileio.h"
-#include "settings/utextlines.h"
 
 #include <QDir>
 #include <QFileInfo>

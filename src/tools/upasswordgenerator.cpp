@@ -1,6 +1,6 @@
 #include "tools/upasswordgenerator.h"
 
-#include "model/uutf8text.h"
+#include "core/uutf8text.h"
 
 #include <algorithm>
 #include <cmath>

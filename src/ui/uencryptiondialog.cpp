@@ -1,9 +1,9 @@
 #include "ui/uencryptiondialog.h"
 
+#include "core/ufileio.h"
+#include "core/uutf8text.h"
 #include "crypto/ulockleafcrypto.h"
 #include "crypto/usecrets.h"
-#include "model/uutf8text.h"
-#include "settings/ufileio.h"
 #include "settings/umessages.h"
 #include "ui/uactiontable.h"
 #include "ui/udialogseam.h"

@@ -2,11 +2,11 @@
 // text files, a Markdown folder or a JSON export read in as new entries.
 #include "ui/umain.h"
 
+#include "core/ufileio.h"
+#include "core/uutf8text.h"
 #include "model/udatamodel.h"
 #include "model/ujsonexchange.h"
 #include "model/umarkdownexchange.h"
-#include "model/uutf8text.h"
-#include "settings/ufileio.h"
 #include "settings/umessages.h"
 #include "tools/uhtmlexport.h"
 #include "ui/uhtmlprint.h"

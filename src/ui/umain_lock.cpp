@@ -2,13 +2,13 @@
 // lock panel asks for the password to bring the document back as it was.
 #include "ui/umain.h"
 
+#include "core/ufileio.h"
 #include "crypto/ulockleafcrypto.h"
 #include "crypto/usecrets.h"
 #include "editor/usourceeditor.h"
 #include "model/ubackups.h"
 #include "model/udatamodel.h"
 #include "model/udocumentio.h"
-#include "settings/ufileio.h"
 #include "settings/umessages.h"
 #include "settings/usettings.h"
 #include "ui/uencryptiondialog.h"

@@ -1,5 +1,5 @@
 // Every published vector file of the vector folder: valid cases are reproduced exactly, invalid ones refused.
-// The folder is $LOCKLEAF_VECTORS_DIR, else ../shared/vectors beside the source tree. Each file is a JSON object
+// The folder is $LOCKLEAF_VECTORS_DIR, else tests/data/vectors of the source tree. Each file is a JSON object
 // with a "cases" array; a case's fields say which primitive it exercises (see the folder's README).
 #include "crypto/ulockleafcrypto.h"
 #include "hex_codec.h"
@@ -118,7 +118,7 @@ std::filesystem::path VectorFolder() {
     if (const char* dir = std::getenv("LOCKLEAF_VECTORS_DIR"); dir != nullptr && *dir != '\0') {
         return dir;
     }
-    return std::filesystem::path(LOCKLEAF_SOURCE_DIR) / ".." / "shared" / "vectors";
+    return LOCKLEAF_VECTORS_DEFAULT_DIR;
 }
 
 std::string CaseLabel(const TJsonValue& c, std::size_t index) {

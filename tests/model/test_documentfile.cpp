@@ -1,7 +1,8 @@
+#include "../core/fulldisk.h"
+#include "core/ufileio.h"
 #include "crypto/ulockleafcrypto.h"
 #include "model/udatamodel.h"
 #include "modeltestsupport.h"
-#include "settings/ufileio.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +26,6 @@ protected:
         ASSERT_TRUE(Dir.isValid());
         Model.Password.Assign("correct horse");
     }
-    void TearDown() override { SetWriteFailureAfterBytes(-1); }
 
     std::string PathOf(const char* name) const { return Dir.filePath(name).toStdString(); }
 
@@ -221,9 +221,10 @@ TEST_F(DocumentFile, FailingWriteLeavesTheOldFileIntact) {
     Model.SaveToFile(file);
     const std::string before = ReadWholeFile(file);
     Model.AddNode(nullptr, "more");
-    SetWriteFailureAfterBytes(20);
-    EXPECT_THROW(Model.SaveToFile(file), std::runtime_error);
-    SetWriteFailureAfterBytes(-1);
+    {
+        const TFullDisk fullDisk(20);
+        EXPECT_THROW(Model.SaveToFile(file), std::runtime_error);
+    }
     EXPECT_EQ(ReadWholeFile(file), before);
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.lockleaf"});
 }

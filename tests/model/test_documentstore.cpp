@@ -1,9 +1,10 @@
 // Knowing which version of a document is on the disk, and the backups a write keeps.
+#include "../core/fulldisk.h"
+#include "core/ufileio.h"
 #include "model/ubackups.h"
 #include "model/udatamodel.h"
 #include "model/udocumentstore.h"
 #include "modeltestsupport.h"
-#include "settings/ufileio.h"
 
 #include <QTemporaryDir>
 
@@ -128,9 +129,10 @@ TEST_F(DocumentStore, AFailedWriteKeepsTheDocumentAndItsBackups) {
     const std::string file = PathOf("notes.lockleaf");
     (void)WriteWithText(file, "v1", 2);
     (void)WriteWithText(file, "v2", 2);
-    SetWriteFailureAfterBytes(10);
-    EXPECT_ANY_THROW((void)WriteWithText(file, "v3", 2));
-    SetWriteFailureAfterBytes(-1);
+    {
+        const TFullDisk fullDisk(10);
+        EXPECT_ANY_THROW((void)WriteWithText(file, "v3", 2));
+    }
     EXPECT_EQ(TextIn(file), "v2");
     EXPECT_EQ(TextIn(BackupFileName(file, 1)), "v1");
     EXPECT_FALSE(fs::exists(BackupFileName(file, 2)));

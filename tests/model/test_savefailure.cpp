@@ -3,8 +3,8 @@
 // runs the save under RLIMIT_FSIZE with SIGXFSZ ignored, so the kernel refuses the writes with EFBIG just
 // as a full disk refuses them with ENOSPC. Sizes below and above the write buffer of the toolkit (16 KiB)
 // are covered, since a failure that stays inside that buffer surfaces only at the final flush.
+#include "core/ufileio.h"
 #include "model/udatamodel.h"
-#include "settings/ufileio.h"
 #include "settings/usettings.h"
 
 #include <QTemporaryDir>

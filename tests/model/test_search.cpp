@@ -1,5 +1,5 @@
+#include "core/uutf8text.h"
 #include "model/udatamodel.h"
-#include "model/uutf8text.h"
 #include "modeltestsupport.h"
 
 #include <string>

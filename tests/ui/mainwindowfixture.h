@@ -28,7 +28,7 @@ inline QString Text(const char* key) {
 inline void EnsureApplication() {
     if (QApplication::instance() == nullptr) {
         static int argc = 1;
-        static char name[] = "main_window_test";
+        static char name[] = "test_main_window";
         static char* argv[] = {name, nullptr};
         new QApplication(argc, argv);
     }

@@ -1,8 +1,8 @@
 #include "test_tools_support.h"
 
+#include "core/ufileio.h"
 #include "crypto/ulockleafcrypto.h"
 #include "scripteddialogs.h"
-#include "settings/ufileio.h"
 #include "ui/uencryptiondialog.h"
 #include "ui/uimages.h"
 #include "windowparts.h"

@@ -3,9 +3,10 @@
 // key, so each test keeps to a few of them.
 #include "mainwindowfixture.h"
 
+#include "../core/fulldisk.h"
+#include "core/ufileio.h"
 #include "editor/ueditormargins.h"
 #include "editor/usourceeditor.h"
-#include "settings/ufileio.h"
 #include "ui/uencryptiondialog.h"
 #include "windowparts.h"
 
@@ -235,10 +236,11 @@ TEST_F(MainDocumentsTest, FailedSaveKeepsFileNameModifiedMarkAndTheOldFile) {
     OpenThroughCommand(path);
     Type(w, QStringLiteral("unsaved "));
 
-    SetWriteFailureAfterBytes(10);
-    Script.MessageAnswers.push_back(TMsgAnswer::Ok);
-    Named<QAction>(w, "ActionSave")->trigger();
-    SetWriteFailureAfterBytes(-1);
+    {
+        const TFullDisk fullDisk(10);
+        Script.MessageAnswers.push_back(TMsgAnswer::Ok);
+        Named<QAction>(w, "ActionSave")->trigger();
+    }
     ASSERT_EQ(Script.Messages.size(), 1u);
     EXPECT_EQ(Script.Messages[0].Kind, TMsgKind::Error);
     EXPECT_TRUE(Script.Messages[0].Text.startsWith(Text("dialog.error.save").section(QLatin1Char('{'), 0, 0)));
@@ -314,12 +316,13 @@ TEST_F(MainDocumentsTest, FailedSilentWriteAsksWhetherToCloseAnyway) {
     TMainForm& w = Open();
     OpenThroughCommand(path);
     Type(w, QStringLiteral("closing "));
-    SetWriteFailureAfterBytes(0);
-    Script.MessageAnswers = {TMsgAnswer::Ok, TMsgAnswer::No, TMsgAnswer::Ok, TMsgAnswer::Yes};
-    EXPECT_FALSE(w.close());
-    EXPECT_TRUE(w.IsModified());
-    EXPECT_TRUE(w.close());
-    SetWriteFailureAfterBytes(-1);
+    {
+        const TFullDisk fullDisk(0);
+        Script.MessageAnswers = {TMsgAnswer::Ok, TMsgAnswer::No, TMsgAnswer::Ok, TMsgAnswer::Yes};
+        EXPECT_FALSE(w.close());
+        EXPECT_TRUE(w.IsModified());
+        EXPECT_TRUE(w.close());
+    }
     ASSERT_EQ(Script.Messages.size(), 4u);
     EXPECT_EQ(Script.Messages[0].Kind, TMsgKind::Error);
     EXPECT_TRUE(Script.Messages[0].Text.startsWith(Text("dialog.error.autosave").section(QLatin1Char('{'), 0, 0)));
@@ -452,16 +455,13 @@ TEST_F(MainDocumentsTest, RecentMenuShowsAmpersandsAndDropsDeletedFilesBeforeAny
 }
 
 TEST_F(MainDocumentsTest, SettingsThatCannotBeWrittenAreReportedAndTheProgramGoesOn) {
-    struct TRestoreWrites {
-        ~TRestoreWrites() { SetWriteFailureAfterBytes(-1); }
-    } restoreWrites;
     const QString kept = WriteSample(QStringLiteral("kept.lockleaf"));
     const QString doomed = WriteSample(QStringLiteral("doomed.lockleaf"));
     AddRecentFile(kept.toStdString());
     AddRecentFile(doomed.toStdString());
     TMainForm& w = Open();
     ASSERT_EQ(RecentItems(w).size(), 4);
-    SetWriteFailureAfterBytes(0);
+    const TFullDisk fullDisk(0);
     const auto expectErrorBoxes = [&](std::size_t count) {
         ASSERT_EQ(Script.Messages.size(), count);
         EXPECT_EQ(Script.Messages.back().Kind, TMsgKind::Error);

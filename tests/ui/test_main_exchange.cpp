@@ -1,9 +1,9 @@
 // File > Export, Import and Print through the real window with scripted answers; every export read back.
 #include "mainwindowfixture.h"
 
+#include "core/ufileio.h"
 #include "model/ujsonexchange.h"
 #include "model/umarkdownexchange.h"
-#include "settings/ufileio.h"
 #include "windowparts.h"
 
 #include <QFile>

@@ -2,9 +2,9 @@
 // opened again without a save in between, gone after a save or a discard.
 #include "mainwindowfixture.h"
 
+#include "core/ufileio.h"
 #include "editor/usourceeditor.h"
 #include "model/urecovery.h"
-#include "settings/ufileio.h"
 #include "windowparts.h"
 
 #include <QFile>

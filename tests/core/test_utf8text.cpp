@@ -1,5 +1,6 @@
-#include "model/uutf8text.h"
+#include "core/uutf8text.h"
 
+#include <QByteArray>
 #include <QChar>
 #include <QList>
 #include <QString>
@@ -113,6 +114,53 @@ TEST(Utf8Text, CountAndAdvanceStepWholeCodePoints) {
     EXPECT_EQ(Utf8Advance(text, 0, 2), 3u);
     EXPECT_EQ(Utf8Advance(text, 3, 2), 10u);
     EXPECT_EQ(Utf8Advance(text, 0, 99), text.size());
+}
+
+// Each case once at the start and once after nine ASCII bytes, so that it also falls behind the eight-byte
+// ASCII steps, and once cut short where that changes the answer.
+TEST(Utf8Text, ValidityFollowsTheEncodingRules) {
+    const struct {
+        const char* Bytes;
+        bool Valid;
+    } cases[] = {
+        {"", true},
+        {"plain", true},
+        {"\xC3\xBC", true},          // U+00FC
+        {"\xE2\x82\xAC", true},      // U+20AC
+        {"\xF0\x9F\x98\x80", true},  // U+1F600
+        {"\xF4\x8F\xBF\xBF", true},  // U+10FFFF, the last code point
+        {"\xED\x9F\xBF", true},      // U+D7FF, just below the surrogates
+        {"\xC0\xAF", false},         // overlong "/"
+        {"\xC1\xBF", false},         // overlong
+        {"\xE0\x9F\xBF", false},     // overlong three-byte form
+        {"\xF0\x8F\xBF\xBF", false}, // overlong four-byte form
+        {"\xED\xA0\x80", false},     // U+D800, a surrogate
+        {"\xF4\x90\x80\x80", false}, // above U+10FFFF
+        {"\xF5\x80\x80\x80", false}, // lead byte that starts nothing
+        {"\x80", false},             // continuation byte on its own
+        {"\xFF", false},             // never in UTF-8
+        {"\xE2\x82", false},         // cut short
+        {"\xE2\x28\xAC", false},     // second byte no continuation
+        {"\xF0\x9F\x98\x28", false}, // last byte no continuation
+    };
+    for (const auto& c : cases) {
+        const std::string bytes = c.Bytes;
+        EXPECT_EQ(IsValidUtf8(bytes), c.Valid) << testing::PrintToString(bytes);
+        EXPECT_EQ(IsValidUtf8("123456789" + bytes + "tail of ascii"), c.Valid) << testing::PrintToString(bytes);
+        EXPECT_EQ(IsValidUtf8(std::string(17, 'a') + bytes), c.Valid) << testing::PrintToString(bytes);
+    }
+}
+
+TEST(Utf8Text, EncoderAgreesWithQtForEveryLength) {
+    for (const char32_t codePoint : {U'\0', U'A', U'\x7F', U'\x80', U'\xFC', U'\x7FF', U'\x800', U'\x20AC', U'\xD7FF',
+                                     U'\xE000', U'\xFFFD', U'\xFFFF', U'\x10000', U'\x1F600', U'\x10FFFF'}) {
+        std::string text;
+        AppendUtf8(text, codePoint);
+        EXPECT_EQ(QByteArray::fromStdString(text), QString::fromUcs4(&codePoint, 1).toUtf8())
+            << static_cast<unsigned>(codePoint);
+        EXPECT_TRUE(IsValidUtf8(text));
+        EXPECT_EQ(Utf8LeadLength(static_cast<unsigned char>(text[0])), text.size());
+    }
 }
 
 } // namespace

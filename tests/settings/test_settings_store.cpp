@@ -1,6 +1,7 @@
-#include "settings/ufileio.h"
+#include "../core/fulldisk.h"
+#include "../core/testfiles.h"
+#include "core/ufileio.h"
 #include "settings/usettings.h"
-#include "testfiles.h"
 
 #include <QTemporaryDir>
 #include <QtGlobal>
@@ -22,10 +23,7 @@ protected:
         ResetSettings();
     }
 
-    void TearDown() override {
-        SetWriteFailureAfterBytes(-1);
-        ResetSettings();
-    }
+    void TearDown() override { ResetSettings(); }
 
     fs::path Root() const { return fs::path(folder.path().toStdString()); }
     fs::path SettingsFile() const { return Root() / "KV-Lockleaf" / "settings.properties"; }
@@ -138,9 +136,10 @@ TEST_F(SettingsStoreTest, UnreadableFileGivesDefaultsQuietly) {
 TEST_F(SettingsStoreTest, FailedSaveRaisesAndKeepsOldFile) {
     WriteSettings("language=de\r\n");
     ASSERT_EQ(GetLanguage(), "de");
-    SetWriteFailureAfterBytes(3);
-    EXPECT_THROW(SetLanguage("en"), std::runtime_error);
-    SetWriteFailureAfterBytes(-1);
+    {
+        const TFullDisk fullDisk(3);
+        EXPECT_THROW(SetLanguage("en"), std::runtime_error);
+    }
     EXPECT_EQ(StoredSettings(), "language=de\r\n");
     EXPECT_EQ(GetLanguage(), "en") << "the change stays in memory";
     EXPECT_EQ(std::distance(fs::directory_iterator(Root() / "KV-Lockleaf"), fs::directory_iterator()), 1)

@@ -1,4 +1,4 @@
-#include "settings/ufileio.h"
+#include "core/ufileio.h"
 #include "testfiles.h"
 
 #include <QTemporaryDir>

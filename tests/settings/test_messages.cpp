@@ -1,5 +1,5 @@
+#include "../core/testfiles.h"
 #include "settings/umessages.h"
-#include "testfiles.h"
 
 #include <QTemporaryDir>
 

@@ -21,7 +21,7 @@ class QtApplicationEnvironment : public testing::Environment {
 public:
     void SetUp() override {
         static int argc = 1;
-        static char name[] = "editor_source_editor_test";
+        static char name[] = "test_source_editor";
         static char* argv[] = {name, nullptr};
         FApp = std::make_unique<QApplication>(argc, argv);
     }

@@ -1,4 +1,4 @@
-#include "settings/utextlines.h"
+#include "core/utextlines.h"
 
 namespace {
 bool IsBlankOrControl(char c) {

@@ -1,4 +1,4 @@
-#include "model/uutf8text.h"
+#include "core/uutf8text.h"
 
 #include <QChar>
 
@@ -221,13 +221,23 @@ std::size_t Utf8CodePointCount(std::string_view text) {
 
 bool IsValidUtf8(std::string_view text) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    std::size_t pos = AsciiRun(text, 0, text.size());
-    while (pos < text.size()) {
-        const std::size_t len = ValidSequenceLength(p + pos, text.size() - pos);
+    const auto* const end = p + text.size();
+    while (p < end) {
+        // Runs of plain ASCII, which most of any text is, are passed eight bytes at a time; a word with a
+        // high bit goes on byte by byte, the cheapest way through text that mixes scripts closely.
+        std::uint64_t w;
+        if (end - p >= 8 && (std::memcpy(&w, p, 8), (w & kHighBits) == 0)) {
+            p += 8;
+            continue;
+        }
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        const std::size_t len = ValidSequenceLength(p, static_cast<std::size_t>(end - p));
         if (len == 0)
             return false;
-        pos += len;
-        pos += AsciiRun(text, pos, text.size());
+        p += len;
     }
     return true;
 }

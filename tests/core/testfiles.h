@@ -1,4 +1,4 @@
-// Small file helpers for the settings and catalogue tests.
+// Small file helpers for the file, settings and catalogue tests.
 #pragma once
 
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "settings/ufileio.h"
+#include "core/ufileio.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -6,6 +6,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -19,21 +20,12 @@
 #endif
 
 namespace {
-long long failAfterBytes = -1;
-
 QString toQ(const std::string& s) {
     return QString::fromStdString(s);
 }
 
 [[noreturn]] void Fail(const char* what, const std::string& fileName, const std::string& reason) {
     throw std::runtime_error(std::string(what) + " \"" + fileName + "\": " + reason);
-}
-
-// How many of size bytes the test seam lets through; size when it is off.
-std::size_t AllowedBytes(std::size_t size) {
-    if (failAfterBytes < 0 || static_cast<unsigned long long>(failAfterBytes) >= size)
-        return size;
-    return static_cast<std::size_t>(failAfterBytes);
 }
 
 // Reads from read(buffer, max) until it gives 0, into a string that grows only once a small read has shown
@@ -122,19 +114,25 @@ std::string ReadDescriptor(const std::string& fileName, std::size_t maxBytes, bo
     return data;
 }
 
+long long SystemWrite(int fd, const char* data, std::size_t size) {
+    return ::write(fd, data, size);
+}
+
+std::atomic<TFileWriter> fileWriter{&SystemWrite};
+
 // Every byte of data into fd: a short write is continued, and the error that ends it is returned (0: none).
 int WriteAll(int fd, const char* data, std::size_t size) {
-    const std::size_t allowed = AllowedBytes(size);
+    const TFileWriter write = fileWriter.load();
     std::size_t done = 0;
-    while (done < allowed) {
-        const ssize_t put = ::write(fd, data + done, allowed - done);
+    while (done < size) {
+        const long long put = write(fd, data + done, size - done);
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0)
             return put < 0 ? errno : EIO;
         done += static_cast<std::size_t>(put);
     }
-    return allowed < size ? ENOSPC : 0;
+    return 0;
 }
 
 // The file an existing path names, through every symbolic link.
@@ -270,11 +268,11 @@ void ReadFileInPieces(const std::string& fileName, std::size_t pieceSize,
     }
 }
 
-void SetWriteFailureAfterBytes(long long bytes) {
-    failAfterBytes = bytes;
-}
-
 #ifndef _WIN32
+
+TFileWriter SetFileWriter(TFileWriter writer) {
+    return fileWriter.exchange(writer ? writer : &SystemWrite);
+}
 
 std::string ReadWholeFile(const std::string& fileName) {
     return ReadDescriptor(fileName, std::string().max_size(), true);
@@ -339,9 +337,9 @@ void WriteFileAtomic(const std::string& fileName, const std::string& data, TFile
         Fail("Cannot create file", fileName, file.errorString().toStdString());
     if (!existed && mode == TFileMode::OwnerOnly)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const qint64 allowed = static_cast<qint64>(AllowedBytes(data.size()));
+    const auto size = static_cast<qint64>(data.size());
     // commit() does not report a failed final flush, so the flush is checked here first.
-    if (file.write(data.data(), allowed) != allowed || allowed != static_cast<qint64>(data.size()) || !file.flush()) {
+    if (file.write(data.data(), size) != size || !file.flush()) {
         const std::string reason = file.errorString().toStdString();
         file.cancelWriting();
         Fail("Cannot write file", fileName, reason);

@@ -17,6 +17,10 @@ constexpr std::size_t MaxStreamBytes = std::size_t{256} << 20;
 // device or stream that gives more than MaxStreamBytes.
 [[nodiscard]] std::string ReadWholeFile(const std::string& fileName);
 
+// The piece a file or a stream is read in when it is taken a piece at a time: large enough that the calls cost
+// little beside the work on the bytes, small enough to stay in the processor's cache.
+inline constexpr std::size_t kFilePieceBytes = 64 * 1024;
+
 // At most maxBytes from the start of fileName (for a password file, whose first line is all that counts).
 [[nodiscard]] std::string ReadFileStart(const std::string& fileName, std::size_t maxBytes);
 // Hands the file to take a piece of at most pieceSize bytes at a time, with the size the file reports (0 if
@@ -33,6 +37,12 @@ void ReadFileInPieces(const std::string& fileName, std::size_t pieceSize,
 // is written directly, like cp does, and never replaced.
 void WriteFileAtomic(const std::string& fileName, const std::string& data, TFileMode mode = TFileMode::Default);
 
-// Test seam: when set, the next writes fail after this many bytes (negative: never) as on a full disk.
-// Lets tests prove that a failed write leaves the old file intact.
-void SetWriteFailureAfterBytes(long long bytes);
+#ifndef _WIN32
+// What puts bytes into an open file: write(2) unless another is installed (tests install a disk that fills
+// up, to prove that a failed write leaves the old file intact). Returns the bytes written, or -1 with errno
+// set, as write(2) does; every write of WriteFileAtomic goes through it.
+using TFileWriter = long long (*)(int fd, const char* data, std::size_t size);
+
+// Makes writer the one every later write goes through (nullptr: write(2) again); returns the one before.
+TFileWriter SetFileWriter(TFileWriter writer);
+#endif
