@@ -49,7 +49,7 @@ void RunShow(const TCliOptions& options) {
     TDataModel model;
     (void)OpenDocument(options, model);
     const std::string& path = options.Positionals.at(1);
-    const TEntryTreeNode* entry = FindEntryByPath(*model.RootNode, path);
+    const TEntryTreeNode* entry = model.FindEntryByPath(path);
     if (entry == nullptr)
         throw std::runtime_error("No entry \"" + path + "\"");
     WriteStandardOutput(entry->Content);

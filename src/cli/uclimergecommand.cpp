@@ -26,7 +26,7 @@ struct TReadVersion {
 
 TReadVersion ReadVersion(const std::string& fileName, const std::string& password) {
     TReadVersion read{fileName, {}, std::make_unique<TDataModel>()};
-    read.Model->Password.Assign(password);
+    read.Model->SetPassword(password);
     read.Version = ReadDocument(fileName, *read.Model);
     return read;
 }

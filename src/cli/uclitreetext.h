@@ -2,7 +2,6 @@
 #pragma once
 
 #include "model/udatamodel.h"
-#include "model/uentrypath.h"
 
 #include <string>
 

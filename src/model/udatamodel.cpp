@@ -63,13 +63,6 @@ namespace {
 bool FitsBelow(const TEntryTreeNode* parent, const TEntryTreeNode* node) {
     return parent->Depth() + node->SubtreeHeight() <= kMaxEntryDepth;
 }
-
-bool IsWithin(const TEntryTreeNode* node, const TEntryTreeNode* ancestor) {
-    for (const TEntryTreeNode* step = node; step != nullptr; step = step->Parent)
-        if (step == ancestor)
-            return true;
-    return false;
-}
 } // namespace
 
 bool TDataModel::MoveOutOfParent(TEntryTreeNode* node) {
@@ -94,15 +87,50 @@ bool TDataModel::MoveIntoPreviousSibling(TEntryTreeNode* node) {
 }
 
 bool TDataModel::MoveBeside(TEntryTreeNode* node, TEntryTreeNode* anchor, bool after) {
-    if (node == nullptr || anchor == nullptr || node == anchor || anchor->Parent == nullptr || IsWithin(anchor, node))
+    if (node == nullptr || anchor == nullptr || anchor->Parent == nullptr || anchor->IsInSubtreeOf(node))
         return false;
     TEntryTreeNode* parent = anchor->Parent;
-    if (!FitsBelow(parent, node))
-        return false;
     int index = parent->IndexOfChild(anchor) + (after ? 1 : 0);
     // The index counts in the list as it is once node has left its old place.
     if (node->Parent == parent && parent->IndexOfChild(node) < index)
         --index;
+    return MoveInto(node, parent, index);
+}
+
+bool TDataModel::MoveUp(TEntryTreeNode* node) {
+    TEntryTreeNode* parent = node ? node->Parent : nullptr;
+    const int index = parent ? parent->IndexOfChild(node) : -1;
+    if (index <= 0)
+        return false;
+    parent->InsertChild(index - 1, node);
+    return true;
+}
+
+bool TDataModel::MoveDown(TEntryTreeNode* node) {
+    TEntryTreeNode* parent = node ? node->Parent : nullptr;
+    const int index = parent ? parent->IndexOfChild(node) : -1;
+    if (index < 0 || index >= parent->ChildCount() - 1)
+        return false;
+    parent->InsertChild(index + 1, node);
+    return true;
+}
+
+bool TDataModel::MoveInto(TEntryTreeNode* node, TEntryTreeNode* parent, int index) {
+    if (node == nullptr || parent == nullptr || parent->IsInSubtreeOf(node) || !FitsBelow(parent, node))
+        return false;
+    const int count = parent->ChildCount() - (node->Parent == parent ? 1 : 0);
+    if (index == kAtEnd)
+        index = count;
+    if (index < 0 || index > count)
+        return false;
     parent->InsertChild(index, node);
     return true;
+}
+
+void TDataModel::SetPassword(std::string_view password) {
+    Password.Assign(password);
+}
+
+TEntryTreeNode* TDataModel::FindEntryByPath(const std::string& path) const {
+    return RootNode->FindByTitlePath(path);
 }

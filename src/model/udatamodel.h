@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TDataModel {
@@ -35,6 +36,17 @@ public:
     bool MoveIntoPreviousSibling(TEntryTreeNode* node);
     // Beside anchor, before or after it (not into its own subtree):
     bool MoveBeside(TEntryTreeNode* node, TEntryTreeNode* anchor, bool after);
+    // One place up or down among its siblings:
+    bool MoveUp(TEntryTreeNode* node);
+    bool MoveDown(TEntryTreeNode* node);
+    // Below parent at index, counted among parent's children once node has left its old place; kAtEnd makes
+    // it the last child (not into its own subtree):
+    static constexpr int kAtEnd = -1;
+    bool MoveInto(TEntryTreeNode* node, TEntryTreeNode* parent, int index = kAtEnd);
+    // The password the next save encrypts under; the previous one is wiped.
+    void SetPassword(std::string_view password);
+    // The entry named by its path of titles, as TEntryTreeNode::FindByTitlePath finds it below the root.
+    [[nodiscard]] TEntryTreeNode* FindEntryByPath(const std::string& path) const;
     void SaveToFile(const std::string& fileName) const;
     void LoadFromFile(const std::string& fileName);
 

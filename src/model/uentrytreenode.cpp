@@ -100,6 +100,31 @@ std::unique_ptr<TEntryTreeNode> TEntryTreeNode::CloneSubtree() const {
     return copy;
 }
 
+bool TEntryTreeNode::IsInSubtreeOf(const TEntryTreeNode* top) const {
+    for (const TEntryTreeNode* step = this; step != nullptr; step = step->Parent)
+        if (step == top)
+            return true;
+    return false;
+}
+
+std::vector<int> TEntryTreeNode::IndexPath() const {
+    std::vector<int> path;
+    for (const TEntryTreeNode* entry = this; entry->Parent != nullptr; entry = entry->Parent)
+        path.push_back(entry->Parent->IndexOfChild(entry));
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+TEntryTreeNode* TEntryTreeNode::EntryAtIndexPath(const std::vector<int>& path) {
+    TEntryTreeNode* entry = this;
+    for (const int index : path) {
+        if (index < 0 || index >= entry->ChildCount())
+            return nullptr;
+        entry = entry->Children[static_cast<std::size_t>(index)].get();
+    }
+    return entry == this ? nullptr : entry;
+}
+
 std::uint64_t TEntryTreeNode::FreedCount() {
     return Freed.load(std::memory_order_relaxed);
 }

@@ -37,7 +37,7 @@ void TMainForm::OfferConflictCopies(const QString& path) {
         return;
     for (const std::string& copy : copies) {
         TDataModel theirs;
-        theirs.Password.Assign(FModel->Password.View());
+        theirs.SetPassword(FModel->Password.View());
         try {
             try {
                 (void)ReadDocument(copy, theirs);

@@ -78,7 +78,7 @@ void TMainForm::WriteAndRemember(const QString& path) {
 
 bool TMainForm::MergeFileIntoWindow(const QString& path) {
     TDataModel theirs;
-    theirs.Password.Assign(FModel->Password.View());
+    theirs.SetPassword(FModel->Password.View());
     TDiskVersion version;
     try {
         try {

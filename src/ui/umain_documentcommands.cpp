@@ -37,7 +37,7 @@ TFileDialogRequest TMainForm::DocumentFileRequest() const {
 }
 
 void TMainForm::SetPassword(const std::string& password) {
-    FModel->Password.Assign(password);
+    FModel->SetPassword(password);
 }
 
 TMsgAnswer TMainForm::QuerySaveChanges() {

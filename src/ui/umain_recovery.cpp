@@ -61,7 +61,7 @@ void TMainForm::OfferRecovery(const QString& path) {
     switch (Dialogs().AskChoice(this, question)) {
     case AnswerRestore: {
         TDataModel recovered;
-        recovered.Password.Assign(FModel->Password.View());
+        recovered.SetPassword(FModel->Password.View());
         try {
             ReadRecoveryCopy(path.toStdString(), recovered);
         } catch (const std::exception& error) {

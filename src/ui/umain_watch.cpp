@@ -125,7 +125,7 @@ void TMainForm::CheckFileOnDisk() {
 
 bool TMainForm::ReloadFromDisk() {
     TDataModel theirs;
-    theirs.Password.Assign(FModel->Password.View());
+    theirs.SetPassword(FModel->Password.View());
     TDiskVersion version;
     try {
         try {

@@ -119,6 +119,20 @@ TEST(EntryTreeNode, InsertAtAWrongIndexChangesNothing) {
     EXPECT_EQ(Titles(t.Parent), "ABC");
 }
 
+TEST(EntryTreeNode, IsInSubtreeOfItselfAndItsAncestorsOnly) {
+    TEntryTreeNode root("root");
+    auto* a = new TEntryTreeNode("a");
+    auto* b = new TEntryTreeNode("b");
+    root.AddChild(a);
+    a->AddChild(b);
+    EXPECT_TRUE(b->IsInSubtreeOf(&root));
+    EXPECT_TRUE(b->IsInSubtreeOf(a));
+    EXPECT_TRUE(a->IsInSubtreeOf(a));
+    EXPECT_FALSE(a->IsInSubtreeOf(b));
+    EXPECT_FALSE(root.IsInSubtreeOf(a));
+    EXPECT_FALSE(a->IsInSubtreeOf(nullptr));
+}
+
 TEST(EntryTreeNode, DestroyingAnEntryDestroysItsSubtree) {
     auto root = std::make_unique<TEntryTreeNode>("R");
     auto* child = new TEntryTreeNode("C");
