@@ -29,7 +29,7 @@ void SaveDocument(const std::string& fileName, const std::optional<std::string>&
                   const std::optional<TDiskVersion>& read = std::nullopt) {
     GetNewPassword(passwordFile, model.Password);
     if (fileName == "-") {
-        WriteStandardOutput(BuildDocumentArmour(model));
+        WriteStandardOutput(BuildDocumentArmour(*model.RootNode, model.Password));
         return;
     }
     // Checked after the password was typed: that is when another program had time to write.

@@ -51,11 +51,12 @@ TEntryTreeNode* TDataModel::FindEntry(TEntryId id) {
 }
 
 void TDataModel::SaveToFile(const std::string& fileName) const {
-    SaveDocumentFile(fileName, *this);
+    SaveDocumentFile(fileName, *RootNode, Password);
 }
 
-void TDataModel::LoadFromFile(const std::string& fileName) {
-    LoadDocumentFile(fileName, *this);
+void TDataModel::LoadFromFile(const std::string& fileName, TDiskVersion* version) {
+    // Read into a tree of its own: the model changes only when the whole file has been read.
+    RootNode = LoadDocumentFile(fileName, Password, version);
 }
 
 namespace {

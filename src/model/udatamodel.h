@@ -2,6 +2,7 @@
 #pragma once
 
 #include "crypto/usecrets.h"
+#include "model/udiskversion.h"
 #include "model/uentryindex.h"
 #include "model/uentrytreenode.h"
 
@@ -47,8 +48,11 @@ public:
     void SetPassword(std::string_view password);
     // The entry named by its path of titles, as TEntryTreeNode::FindByTitlePath finds it below the root.
     [[nodiscard]] TEntryTreeNode* FindEntryByPath(const std::string& path) const;
+    // Writes the tree under the password (see SaveDocumentFile).
     void SaveToFile(const std::string& fileName) const;
-    void LoadFromFile(const std::string& fileName);
+    // Replaces the tree by the file's, read under the password; on any error the model keeps the tree it had.
+    // version, if given, receives the version of the file read.
+    void LoadFromFile(const std::string& fileName, TDiskVersion* version = nullptr);
 
     // The entry of this document with that id, or null when it has none (any more): whatever was freed, moved,
     // loaded or replaced in the meantime. The first look-up after a change may walk the tree once.

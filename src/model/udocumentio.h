@@ -2,6 +2,7 @@
 #pragma once
 
 #include "crypto/ulockleafcrypto.h"
+#include "crypto/usecrets.h"
 #include "model/udiskversion.h"
 #include "model/uentrytreenode.h"
 
@@ -13,20 +14,18 @@
 #include <string>
 #include <string_view>
 
-class TDataModel;
+// Writes root's tree under password. The previous file is replaced only once the new one is complete; a new
+// file is readable by its owner only.
+void SaveDocumentFile(const std::string& fileName, const TEntryTreeNode& root, const TSecretString& password);
+// The tree of the file, read under password, in a root of its own: nothing changes until the whole file has
+// been read. version, if given, receives the version of the file read.
+[[nodiscard]] std::unique_ptr<TEntryTreeNode>
+LoadDocumentFile(const std::string& fileName, const TSecretString& password, TDiskVersion* version = nullptr);
 
-// Writes the model's tree under its password. The previous file is replaced only once the new one is
-// complete; a new file is readable by its owner only.
-void SaveDocumentFile(const std::string& fileName, const TDataModel& model);
-// Reads the file under the model's password and replaces the model's tree. On any error the model keeps
-// the tree and password it had. version, if given, receives the version of the file read.
-void LoadDocumentFile(const std::string& fileName, TDataModel& model, TDiskVersion* version = nullptr);
-
-// The file's text for the model: its tree under its password.
-[[nodiscard]] std::string BuildDocumentArmour(const TDataModel& model);
-// Replaces the model's tree by the one in armour, a document file's text read already. On any error the model
-// keeps the tree and password it had.
-void LoadDocumentArmour(std::string armour, TDataModel& model);
+// The file's text for root's tree under password.
+[[nodiscard]] std::string BuildDocumentArmour(const TEntryTreeNode& root, const TSecretString& password);
+// The tree in armour, a document file's text read already, read under password.
+[[nodiscard]] std::unique_ptr<TEntryTreeNode> LoadDocumentArmour(std::string armour, const TSecretString& password);
 
 // The plaintext inside the armour, built from the root entry and its subtree.
 // capacityFor, if given, turns the expected length into the capacity to reserve, so that the caller can turn

@@ -75,7 +75,8 @@ bool WriteRecoveryCopy(const std::string& documentPath, const TDataModel& model,
     if (error)
         throw std::runtime_error("Cannot create the folder " + folder + ": " + error.message());
     fs::permissions(fs::path(folder), fs::perms::owner_all, fs::perm_options::replace, error);
-    WriteFileAtomic(RecoveryFileFor(documentPath), BuildDocumentArmour(model), TFileMode::OwnerOnly);
+    WriteFileAtomic(RecoveryFileFor(documentPath), BuildDocumentArmour(*model.RootNode, model.Password),
+                    TFileMode::OwnerOnly);
     lastWritten = digest;
     return true;
 }
@@ -90,7 +91,7 @@ bool HasNewerRecoveryCopy(const std::string& documentPath) {
 }
 
 void ReadRecoveryCopy(const std::string& documentPath, TDataModel& model) {
-    LoadDocumentFile(RecoveryFileFor(documentPath), model);
+    model.LoadFromFile(RecoveryFileFor(documentPath));
 }
 
 void DeleteRecoveryCopy(const std::string& documentPath) {

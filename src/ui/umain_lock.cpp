@@ -68,14 +68,6 @@ bool TreeHolds(const TEntryTreeNode& root, const std::string& text) {
     return false;
 }
 
-// Decrypts armour into a tree of its own; throws as LoadDocumentArmour does.
-std::unique_ptr<TEntryTreeNode> OpenArmour(const std::string& armour, const std::string& password) {
-    TDataModel opened;
-    opened.SetPassword(password);
-    LoadDocumentArmour(armour, opened);
-    return std::move(opened.RootNode);
-}
-
 } // namespace
 
 void TMainForm::CreateLock() {
@@ -123,14 +115,9 @@ bool TMainForm::LockDocument(bool automatic) {
     }
     auto locked = std::make_unique<TLockedDocument>();
     try {
-        locked->Armour = BuildDocumentArmour(*FModel);
-        if (FBaseTree != nullptr) {
-            TDataModel base;
-            base.SetPassword(FModel->Password.View());
-            base.RootNode = std::move(FBaseTree);
-            locked->BaseArmour = BuildDocumentArmour(base);
-            FBaseTree = std::move(base.RootNode);
-        }
+        locked->Armour = BuildDocumentArmour(*FModel->RootNode, FModel->Password);
+        if (FBaseTree != nullptr)
+            locked->BaseArmour = BuildDocumentArmour(*FBaseTree, FModel->Password);
     } catch (const std::exception& error) {
         Dialogs().ShowMessage(this, {TMsgKind::Error, {}, Tr("locking.error", {error.what()}), TMsgButtons::Ok});
         return false;
@@ -239,9 +226,9 @@ void TMainForm::UnlockFromPanel() {
     std::unique_ptr<TEntryTreeNode> root;
     std::unique_ptr<TEntryTreeNode> base;
     try {
-        root = OpenArmour(FLocked->Armour, password.Text());
+        root = LoadDocumentArmour(FLocked->Armour, password);
         if (!FLocked->BaseArmour.empty())
-            base = OpenArmour(FLocked->BaseArmour, password.Text());
+            base = LoadDocumentArmour(FLocked->BaseArmour, password);
     } catch (const ELockleafCrypto&) {
         FLockPanel->ShowError(Tr("locking.panel.wrong"));
         FLockPanel->EditPassword->setFocus();
