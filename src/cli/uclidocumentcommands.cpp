@@ -9,6 +9,7 @@
 #include "model/udocumentstore.h"
 #include "model/ujsonexchange.h"
 #include "model/umarkdownexchange.h"
+#include "tools/umodeltexts.h"
 
 #include <QFileInfo>
 
@@ -40,13 +41,13 @@ void SaveDocument(const std::string& fileName, const std::optional<std::string>&
 } // namespace
 
 void RunList(const TCliOptions& options) {
-    TDataModel model;
+    TDataModel model{CatalogueModelTexts()};
     (void)OpenDocument(options, model);
     WriteStandardOutput(FormatEntryTree(*model.RootNode));
 }
 
 void RunShow(const TCliOptions& options) {
-    TDataModel model;
+    TDataModel model{CatalogueModelTexts()};
     (void)OpenDocument(options, model);
     const std::string& path = options.Positionals.at(1);
     const TEntryTreeNode* entry = model.FindEntryByPath(path);
@@ -56,7 +57,7 @@ void RunShow(const TCliOptions& options) {
 }
 
 void RunSearch(const TCliOptions& options) {
-    TDataModel model;
+    TDataModel model{CatalogueModelTexts()};
     (void)OpenDocument(options, model);
     WriteStandardOutput(FormatSearchResults(Search(model.RootNode.get(), options.Positionals.at(1))));
 }
@@ -69,7 +70,7 @@ void RunExport(const TCliOptions& options) {
     if (format == "markdown" && !out)
         throw ECliUsage("the Markdown export needs an output folder (-o OUT)");
 
-    TDataModel model;
+    TDataModel model{CatalogueModelTexts()};
     (void)OpenDocument(options, model);
     if (format == "json")
         WriteOutput(out, EntriesToJson(*model.RootNode));
@@ -82,7 +83,7 @@ void RunImport(const TCliOptions& options) {
     if (!out)
         throw ECliUsage("import needs the document to write (-o DOC)");
 
-    TDataModel model;
+    TDataModel model{CatalogueModelTexts()};
     model.ClearTree();
     const std::string& in = options.Positionals.at(0);
     if (QFileInfo(QString::fromStdString(in)).isDir())
@@ -93,7 +94,7 @@ void RunImport(const TCliOptions& options) {
 }
 
 void RunChangePassword(const TCliOptions& options) {
-    TDataModel model;
+    TDataModel model{CatalogueModelTexts()};
     const TDiskVersion read = OpenDocument(options, model);
     SaveDocument(options.Positionals.at(0), options.Value(newPasswordFileOption), model, read);
 }

@@ -1,9 +1,8 @@
 #include "model/udatamodel.h"
 
 #include "model/udocumentio.h"
-#include "settings/umessages.h"
 
-TDataModel::TDataModel() {
+TDataModel::TDataModel(TModelTexts texts) : FTexts(std::move(texts)) {
     InitTree();
     AddDefaultEntry();
 }
@@ -11,18 +10,18 @@ TDataModel::TDataModel() {
 TDataModel::~TDataModel() = default;
 
 void TDataModel::InitTree() {
-    RootNode = std::make_unique<TEntryTreeNode>(Translate("tree.rootnode"));
+    RootNode = std::make_unique<TEntryTreeNode>(FTexts.RootTitle);
     Password.Wipe();
 }
 
 void TDataModel::AddDefaultEntry() {
-    TEntryTreeNode* entry = AddNode(nullptr, Translate("tree.defaultnode"));
-    entry->Content = Translate("tree.defaultcontent");
+    TEntryTreeNode* entry = AddNode(nullptr, FTexts.DefaultTitle);
+    entry->Content = FTexts.DefaultContent;
 }
 
 // Same result as keeping the password aside around InitTree, without leaving a copy of it behind.
 void TDataModel::ClearTree() {
-    RootNode = std::make_unique<TEntryTreeNode>(Translate("tree.rootnode"));
+    RootNode = std::make_unique<TEntryTreeNode>(FTexts.RootTitle);
 }
 
 TEntryTreeNode* TDataModel::AddNode(TEntryTreeNode* parent, const std::string& title) {
@@ -56,7 +55,7 @@ void TDataModel::SaveToFile(const std::string& fileName) const {
 
 void TDataModel::LoadFromFile(const std::string& fileName, TDiskVersion* version) {
     // Read into a tree of its own: the model changes only when the whole file has been read.
-    RootNode = LoadDocumentFile(fileName, Password, version);
+    RootNode = LoadDocumentFile(fileName, Password, FTexts.RootTitle, version);
 }
 
 namespace {

@@ -13,9 +13,16 @@
 #include <string_view>
 #include <vector>
 
+// The texts the model titles entries with, in the user's language: whoever makes a model hands them in.
+struct TModelTexts {
+    std::string RootTitle;      // of the never shown root entry
+    std::string DefaultTitle;   // of the one entry of a new document
+    std::string DefaultContent; // its text
+};
+
 class TDataModel {
 public:
-    TDataModel(); // InitTree, then AddDefaultEntry
+    explicit TDataModel(TModelTexts texts); // InitTree, then AddDefaultEntry
     ~TDataModel();
     TDataModel(const TDataModel&) = delete;
     TDataModel& operator=(const TDataModel&) = delete;
@@ -58,7 +65,10 @@ public:
     // loaded or replaced in the meantime. The first look-up after a change may walk the tree once.
     [[nodiscard]] TEntryTreeNode* FindEntry(TEntryId id);
 
+    [[nodiscard]] const TModelTexts& Texts() const { return FTexts; }
+
 private:
+    TModelTexts FTexts;
     TEntryIndex FEntryIndex;
 };
 

@@ -33,7 +33,7 @@ void SaveDocumentFile(const std::string& fileName, const TEntryTreeNode& root, c
 // The file is decoded piece by piece as it is read, into the one buffer that is then decrypted and parsed in
 // place: the armour is never held whole. Its version is hashed from the same pieces.
 std::unique_ptr<TEntryTreeNode> LoadDocumentFile(const std::string& fileName, const TSecretString& password,
-                                                 TDiskVersion* version) {
+                                                 const std::string& rootTitle, TDiskVersion* version) {
     std::optional<TArmourReader> reader;
     std::optional<TDiskVersionReader> versionReader;
     if (version != nullptr)
@@ -51,17 +51,18 @@ std::unique_ptr<TEntryTreeNode> LoadDocumentFile(const std::string& fileName, co
     if (!reader)
         reader.emplace(0);
     TPlaintext xml = reader->Finish(password.Text());
-    auto root = ParseDocumentXmlInPlace(xml);
+    auto root = ParseDocumentXmlInPlace(xml, rootTitle);
     if (versionReader)
         *version = versionReader->Finish(fileName);
     return root;
 }
 
-std::unique_ptr<TEntryTreeNode> LoadDocumentArmour(std::string armour, const TSecretString& password) {
+std::unique_ptr<TEntryTreeNode> LoadDocumentArmour(std::string armour, const TSecretString& password,
+                                                   const std::string& rootTitle) {
     TArmourReader reader(armour.size());
     reader.Feed(armour);
     // The armour is freed before the parse, which can then reuse its memory instead of asking for more.
     std::string().swap(armour);
     TPlaintext xml = reader.Finish(password.Text());
-    return ParseDocumentXmlInPlace(xml);
+    return ParseDocumentXmlInPlace(xml, rootTitle);
 }

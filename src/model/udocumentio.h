@@ -17,30 +17,34 @@
 // Writes root's tree under password. The previous file is replaced only once the new one is complete; a new
 // file is readable by its owner only.
 void SaveDocumentFile(const std::string& fileName, const TEntryTreeNode& root, const TSecretString& password);
-// The tree of the file, read under password, in a root of its own: nothing changes until the whole file has
-// been read. version, if given, receives the version of the file read.
-[[nodiscard]] std::unique_ptr<TEntryTreeNode>
-LoadDocumentFile(const std::string& fileName, const TSecretString& password, TDiskVersion* version = nullptr);
+// The tree of the file, read under password, in a root of its own titled rootTitle: nothing changes until the
+// whole file has been read. version, if given, receives the version of the file read.
+[[nodiscard]] std::unique_ptr<TEntryTreeNode> LoadDocumentFile(const std::string& fileName,
+                                                               const TSecretString& password,
+                                                               const std::string& rootTitle,
+                                                               TDiskVersion* version = nullptr);
 
 // The file's text for root's tree under password.
 [[nodiscard]] std::string BuildDocumentArmour(const TEntryTreeNode& root, const TSecretString& password);
-// The tree in armour, a document file's text read already, read under password.
-[[nodiscard]] std::unique_ptr<TEntryTreeNode> LoadDocumentArmour(std::string armour, const TSecretString& password);
+// The tree in armour, a document file's text read already, read under password into a root titled rootTitle.
+[[nodiscard]] std::unique_ptr<TEntryTreeNode> LoadDocumentArmour(std::string armour, const TSecretString& password,
+                                                                 const std::string& rootTitle);
 
 // The plaintext inside the armour, built from the root entry and its subtree.
 // capacityFor, if given, turns the expected length into the capacity to reserve, so that the caller can turn
 // the text into something longer in place.
 [[nodiscard]] std::string BuildDocumentXml(const TEntryTreeNode& root,
                                            std::size_t (*capacityFor)(std::size_t) = nullptr);
-// A new root titled with the catalogue's root title, holding the tree read from the plaintext.
+// A new root titled rootTitle, holding the tree read from the plaintext.
 // Throws std::runtime_error when the plaintext is not XML.
-[[nodiscard]] std::unique_ptr<TEntryTreeNode> ParseDocumentXml(const std::string& xml);
+[[nodiscard]] std::unique_ptr<TEntryTreeNode> ParseDocumentXml(const std::string& xml, const std::string& rootTitle);
 // The same, parsing inside xml itself (its contents are changed); the caller wipes it afterwards.
-[[nodiscard]] std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(std::string& xml);
-[[nodiscard]] std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(char* xml, std::size_t size);
+[[nodiscard]] std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(std::string& xml, const std::string& rootTitle);
+[[nodiscard]] std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(char* xml, std::size_t size,
+                                                                      const std::string& rootTitle);
 // The same for a decrypted document, whose front is given back to the system as the tree is built from it, so
 // that the plaintext and the tree's copy of its texts are not held whole side by side.
-[[nodiscard]] std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(TPlaintext& xml);
+[[nodiscard]] std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(TPlaintext& xml, const std::string& rootTitle);
 
 // Appends the entry element of entry and its subtree to parent and returns it.
 pugi::xml_node BuildEntryElement(pugi::xml_node parent, const TEntryTreeNode& entry);

@@ -2,7 +2,6 @@
 #include "lockleaf_version.h"
 #include "model/udocumentio.h"
 #include "model/uutf8text.h"
-#include "settings/umessages.h"
 
 #include <algorithm>
 #include <array>
@@ -472,20 +471,20 @@ void ReadEntryElements(pugi::xml_node element, TEntryTreeNode* parent,
     WalkDescendants(element, enter, leave);
 }
 
-std::unique_ptr<TEntryTreeNode> ParseDocumentXml(const std::string& xml) {
+std::unique_ptr<TEntryTreeNode> ParseDocumentXml(const std::string& xml, const std::string& rootTitle) {
     std::string copy = xml;
-    auto root = ParseDocumentXmlInPlace(copy);
+    auto root = ParseDocumentXmlInPlace(copy, rootTitle);
     SecureWipe(copy.data(), copy.size());
     return root;
 }
 
-std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(std::string& xml) {
-    return ParseDocumentXmlInPlace(xml.data(), xml.size());
+std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(std::string& xml, const std::string& rootTitle) {
+    return ParseDocumentXmlInPlace(xml.data(), xml.size(), rootTitle);
 }
 
 namespace {
 // Hands the tree read from xml to the caller; reached as in ReadEntryElements.
-std::unique_ptr<TEntryTreeNode> ParseInPlace(char* xml, std::size_t size,
+std::unique_ptr<TEntryTreeNode> ParseInPlace(char* xml, std::size_t size, const std::string& rootTitle,
                                              const std::function<void(const char* position)>& reached) {
     // The library would take other bytes as they come, and every later writer would refuse the tree.
     if (!IsValidUtf8(std::string_view(xml, size)))
@@ -498,7 +497,7 @@ std::unique_ptr<TEntryTreeNode> ParseInPlace(char* xml, std::size_t size,
         throw std::runtime_error(std::string("XML error at offset ") + std::to_string(result.offset) + ": " +
                                  result.description());
     CheckWellFormed(document);
-    auto root = std::make_unique<TEntryTreeNode>(Translate("tree.rootnode"));
+    auto root = std::make_unique<TEntryTreeNode>(rootTitle);
     if (const pugi::xml_node first = FirstDescendantElement(document.document_element(), "entry"))
         ReadEntryElements(first, root.get(), reached);
     return root;
@@ -508,11 +507,11 @@ std::unique_ptr<TEntryTreeNode> ParseInPlace(char* xml, std::size_t size,
 constexpr std::size_t kReleaseStep = std::size_t{1} << 20;
 } // namespace
 
-std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(char* xml, std::size_t size) {
-    return ParseInPlace(xml, size, {});
+std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(char* xml, std::size_t size, const std::string& rootTitle) {
+    return ParseInPlace(xml, size, rootTitle, {});
 }
 
-std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(TPlaintext& xml) {
+std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(TPlaintext& xml, const std::string& rootTitle) {
     const char* const start = xml.Data();
     const std::size_t size = xml.Size();
     std::size_t released = 0;
@@ -526,5 +525,5 @@ std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(TPlaintext& xml) {
         xml.ReleaseFront(offset);
         released = offset;
     };
-    return ParseInPlace(xml.Data(), size, reached);
+    return ParseInPlace(xml.Data(), size, rootTitle, reached);
 }

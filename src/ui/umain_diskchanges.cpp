@@ -7,9 +7,10 @@
 #include "model/uentryplace.h"
 #include "model/uentrytreecopy.h"
 #include "model/umerge.h"
-#include "model/umergetexts.h"
 #include "settings/umessages.h"
 #include "settings/usettings.h"
+#include "tools/umergetexts.h"
+#include "tools/umodeltexts.h"
 #include "ui/umain_treewidget.h"
 #include "ui/utr.h"
 
@@ -77,7 +78,7 @@ void TMainForm::WriteAndRemember(const QString& path) {
 }
 
 bool TMainForm::MergeFileIntoWindow(const QString& path) {
-    TDataModel theirs;
+    TDataModel theirs{CatalogueModelTexts()};
     theirs.SetPassword(FModel->Password.View());
     TDiskVersion version;
     try {

@@ -9,6 +9,7 @@
 #include "model/udocumentstore.h"
 #include "model/uentrytreecopy.h"
 #include "settings/usettings.h"
+#include "tools/umodeltexts.h"
 #include "ui/umain_treewidget.h"
 #include "ui/utr.h"
 
@@ -77,7 +78,7 @@ void TMainForm::ShowDocument(std::unique_ptr<TDataModel> model, const QString& f
 void TMainForm::ActionNewExecute() {
     if (QuerySaveChanges() == TMsgAnswer::Cancel)
         return;
-    ShowDocument(std::make_unique<TDataModel>(), QString());
+    ShowDocument(std::make_unique<TDataModel>(CatalogueModelTexts()), QString());
 }
 
 void TMainForm::ActionOpenExecute() {
@@ -95,7 +96,7 @@ void TMainForm::OpenDocument(const QString& path) {
         return;
     // Read into a model of its own: a failed open leaves the open document
     // exactly as it was.
-    auto loaded = std::make_unique<TDataModel>();
+    auto loaded = std::make_unique<TDataModel>(CatalogueModelTexts());
     loaded->Password = std::move(password);
     TDiskVersion version;
     try {

@@ -226,9 +226,9 @@ void TMainForm::UnlockFromPanel() {
     std::unique_ptr<TEntryTreeNode> root;
     std::unique_ptr<TEntryTreeNode> base;
     try {
-        root = LoadDocumentArmour(FLocked->Armour, password);
+        root = LoadDocumentArmour(FLocked->Armour, password, FModel->Texts().RootTitle);
         if (!FLocked->BaseArmour.empty())
-            base = LoadDocumentArmour(FLocked->BaseArmour, password);
+            base = LoadDocumentArmour(FLocked->BaseArmour, password, FModel->Texts().RootTitle);
     } catch (const ELockleafCrypto&) {
         FLockPanel->ShowError(Tr("locking.panel.wrong"));
         FLockPanel->EditPassword->setFocus();

@@ -5,6 +5,7 @@
 #include "model/udatamodel.h"
 #include "model/urecovery.h"
 #include "settings/usettings.h"
+#include "tools/umodeltexts.h"
 #include "ui/utr.h"
 
 #include <QFileInfo>
@@ -60,7 +61,7 @@ void TMainForm::OfferRecovery(const QString& path) {
     question.EscapeButton = AnswerLater;
     switch (Dialogs().AskChoice(this, question)) {
     case AnswerRestore: {
-        TDataModel recovered;
+        TDataModel recovered{CatalogueModelTexts()};
         recovered.SetPassword(FModel->Password.View());
         try {
             ReadRecoveryCopy(path.toStdString(), recovered);

@@ -7,6 +7,7 @@
 #include "model/udocumentstore.h"
 #include "model/uentryplace.h"
 #include "model/uentrytreecopy.h"
+#include "tools/umodeltexts.h"
 #include "ui/umain_treewidget.h"
 #include "ui/utr.h"
 
@@ -124,7 +125,7 @@ void TMainForm::CheckFileOnDisk() {
 }
 
 bool TMainForm::ReloadFromDisk() {
-    TDataModel theirs;
+    TDataModel theirs{CatalogueModelTexts()};
     theirs.SetPassword(FModel->Password.View());
     TDiskVersion version;
     try {

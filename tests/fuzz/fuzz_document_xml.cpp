@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::unique_ptr<TEntryTreeNode> root;
     try {
-        root = ParseDocumentXml(FuzzInput(data, size));
+        root = ParseDocumentXml(FuzzInput(data, size), "Root");
     } catch (const std::exception&) {
         return 0;
     }

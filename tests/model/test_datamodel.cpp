@@ -1,6 +1,7 @@
 #include "model/udatamodel.h"
 #include "modeltestsupport.h"
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <set>
@@ -12,7 +13,7 @@ namespace {
 using DataModel = TCatalogueTest;
 
 TEST_F(DataModel, NewModelHoldsRootAndTheDefaultEntry) {
-    const TDataModel model;
+    const TDataModel model{TestModelTexts()};
     ASSERT_NE(model.RootNode, nullptr);
     EXPECT_EQ(model.RootNode->Title, Translate("tree.rootnode"));
     EXPECT_EQ(model.RootNode->Title, "Root");
@@ -26,8 +27,29 @@ TEST_F(DataModel, NewModelHoldsRootAndTheDefaultEntry) {
     EXPECT_EQ(entry->ChildCount(), 0);
 }
 
+TEST_F(DataModel, TitlesEntriesWithTheTextsItIsMadeWith) {
+    TDataModel model{{"R", "T", "C"}};
+    EXPECT_EQ(model.RootNode->Title, "R");
+    EXPECT_EQ(DumpChildren(*model.RootNode), "[T|C]");
+    model.InitTree();
+    EXPECT_EQ(model.RootNode->Title, "R");
+    model.RootNode->Title = "changed";
+    model.ClearTree();
+    EXPECT_EQ(model.RootNode->Title, "R");
+    model.SetPassword("pw");
+    model.AddNode(nullptr, "saved");
+    const std::string path = ::testing::TempDir() + "/titles.lockleaf";
+    model.SaveToFile(path);
+    TDataModel read{{"Wurzel", "", ""}};
+    read.SetPassword("pw");
+    read.LoadFromFile(path);
+    EXPECT_EQ(read.RootNode->Title, "Wurzel");
+    EXPECT_EQ(DumpChildren(*read.RootNode), "[saved|]");
+    std::remove(path.c_str());
+}
+
 TEST_F(DataModel, ClearTreeKeepsThePassword) {
-    TDataModel model;
+    TDataModel model{TestModelTexts()};
     model.Password.Assign("secret");
     model.AddNode(nullptr, "second");
     model.ClearTree();
@@ -37,7 +59,7 @@ TEST_F(DataModel, ClearTreeKeepsThePassword) {
 }
 
 TEST_F(DataModel, InitTreeEmptiesThePassword) {
-    TDataModel model;
+    TDataModel model{TestModelTexts()};
     model.Password.Assign("secret");
     model.InitTree();
     EXPECT_EQ(model.RootNode->ChildCount(), 0);
@@ -45,7 +67,7 @@ TEST_F(DataModel, InitTreeEmptiesThePassword) {
 }
 
 TEST_F(DataModel, AddNodeAppendsToTheParentOrToTheRoot) {
-    TDataModel model;
+    TDataModel model{TestModelTexts()};
     TEntryTreeNode* top = model.AddNode(nullptr, "top");
     TEntryTreeNode* child = model.AddNode(top, "child");
     TEntryTreeNode* sibling = model.AddNode(top->Parent, "sibling");
@@ -59,7 +81,7 @@ TEST_F(DataModel, AddNodeAppendsToTheParentOrToTheRoot) {
 }
 
 TEST_F(DataModel, DeleteNodeRemovesTheSubtree) {
-    TDataModel model;
+    TDataModel model{TestModelTexts()};
     TEntryTreeNode* top = model.AddNode(nullptr, "top");
     model.AddNode(model.AddNode(top, "child"), "grandchild");
     model.DeleteNode(top);
@@ -68,7 +90,7 @@ TEST_F(DataModel, DeleteNodeRemovesTheSubtree) {
 }
 
 TEST_F(DataModel, DeleteNodeIgnoresNoneTheRootAndDetachedEntries) {
-    TDataModel model;
+    TDataModel model{TestModelTexts()};
     const std::string before = DumpChildren(*model.RootNode);
     TEntryTreeNode* root = model.RootNode.get();
     TEntryTreeNode detached("loose");
@@ -80,7 +102,7 @@ TEST_F(DataModel, DeleteNodeIgnoresNoneTheRootAndDetachedEntries) {
 }
 
 TEST_F(DataModel, RenameAndSetContentChangeOnlyTheirField) {
-    TDataModel model;
+    TDataModel model{TestModelTexts()};
     TEntryTreeNode* entry = model.RootNode->GetChild(0);
     model.RenameNode(entry, "Renamed");
     model.SetNodeContent(entry, "Text\nwith two lines");
@@ -104,7 +126,7 @@ std::string Shape(const TEntryTreeNode& node) {
 }
 
 struct TMoveFixture : TCatalogueTest {
-    TDataModel Model;
+    TDataModel Model{TestModelTexts()};
     TEntryTreeNode *A, *A1, *A2, *B, *C;
     void SetUp() override {
         Model.ClearTree();
@@ -264,7 +286,7 @@ struct TTreeWithIds {
         return out;
     }
 
-    TDataModel Model;
+    TDataModel Model{TestModelTexts()};
     TEntryTreeNode* A = nullptr;
     TEntryTreeNode* A1 = nullptr;
     TEntryTreeNode* A11 = nullptr;

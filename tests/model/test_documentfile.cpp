@@ -19,7 +19,7 @@ const std::string kTagMismatch = "Decryption failed: wrong password or corrupted
 class DocumentFile : public TCatalogueTest {
 protected:
     QTemporaryDir Dir;
-    TDataModel Model;
+    TDataModel Model{TestModelTexts()};
 
     void SetUp() override {
         ASSERT_TRUE(Dir.isValid());
@@ -30,7 +30,7 @@ protected:
     std::string PathOf(const char* name) const { return Dir.filePath(name).toStdString(); }
 
     std::string LoadedTree(const std::string& fileName, const std::string& password) {
-        TDataModel loaded;
+        TDataModel loaded{TestModelTexts()};
         loaded.Password.Assign(password);
         loaded.LoadFromFile(fileName);
         EXPECT_EQ(loaded.RootNode->Title, Translate("tree.rootnode"));

@@ -132,7 +132,7 @@ TEST_F(DocumentXml, TextThatGrowsManyTimesOverWhenEscaped) {
     entry->Content = std::string(100000, '\t') + "end";
     root.AddChild(entry);
     EXPECT_EQ(BuildDocumentXml(root), SerialisedByTheLibrary(root));
-    const std::unique_ptr<TEntryTreeNode> back = ParseDocumentXml(BuildDocumentXml(root));
+    const std::unique_ptr<TEntryTreeNode> back = ParseDocumentXml(BuildDocumentXml(root), "Root");
     EXPECT_EQ(DumpChildren(*back), DumpChildren(root));
 }
 
@@ -184,8 +184,16 @@ TEST_P(RoundTripCases, TitleAndText) {
     entry->Content = c.Text;
     root.AddChild(entry);
     entry->AddChild(new TEntryTreeNode(c.Text));
-    const std::unique_ptr<TEntryTreeNode> back = ParseDocumentXml(BuildDocumentXml(root));
+    const std::unique_ptr<TEntryTreeNode> back = ParseDocumentXml(BuildDocumentXml(root), "Root");
     EXPECT_EQ(DumpChildren(*back), "[" + c.Back + "|" + c.Back + "[" + c.Back + "|]]");
+}
+
+// The file holds no root title: the root takes the one the caller reads it with, in the caller's language.
+TEST_F(DocumentXml, TheRootTakesTheTitleItIsReadWith) {
+    TEntryTreeNode root("written");
+    root.AddChild(new TEntryTreeNode("entry"));
+    for (const std::string title : {"Root", "Wurzel", ""})
+        EXPECT_EQ(ParseDocumentXml(BuildDocumentXml(root), title)->Title, title);
 }
 
 INSTANTIATE_TEST_SUITE_P(DocumentXml, RoundTripCases, ::testing::ValuesIn(kRoundTrips),
@@ -201,7 +209,7 @@ struct TReadCase {
 class ReadCases : public TCatalogueTest, public ::testing::WithParamInterface<TReadCase> {};
 
 TEST_P(ReadCases, Tree) {
-    const std::unique_ptr<TEntryTreeNode> root = ParseDocumentXml(GetParam().Xml);
+    const std::unique_ptr<TEntryTreeNode> root = ParseDocumentXml(GetParam().Xml, "Root");
     EXPECT_EQ(root->Title, Translate("tree.rootnode"));
     EXPECT_EQ(root->Content, "");
     EXPECT_EQ(root->Parent, nullptr);
@@ -284,14 +292,14 @@ TEST_F(DocumentXml, DeepAndWideTreeKeepsItsShape) {
         }
     };
     grow(&root, "n", 1);
-    const std::unique_ptr<TEntryTreeNode> back = ParseDocumentXml(BuildDocumentXml(root));
+    const std::unique_ptr<TEntryTreeNode> back = ParseDocumentXml(BuildDocumentXml(root), "Root");
     EXPECT_EQ(DumpChildren(*back), DumpChildren(root));
     EXPECT_EQ(back->GetChild(2)->GetChild(1)->GetChild(0)->GetChild(2)->Title, "n2.1.0.2");
 }
 
 TEST_F(DocumentXml, NotXmlIsAnError) {
     for (const std::string text : {"", "plain words", "<xml><entries>", "<xml></lmx>", "\xEF\xBB\xBF"})
-        EXPECT_THROW((void)ParseDocumentXml(text), std::runtime_error) << text;
+        EXPECT_THROW((void)ParseDocumentXml(text, "Root"), std::runtime_error) << text;
 }
 
 } // namespace

@@ -31,7 +31,7 @@ std::string Chain(int depth, const std::string& inner = {}) {
 
 std::string ErrorOf(const std::string& xml) {
     try {
-        (void)ParseDocumentXml(xml);
+        (void)ParseDocumentXml(xml, "Root");
     } catch (const std::runtime_error& error) {
         return error.what();
     }
@@ -94,7 +94,7 @@ class DepthCases : public TCatalogueTest, public ::testing::WithParamInterface<T
 TEST_P(DepthCases, ChainOfEntries) {
     const std::string xml = Chain(GetParam().Depth);
     if (GetParam().Loads) {
-        EXPECT_EQ(ChainDepth(*ParseDocumentXml(xml)), GetParam().Depth);
+        EXPECT_EQ(ChainDepth(*ParseDocumentXml(xml, "Root")), GetParam().Depth);
     } else {
         EXPECT_NE(ErrorOf(xml).find("deeper than " + std::to_string(kMaxEntryDepth)), std::string::npos);
     }
@@ -113,7 +113,7 @@ TEST_F(HostileDocuments, DeepElementsThatAreNotEntriesLoad) {
     inner += "<title>deep</title>";
     for (int i = 0; i < 50000; ++i)
         inner += "</x>";
-    const auto root = ParseDocumentXml(InEntries("<entry>" + inner + "</entry>"));
+    const auto root = ParseDocumentXml(InEntries("<entry>" + inner + "</entry>"), "Root");
     ASSERT_EQ(root->ChildCount(), 1);
     EXPECT_EQ(root->GetChild(0)->Title, "deep");
 }
@@ -126,7 +126,7 @@ TEST_F(HostileDocuments, BorrowedTitlesFollowTheFirstElementRule) {
         "<entry><entry><entry><content>deep c</content></entry><entry><title>second</title></entry></entry></entry>"
         "<entry><extra><entry><title>hidden</title><content>hc</content></entry></extra><entry/></entry>"
         "<entry><title>own</title><entry><content>only c</content></entry><content>own c</content></entry></entry>");
-    const auto root = ParseDocumentXml(xml);
+    const auto root = ParseDocumentXml(xml, "Root");
 
     pugi::xml_document document;
     ASSERT_TRUE(document.load_string(xml.c_str()));
@@ -167,7 +167,7 @@ TEST_F(HostileDocuments, EntriesWithoutTitlesOverAWideDeepTreeLoad) {
     for (int level = 0; level < kMaxEntryDepth; ++level)
         xml += "</entry>";
     xml += "</entry></entries></xml>";
-    const auto root = ParseDocumentXml(xml);
+    const auto root = ParseDocumentXml(xml, "Root");
     EXPECT_EQ(ChainDepth(*root), kMaxEntryDepth);
     EXPECT_EQ(root->GetChild(0)->Title, "bottom");
 }

@@ -4,6 +4,7 @@
 // as a full disk refuses them with ENOSPC. Sizes below and above the write buffer of the toolkit (16 KiB)
 // are covered, since a failure that stays inside that buffer surfaces only at the final flush.
 #include "model/udatamodel.h"
+#include "modeltestsupport.h"
 #include "settings/ufileio.h"
 #include "settings/usettings.h"
 
@@ -113,7 +114,7 @@ TEST_P(SaveFailureCases, SaveReportsTheReasonAndKeepsTheOldFile) {
         target = Root() / "notes.lockleaf";
         WriteAll(target, "the document as it was\n");
         save = [&] {
-            TDataModel model;
+            TDataModel model{TestModelTexts()};
             model.Password.Assign("pw");
             model.SetNodeContent(model.AddNode(model.RootNode.get(), "big"), std::string(c.NewSize * 3 / 4, 'n'));
             model.SaveToFile(target.string());

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
 //   Notes: "remember the milk" with child Butter: ""
 class SearchTree : public TCatalogueTest {
 protected:
-    TDataModel Model;
+    TDataModel Model{TestModelTexts()};
     TEntryTreeNode* Shopping = nullptr;
     TEntryTreeNode* Overview = nullptr;
     TEntryTreeNode* Deep = nullptr;
