@@ -15,8 +15,7 @@ void TDataModel::InitTree() {
 }
 
 void TDataModel::AddDefaultEntry() {
-    TEntryTreeNode* entry = AddNode(nullptr, FTexts.DefaultTitle);
-    entry->Content = FTexts.DefaultContent;
+    RootNode->AddNewChild(FTexts.DefaultTitle, FTexts.DefaultContent);
 }
 
 // Same result as keeping the password aside around InitTree, without leaving a copy of it behind.
@@ -25,9 +24,7 @@ void TDataModel::ClearTree() {
 }
 
 TEntryTreeNode* TDataModel::AddNode(TEntryTreeNode* parent, const std::string& title) {
-    auto node = std::make_unique<TEntryTreeNode>(title);
-    (parent ? parent : RootNode.get())->AddChild(node.get());
-    return node.release();
+    return (parent ? parent : RootNode.get())->AddNewChild(title);
 }
 
 void TDataModel::DeleteNode(TEntryTreeNode* node) {

@@ -36,6 +36,8 @@ public:
     // Detaches without destroying: the caller owns the child afterwards. Not a child: nothing happens.
     void RemoveChild(TEntryTreeNode* child);
     [[nodiscard]] int IndexOfChild(const TEntryTreeNode* child) const;
+    // A new last child with that title and text; returns it.
+    TEntryTreeNode* AddNewChild(std::string title, std::string content = {});
 
     // The number of ancestors: 0 for the root, 1 for a top-level entry.
     [[nodiscard]] int Depth() const;

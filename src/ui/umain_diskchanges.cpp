@@ -5,7 +5,6 @@
 #include "model/udatamodel.h"
 #include "model/udocumentstore.h"
 #include "model/uentryplace.h"
-#include "model/uentrytreecopy.h"
 #include "model/umerge.h"
 #include "settings/umessages.h"
 #include "settings/usettings.h"
@@ -68,7 +67,7 @@ TMainForm::TDiskDecision TMainForm::CheckDiskBeforeWrite(const QString& path) {
 
 void TMainForm::WriteAndRemember(const QString& path) {
     FDiskVersion = WriteDocument(path.toStdString(), *FModel, BackupCount());
-    FBaseTree = CloneSubtree(*FModel->RootNode);
+    FBaseTree = FModel->RootNode->CloneSubtree();
     ForgetRecovery(FFileName);
     ForgetRecovery(path);
     // What was recovered or changed on disk is now the file.

@@ -7,7 +7,6 @@
 #include "lockleaf_version.h"
 #include "model/udatamodel.h"
 #include "model/udocumentstore.h"
-#include "model/uentrytreecopy.h"
 #include "settings/usettings.h"
 #include "tools/umodeltexts.h"
 #include "ui/umain_treewidget.h"
@@ -105,7 +104,7 @@ void TMainForm::OpenDocument(const QString& path) {
         Dialogs().ShowMessage(this, {TMsgKind::Error, {}, ErrorText("dialog.error.load", error), TMsgButtons::Ok});
         return;
     }
-    auto base = CloneSubtree(*loaded->RootNode);
+    auto base = loaded->RootNode->CloneSubtree();
     ShowDocument(std::move(loaded), path);
     FDiskVersion = version;
     FBaseTree = std::move(base);

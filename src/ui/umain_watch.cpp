@@ -6,7 +6,6 @@
 #include "model/udatamodel.h"
 #include "model/udocumentstore.h"
 #include "model/uentryplace.h"
-#include "model/uentrytreecopy.h"
 #include "tools/umodeltexts.h"
 #include "ui/umain_treewidget.h"
 #include "ui/utr.h"
@@ -154,7 +153,7 @@ bool TMainForm::ReloadFromDisk() {
     FEditor->getCursorPosition(&line, &index);
     const int firstLine = FEditor->firstVisibleLine();
 
-    FModel->RootNode = CloneSubtree(*theirs.RootNode);
+    FModel->RootNode = theirs.RootNode->CloneSubtree();
     SetPassword(theirs.Password.Text());
     FBaseTree = std::move(theirs.RootNode);
     FDiskVersion = version;

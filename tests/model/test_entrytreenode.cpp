@@ -119,6 +119,15 @@ TEST(EntryTreeNode, InsertAtAWrongIndexChangesNothing) {
     EXPECT_EQ(Titles(t.Parent), "ABC");
 }
 
+TEST(EntryTreeNode, AddNewChildAppendsAnEntryWithTitleAndText) {
+    TThreeChildren t;
+    TEntryTreeNode* added = t.Parent.AddNewChild("D", "text");
+    EXPECT_EQ(Titles(t.Parent), "ABCD");
+    EXPECT_EQ(added->Parent, &t.Parent);
+    EXPECT_EQ(added->Content, "text");
+    EXPECT_EQ(t.Parent.AddNewChild("E")->Content, "");
+}
+
 TEST(EntryTreeNode, IsInSubtreeOfItselfAndItsAncestorsOnly) {
     TEntryTreeNode root("root");
     auto* a = new TEntryTreeNode("a");
