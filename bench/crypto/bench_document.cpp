@@ -5,7 +5,8 @@
 
 #include "crypto/ulockleafcrypto.h"
 #include "model/udatamodel.h"
-#include "model/udocumentio.h"
+#include "model/udocumentxml.h"
+#include "model/usearch.h"
 #include "tools/umodeltexts.h"
 
 #include <benchmark/benchmark.h>

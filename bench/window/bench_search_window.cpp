@@ -3,6 +3,7 @@
 #include "bench_context.h"
 #include "large_documents.h"
 
+#include "model/usearch.h"
 #include "tools/umodeltexts.h"
 #include "ui/usearchform.h"
 

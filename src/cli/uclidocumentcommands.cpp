@@ -9,6 +9,7 @@
 #include "model/udocumentstore.h"
 #include "model/ujsonexchange.h"
 #include "model/umarkdownexchange.h"
+#include "model/usearch.h"
 #include "tools/umodeltexts.h"
 
 #include <QFileInfo>

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/udatamodel.h"
+#include "model/usearch.h"
 
 #include <string>
 

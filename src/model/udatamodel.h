@@ -1,4 +1,4 @@
-// The open document: the never shown root entry, the document password, tree operations and search.
+// The open document: the never shown root entry, the document password and the tree operations.
 #pragma once
 
 #include "crypto/usecrets.h"
@@ -6,12 +6,9 @@
 #include "model/uentryindex.h"
 #include "model/uentrytreenode.h"
 
-#include <atomic>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // The texts the model titles entries with, in the user's language: whoever makes a model hands them in.
 struct TModelTexts {
@@ -71,32 +68,3 @@ private:
     TModelTexts FTexts;
     TEntryIndex FEntryIndex;
 };
-
-struct TSearchResult {
-    TEntryTreeNode* Node = nullptr; // not owned
-    std::string Snippet;
-    std::string Path;
-};
-
-using TSearchResultList = std::vector<TSearchResult>;
-
-[[nodiscard]] TSearchResultList Search(const TEntryTreeNode* root, const std::string& query);
-
-// Search in steps, for a window that searches while the user types, off its own thread. The tree must not
-// change while a step runs or between the steps of one search.
-using TSearchSink = std::function<void(TSearchResultList&& hits)>;
-// Visits root's tree in the order of Search from the entry `from` on (root: all of it) and hands the hits to
-// sink in batches, the first at the first hit. Stops before the next entry once cancel is set and returns that
-// entry, to go on from later; nullptr when the walk reached the end.
-[[nodiscard]] const TEntryTreeNode* SearchSteps(const TEntryTreeNode* root, const TEntryTreeNode* from,
-                                                const std::string& query, const std::atomic<bool>& cancel,
-                                                const TSearchSink& sink);
-// The hits for query among candidates, in their order, as Search would give them when every entry that can
-// hold query is among the candidates. Returns how many candidates were looked at: fewer than all when cancel
-// stopped it.
-std::size_t SearchAmong(const TSearchResultList& candidates, const std::string& query, const std::atomic<bool>& cancel,
-                        const TSearchSink& sink);
-// Whether every hit of query is also a hit of previous, so that query can be searched among previous's hits.
-[[nodiscard]] bool SearchNarrows(const std::string& previous, const std::string& query);
-// Lower: the already lower-cased query.
-[[nodiscard]] std::string MakeSnippet(const std::string& text, const std::string& lower);

@@ -1,5 +1,7 @@
 #include "model/udocumentio.h"
 
+#include "model/udocumentxml.h"
+
 #include "crypto/ulockleafcrypto.h"
 #include "crypto/usecrets.h"
 #include "settings/ufileio.h"

@@ -3,6 +3,7 @@
 #include "lockleaf_version.h"
 #include "model/udatamodel.h"
 #include "model/udocumentio.h"
+#include "model/udocumentxml.h"
 #include "settings/ufileio.h"
 
 #include <QDir>

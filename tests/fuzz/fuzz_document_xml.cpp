@@ -1,7 +1,7 @@
 // The plaintext of a document: any bytes must be read into a tree or refused, and a tree that was read
 // must be written again without fault.
 #include "fuzztarget.h"
-#include "model/udocumentio.h"
+#include "model/udocumentxml.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "model/udocumentio.h"
+#include "model/udocumentxml.h"
 #include "modeltestsupport.h"
 
 #include <pugixml.hpp>
@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -82,6 +83,28 @@ TEST_F(DocumentXml, WrittenLayout) {
     EXPECT_STREQ(childEntry.first_child().name(), "title");
     EXPECT_STREQ(childEntry.child_value("title"), "Child");
     EXPECT_STREQ(childEntry.child_value("content"), "text");
+}
+
+void AppendEntryElementText(pugi::xml_node element, const std::string& text) {
+    element.append_child(pugi::node_pcdata).set_value(EscapeXmlText(text).c_str());
+}
+
+pugi::xml_node AppendEntryElement(pugi::xml_node parent, const TEntryTreeNode& entry) {
+    pugi::xml_node element = parent.append_child("entry");
+    AppendEntryElementText(element.append_child("title"), entry.Title);
+    pugi::xml_node content = element.append_child("content");
+    content.append_attribute("type") = "text";
+    AppendEntryElementText(content, entry.Content);
+    return element;
+}
+
+// Appends the entry element of entry and its subtree to parent, as the library builds a tree.
+void BuildEntryElement(pugi::xml_node parent, const TEntryTreeNode& entry) {
+    std::vector<pugi::xml_node> open{AppendEntryElement(parent, entry)};
+    ForEachDescendant(entry, [&open](const TEntryTreeNode& child, int depth) {
+        open.resize(static_cast<std::size_t>(depth));
+        open.push_back(AppendEntryElement(open.back(), child));
+    });
 }
 
 // The document as the XML library writes the tree of BuildEntryElement: the layout BuildDocumentXml must match.

@@ -1,6 +1,6 @@
 // Documents nobody should write but anybody can: malformed XML, bytes that are not UTF-8, trees deeper than the
 // window can show, entries that borrow titles from far below.
-#include "model/udocumentio.h"
+#include "model/udocumentxml.h"
 #include "modeltestsupport.h"
 
 #include <pugixml.hpp>
@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -116,6 +117,14 @@ TEST_F(HostileDocuments, DeepElementsThatAreNotEntriesLoad) {
     const auto root = ParseDocumentXml(InEntries("<entry>" + inner + "</entry>"), "Root");
     ASSERT_EQ(root->ChildCount(), 1);
     EXPECT_EQ(root->GetChild(0)->Title, "deep");
+}
+
+// The rule written out once more with the XML library's own search: the text of the first element called name
+// anywhere below element, or empty.
+std::string FirstElementText(pugi::xml_node element, const char* name) {
+    const pugi::xml_node found =
+        element.find_node([name](pugi::xml_node node) { return std::string_view(node.name()) == name; });
+    return found.first_child().value();
 }
 
 // Every entry of a generated document gets the title and text the one-element-at-a-time rule gives: the first

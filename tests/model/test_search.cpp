@@ -1,4 +1,5 @@
 #include "model/udatamodel.h"
+#include "model/usearch.h"
 #include "model/uutf8text.h"
 #include "modeltestsupport.h"
 

@@ -1,6 +1,7 @@
 #include "test_tools_support.h"
 
 #include "model/udatamodel.h"
+#include "model/usearch.h"
 #include "tools/umodeltexts.h"
 #include "ui/usearchform.h"
 
