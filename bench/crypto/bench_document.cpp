@@ -5,7 +5,9 @@
 
 #include "crypto/ulockleafcrypto.h"
 #include "model/udatamodel.h"
-#include "model/udocumentio.h"
+#include "model/udocumentxml.h"
+#include "model/usearch.h"
+#include "tools/umodeltexts.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
@@ -19,7 +21,7 @@ namespace {
 
 // One sample document, its file and its XML, made on first use and shared by the benchmarks below.
 struct TDocumentFixture {
-    TDataModel Model;
+    TDataModel Model{CatalogueModelTexts()};
     std::string FileName;
     std::string Xml;
     TAES256Key Key{};
@@ -68,7 +70,7 @@ void OpenSslGcm(bool encrypt, const unsigned char key[32], const TBytes& iv, con
 
 void DocumentOpenOurs(benchmark::State& state) {
     TDocumentFixture& f = Fixture();
-    TDataModel model;
+    TDataModel model{CatalogueModelTexts()};
     model.Password.Assign(f.Model.Password.Text());
     for (auto _ : state) {
         model.LoadFromFile(f.FileName);

@@ -12,6 +12,7 @@
 #include "sample_document.h"
 
 #include "crypto/ulockleafcrypto.h"
+#include "tools/umodeltexts.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -120,10 +121,10 @@ void MakeDocuments(const std::string& big, const std::string& small) {
     if (pid < 0)
         throw std::runtime_error("fork failed");
     if (pid == 0) {
-        TDataModel model;
+        TDataModel model{CatalogueModelTexts()};
         FillSampleDocument(model);
         model.SaveToFile(big);
-        TDataModel one;
+        TDataModel one{CatalogueModelTexts()};
         one.Password.Assign(SamplePassword);
         one.AddNode(one.RootNode.get(), "note");
         one.SaveToFile(small);
@@ -189,7 +190,7 @@ int main(int argc, char** argv) {
     }
 
     // The in-process parts of the floor, measured here after the runs (a child's peak would include them).
-    TDataModel warm;
+    TDataModel warm{CatalogueModelTexts()};
     warm.Password.Assign(SamplePassword);
     warm.LoadFromFile(big);
     const TTimes warmOpen = MedianMs(9, [&] { warm.LoadFromFile(big); });

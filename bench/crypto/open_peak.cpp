@@ -3,6 +3,7 @@
 //   lockleaf_open_peak FILE          opens it once and prints the file size, the peak resident set and their ratio
 // Run the second form under /usr/bin/time -v for an outside measurement of the same number.
 #include "sample_document.h"
+#include "tools/umodeltexts.h"
 
 #include <sys/resource.h>
 
@@ -13,7 +14,7 @@
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--make") == 0) {
-        TDataModel model;
+        TDataModel model{CatalogueModelTexts()};
         FillSampleDocument(model);
         model.SaveToFile(argv[2]);
         return 0;
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: lockleaf_open_peak [--make] FILE\n");
         return 2;
     }
-    TDataModel model;
+    TDataModel model{CatalogueModelTexts()};
     model.Password.Assign(SamplePassword);
     model.LoadFromFile(argv[1]);
     rusage usage{};

@@ -3,6 +3,7 @@
 #include "bench_context.h"
 #include "large_documents.h"
 
+#include "tools/umodeltexts.h"
 #include "ui/umain.h"
 #include "ui/umain_treewidget.h"
 
@@ -38,7 +39,7 @@ void BM_OpenModel(benchmark::State& state) {
     EnsureWindowBench();
     const std::string path = ManyEntriesFile().toStdString();
     for (auto _ : state) {
-        auto model = std::make_unique<TDataModel>();
+        auto model = std::make_unique<TDataModel>(CatalogueModelTexts());
         model->Password.Assign(BenchPassword);
         model->LoadFromFile(path);
         state.PauseTiming();

@@ -3,6 +3,8 @@
 #include "bench_context.h"
 #include "large_documents.h"
 
+#include "model/usearch.h"
+#include "tools/umodeltexts.h"
 #include "ui/usearchform.h"
 
 #include <QAbstractItemView>
@@ -16,7 +18,7 @@
 namespace {
 
 struct TSearchFixture {
-    TDataModel Model;
+    TDataModel Model{CatalogueModelTexts()};
     std::unique_ptr<TSearchForm> Form;
     QAbstractItemView* List = nullptr;
 

@@ -1,6 +1,7 @@
 #include "large_documents.h"
 
 #include "bench_context.h"
+#include "tools/umodeltexts.h"
 
 #include <QFileInfo>
 
@@ -119,7 +120,7 @@ void FillManyEntriesDocument(TDataModel& model) {
 QString SavedDocument(const QString& name, void (*fill)(TDataModel&)) {
     const QString path = BenchFile(name);
     if (!QFileInfo::exists(path)) {
-        TDataModel model;
+        TDataModel model{CatalogueModelTexts()};
         fill(model);
         model.SaveToFile(path.toStdString());
     }

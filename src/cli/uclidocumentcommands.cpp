@@ -9,6 +9,8 @@
 #include "model/udocumentstore.h"
 #include "model/ujsonexchange.h"
 #include "model/umarkdownexchange.h"
+#include "model/usearch.h"
+#include "tools/umodeltexts.h"
 
 #include <QFileInfo>
 
@@ -29,7 +31,7 @@ void SaveDocument(const std::string& fileName, const std::optional<std::string>&
                   const std::optional<TDiskVersion>& read = std::nullopt) {
     GetNewPassword(passwordFile, model.Password);
     if (fileName == "-") {
-        WriteStandardOutput(BuildDocumentArmour(model));
+        WriteStandardOutput(BuildDocumentArmour(*model.RootNode, model.Password));
         return;
     }
     // Checked after the password was typed: that is when another program had time to write.
@@ -40,23 +42,23 @@ void SaveDocument(const std::string& fileName, const std::optional<std::string>&
 } // namespace
 
 void RunList(const TCliOptions& options) {
-    TDataModel model;
+    TDataModel model{CatalogueModelTexts()};
     (void)OpenDocument(options, model);
     WriteStandardOutput(FormatEntryTree(*model.RootNode));
 }
 
 void RunShow(const TCliOptions& options) {
-    TDataModel model;
+    TDataModel model{CatalogueModelTexts()};
     (void)OpenDocument(options, model);
     const std::string& path = options.Positionals.at(1);
-    const TEntryTreeNode* entry = FindEntryByPath(*model.RootNode, path);
+    const TEntryTreeNode* entry = model.FindEntryByPath(path);
     if (entry == nullptr)
         throw std::runtime_error("No entry \"" + path + "\"");
     WriteStandardOutput(entry->Content);
 }
 
 void RunSearch(const TCliOptions& options) {
-    TDataModel model;
+    TDataModel model{CatalogueModelTexts()};
     (void)OpenDocument(options, model);
     WriteStandardOutput(FormatSearchResults(Search(model.RootNode.get(), options.Positionals.at(1))));
 }
@@ -69,7 +71,7 @@ void RunExport(const TCliOptions& options) {
     if (format == "markdown" && !out)
         throw ECliUsage("the Markdown export needs an output folder (-o OUT)");
 
-    TDataModel model;
+    TDataModel model{CatalogueModelTexts()};
     (void)OpenDocument(options, model);
     if (format == "json")
         WriteOutput(out, EntriesToJson(*model.RootNode));
@@ -82,7 +84,7 @@ void RunImport(const TCliOptions& options) {
     if (!out)
         throw ECliUsage("import needs the document to write (-o DOC)");
 
-    TDataModel model;
+    TDataModel model{CatalogueModelTexts()};
     model.ClearTree();
     const std::string& in = options.Positionals.at(0);
     if (QFileInfo(QString::fromStdString(in)).isDir())
@@ -93,7 +95,7 @@ void RunImport(const TCliOptions& options) {
 }
 
 void RunChangePassword(const TCliOptions& options) {
-    TDataModel model;
+    TDataModel model{CatalogueModelTexts()};
     const TDiskVersion read = OpenDocument(options, model);
     SaveDocument(options.Positionals.at(0), options.Value(newPasswordFileOption), model, read);
 }

@@ -7,8 +7,9 @@
 #include "model/udatamodel.h"
 #include "model/udocumentstore.h"
 #include "model/umerge.h"
-#include "model/umergetexts.h"
 #include "settings/usettings.h"
+#include "tools/umergetexts.h"
+#include "tools/umodeltexts.h"
 
 #include <cstdio>
 #include <exception>
@@ -25,8 +26,8 @@ struct TReadVersion {
 };
 
 TReadVersion ReadVersion(const std::string& fileName, const std::string& password) {
-    TReadVersion read{fileName, {}, std::make_unique<TDataModel>()};
-    read.Model->Password.Assign(password);
+    TReadVersion read{fileName, {}, std::make_unique<TDataModel>(CatalogueModelTexts())};
+    read.Model->SetPassword(password);
     read.Version = ReadDocument(fileName, *read.Model);
     return read;
 }
@@ -72,7 +73,7 @@ void RunMerge(const TCliOptions& options) {
     for (const TReadVersion& input : inputs)
         if (SameFile(input.FileName, *out) && ChangedOnDisk(*out, input.Version))
             throw std::runtime_error(*out + " was changed by another program since it was read; nothing written");
-    TDataModel result;
+    TDataModel result{CatalogueModelTexts()};
     result.RootNode = std::move(merged.Root);
     result.Password = std::move(password);
     (void)WriteDocument(*out, result, CliBackupCount());

@@ -1,4 +1,5 @@
 #include "cli/uclitreetext.h"
+#include "model/usearch.h"
 
 std::string FormatEntryTree(const TEntryTreeNode& root) {
     std::string out;

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "model/udatamodel.h"
-#include "model/uentrypath.h"
+#include "model/usearch.h"
 
 #include <string>
 

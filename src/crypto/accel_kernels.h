@@ -47,3 +47,15 @@ void AES256_EncryptBlock_Bitsliced(const TAES256RoundKeys& roundKeys, const std:
 void GCM_CtrXor_Bitsliced(const TAES256RoundKeys& roundKeys, std::uint8_t counter[16], const std::uint8_t* in,
                           std::uint8_t* out, std::size_t len);
 void GHASH_Update_CT(std::uint8_t y[16], const std::uint8_t h[16], const std::uint8_t* data, std::size_t len);
+
+// ---- Base64 encoding ---------------------------------------------------------------------------------------
+// The text of count bytes at out, "="-padded: (count + 2) / 3 * 4 characters; returns them. _Plain is standard C++
+// with a table of character pairs, _Ssse3 encodes twelve bytes per step (the processor must have SSSE3).
+std::size_t Base64_EncodeInto_Plain(const std::uint8_t* bytes, std::size_t count, char* out);
+std::size_t Base64_EncodeInto_Ssse3(const std::uint8_t* bytes, std::size_t count, char* out);
+// The same text in lines of lineWidth characters (a multiple of 4), each followed by a line break; returns the
+// characters written.
+std::size_t Base64_EncodeLinesInto_Plain(const std::uint8_t* bytes, std::size_t count, std::size_t lineWidth,
+                                         char* out);
+std::size_t Base64_EncodeLinesInto_Ssse3(const std::uint8_t* bytes, std::size_t count, std::size_t lineWidth,
+                                         char* out);

@@ -13,22 +13,6 @@ constexpr std::string_view VersionLine = ArmourVersionLine;
 
 } // namespace
 
-// A width of 0 would never advance; it leaves the text in one line.
-std::string SplitIntoLines(const std::string& text, std::size_t width) {
-    if (width == 0) {
-        return text;
-    }
-    std::string lines;
-    lines.reserve(text.size() + text.size() / width);
-    for (std::size_t pos = 0; pos < text.size(); pos += width) {
-        lines.append(text, pos, width);
-        if (pos + width < text.size()) {
-            lines += '\n';
-        }
-    }
-    return lines;
-}
-
 std::string ArmorEncrypt(const std::string& firstLine, const std::string& plaintext, const std::string& password) {
     static_assert(ARMOR_LINE_WIDTH % 4 == 0, "armour lines hold whole Base64 groups");
     const TPayloadBuffer payload = EncryptPayloadBytes(password, plaintext);
@@ -47,10 +31,6 @@ std::string ArmorEncrypt(const std::string& firstLine, const std::string& plaint
 
 std::string EncryptMessageText(const std::string& plaintext, const std::string& password) {
     return ArmorEncrypt(ARMOR_MESSAGE_HEADER, plaintext, password);
-}
-
-std::string EncryptFileText(const std::string& plaintext, const std::string& password) {
-    return ArmorEncrypt(ARMOR_FILE_HEADER, plaintext, password);
 }
 
 // One reader for whole texts and for files read piece by piece, so both refuse and accept the same armour.

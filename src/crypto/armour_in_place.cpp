@@ -11,7 +11,7 @@
 //      is placed once the last ciphertext has been hashed.
 // Each piece is worked on while it is in the cache.
 #include "crypto/armour_markers.h"
-#include "crypto/cpu_features.h"
+#include "crypto/crypto_dispatch.h"
 #include "crypto/crypto_internal.h"
 
 #include <algorithm>
@@ -91,7 +91,6 @@ void ArmorEncryptInPlace(std::string_view firstLine, std::string& text, const st
 
     // 3. Lines written for bytes up to p end at head + p / 48 * 65, which stays ahead of the payload still to be
     // read (at payloadStart + p) by at least the length of the end line.
-    const bool ssse3 = GetCpuFeatures().Ssse3;
     constexpr std::size_t LinesPerPiece = CryptPiece / BytesPerLine;
     char* out = text.data() + head.size();
     bool tagPlaced = false;
@@ -106,7 +105,7 @@ void ArmorEncryptInPlace(std::string_view firstLine, std::string& text, const st
             tagPlaced = true;
         }
         std::memcpy(piece.data(), bytes + payloadStart + offset, length);
-        out += Base64EncodeLinesInto(TByteSpan(piece.data(), length), ARMOR_LINE_WIDTH, out, ssse3);
+        out += Base64_EncodeLinesInto(piece.data(), length, ARMOR_LINE_WIDTH, out);
     }
     std::memcpy(out, ArmourEndMarker.data(), ArmourEndMarker.size());
 }

@@ -1,5 +1,7 @@
 // Base64 with the RFC 4648 standard alphabet: "="-padded output in one unbroken line, lenient input.
+#include "crypto/accel_kernels.h"
 #include "crypto/cpu_features.h"
+#include "crypto/crypto_dispatch.h"
 #include "crypto/crypto_internal.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -208,43 +210,62 @@ std::size_t EncodeInto(const std::uint8_t* bytes, std::size_t count, char* out, 
     return static_cast<std::size_t>(out - start);
 }
 
-} // namespace
-
-std::string Base64Encode(TByteSpan bytes) {
-    return Base64EncodeUsing(bytes, GetCpuFeatures().Ssse3);
-}
-
-std::string Base64EncodeUsing(TByteSpan bytes, bool ssse3) {
-    std::string text((bytes.size() + 2) / 3 * 4, '=');
-    EncodeInto(bytes.data(), bytes.size(), text.data(), ssse3);
-    return text;
-}
-
-void Base64EncodeLines(TByteSpan bytes, std::size_t lineWidth, std::string& out) {
-    Base64EncodeLinesUsing(bytes, lineWidth, out, GetCpuFeatures().Ssse3);
-}
-
-std::size_t Base64EncodeLinesInto(TByteSpan bytes, std::size_t lineWidth, char* out, [[maybe_unused]] bool ssse3) {
+std::size_t EncodeLinesInto(const std::uint8_t* bytes, std::size_t count, std::size_t lineWidth, char* out,
+                            [[maybe_unused]] bool ssse3) {
     // Whole lines carry a multiple of three bytes, so encoding line by line gives the text of the whole split up.
     const std::size_t bytesPerLine = lineWidth / 4 * 3;
     char* const start = out;
     std::size_t pos = 0;
 #if defined(__x86_64__) || defined(__i386__)
     if (ssse3 && bytesPerLine >= 16) {
-        const std::size_t wholeLines = bytes.size() / bytesPerLine;
-        EncodeWholeLinesSsse3(bytes.data(), wholeLines, bytesPerLine, out);
+        const std::size_t wholeLines = count / bytesPerLine;
+        EncodeWholeLinesSsse3(bytes, wholeLines, bytesPerLine, out);
         out += wholeLines * (lineWidth + 1);
         pos = wholeLines * bytesPerLine;
     }
 #endif
-    for (; pos < bytes.size(); pos += bytesPerLine) {
-        out += EncodeInto(bytes.data() + pos, std::min(bytesPerLine, bytes.size() - pos), out, ssse3);
+    for (; pos < count; pos += bytesPerLine) {
+        out += EncodeInto(bytes + pos, std::min(bytesPerLine, count - pos), out, ssse3);
         *out++ = '\n';
     }
     return static_cast<std::size_t>(out - start);
 }
 
-void Base64EncodeLinesUsing(TByteSpan bytes, std::size_t lineWidth, std::string& out, bool ssse3) {
+} // namespace
+
+std::size_t Base64_EncodeInto_Plain(const std::uint8_t* bytes, std::size_t count, char* out) {
+    return EncodeInto(bytes, count, out, false);
+}
+
+std::size_t Base64_EncodeLinesInto_Plain(const std::uint8_t* bytes, std::size_t count, std::size_t lineWidth,
+                                         char* out) {
+    return EncodeLinesInto(bytes, count, lineWidth, out, false);
+}
+
+// Where the build target has no SSSE3 the kernel is the plain code; no path picks it there.
+std::size_t Base64_EncodeInto_Ssse3(const std::uint8_t* bytes, std::size_t count, char* out) {
+#if defined(__x86_64__) || defined(__i386__)
+    return EncodeInto(bytes, count, out, true);
+#else
+    return EncodeInto(bytes, count, out, false);
+#endif
+}
+
+std::size_t Base64_EncodeLinesInto_Ssse3(const std::uint8_t* bytes, std::size_t count, std::size_t lineWidth,
+                                         char* out) {
+#if defined(__x86_64__) || defined(__i386__)
+    return EncodeLinesInto(bytes, count, lineWidth, out, true);
+#else
+    return EncodeLinesInto(bytes, count, lineWidth, out, false);
+#endif
+}
+
+void Base64EncodeLines(TByteSpan bytes, std::size_t lineWidth, std::string& out) {
+    Base64EncodeLinesWith(Base64_EncodeLinesInto, bytes, lineWidth, out);
+}
+
+void Base64EncodeLinesWith(std::size_t (*encodeLinesInto)(const std::uint8_t*, std::size_t, std::size_t, char*),
+                           TByteSpan bytes, std::size_t lineWidth, std::string& out) {
     // Lines are gathered in a small buffer and appended in batches: the output is written once, not zero-filled
     // first.
     constexpr std::size_t BatchChars = 8 * 1024;
@@ -254,8 +275,8 @@ void Base64EncodeLinesUsing(TByteSpan bytes, std::size_t lineWidth, std::string&
     const std::size_t batchBytes = BatchChars / (lineWidth + 1) * bytesPerLine;
     std::array<char, BatchChars> batch;
     for (std::size_t pos = 0; pos < bytes.size(); pos += batchBytes) {
-        const std::size_t used = Base64EncodeLinesInto(bytes.subspan(pos, std::min(batchBytes, bytes.size() - pos)),
-                                                       lineWidth, batch.data(), ssse3);
+        const std::size_t used =
+            encodeLinesInto(bytes.data() + pos, std::min(batchBytes, bytes.size() - pos), lineWidth, batch.data());
         out.append(batch.data(), used);
     }
 }

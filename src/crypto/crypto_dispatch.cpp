@@ -19,7 +19,11 @@ struct TCryptoKernels {
     // Null where the path has no one-pass kernel: then counter mode and GHASH take turns on cache-sized pieces.
     void (*EncryptAndHash)(const TAES256RoundKeys&, std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::size_t,
                            std::uint8_t*, const std::uint8_t*);
+    TBase64Kernels Base64;
 };
+
+constexpr TBase64Kernels PlainBase64{Base64_EncodeInto_Plain, Base64_EncodeLinesInto_Plain};
+constexpr TBase64Kernels Ssse3Base64{Base64_EncodeInto_Ssse3, Base64_EncodeLinesInto_Ssse3};
 
 constexpr TCryptoKernels ReferenceKernels{SHA256_CompressBlocks_Reference,
                                           PBKDF2_Iterate_Blockwise,
@@ -27,7 +31,8 @@ constexpr TCryptoKernels ReferenceKernels{SHA256_CompressBlocks_Reference,
                                           AES256_EncryptBlock16_Reference,
                                           GCM_CtrXor_Reference,
                                           GHASH_Update_Reference,
-                                          nullptr};
+                                          nullptr,
+                                          PlainBase64};
 
 constexpr TCryptoKernels PortableKernels{SHA256_CompressBlocks_Unrolled,
                                          PBKDF2_Iterate_Portable,
@@ -35,7 +40,8 @@ constexpr TCryptoKernels PortableKernels{SHA256_CompressBlocks_Unrolled,
                                          AES256_EncryptBlock_Bitsliced,
                                          GCM_CtrXor_Bitsliced,
                                          GHASH_Update_CT,
-                                         nullptr};
+                                         nullptr,
+                                         PlainBase64};
 
 constexpr TCryptoKernels ShaNiKernels{SHA256_CompressBlocks_ShaNi,
                                       PBKDF2_Iterate_ShaNi,
@@ -43,28 +49,37 @@ constexpr TCryptoKernels ShaNiKernels{SHA256_CompressBlocks_ShaNi,
                                       AES256_EncryptBlock_Bitsliced,
                                       GCM_CtrXor_Bitsliced,
                                       GHASH_Update_CT,
-                                      nullptr};
+                                      nullptr,
+                                      Ssse3Base64};
 
-constexpr TCryptoKernels AesNiKernels{
-    SHA256_CompressBlocks_Unrolled, PBKDF2_Iterate_Portable, AES256_ExpandKeyInto_Bitsliced,
-    AES256_EncryptBlock_AesNi,      GCM_CtrXor_AesNi,        GHASH_Update_Pclmul,
-    GCM_EncryptAndHash_AesNi};
+constexpr TCryptoKernels AesNiKernels{SHA256_CompressBlocks_Unrolled,
+                                      PBKDF2_Iterate_Portable,
+                                      AES256_ExpandKeyInto_Bitsliced,
+                                      AES256_EncryptBlock_AesNi,
+                                      GCM_CtrXor_AesNi,
+                                      GHASH_Update_Pclmul,
+                                      GCM_EncryptAndHash_AesNi,
+                                      Ssse3Base64};
 
 constexpr TCryptoKernels ShaNiAesNiKernels{
     SHA256_CompressBlocks_ShaNi, PBKDF2_Iterate_ShaNi, AES256_ExpandKeyInto_Bitsliced,
     AES256_EncryptBlock_AesNi,   GCM_CtrXor_AesNi,     GHASH_Update_Pclmul,
-    GCM_EncryptAndHash_AesNi};
+    GCM_EncryptAndHash_AesNi,    Ssse3Base64};
 
 // The AES-NI paths on processors with the 256-bit forms of the instructions.
-constexpr TCryptoKernels AesNiWideKernels{
-    SHA256_CompressBlocks_Unrolled, PBKDF2_Iterate_Portable, AES256_ExpandKeyInto_Bitsliced,
-    AES256_EncryptBlock_AesNi,      GCM_CtrXor_Vaes,         GHASH_Update_Vpclmul,
-    GCM_EncryptAndHash_Vaes};
+constexpr TCryptoKernels AesNiWideKernels{SHA256_CompressBlocks_Unrolled,
+                                          PBKDF2_Iterate_Portable,
+                                          AES256_ExpandKeyInto_Bitsliced,
+                                          AES256_EncryptBlock_AesNi,
+                                          GCM_CtrXor_Vaes,
+                                          GHASH_Update_Vpclmul,
+                                          GCM_EncryptAndHash_Vaes,
+                                          Ssse3Base64};
 
 constexpr TCryptoKernels ShaNiAesNiWideKernels{
     SHA256_CompressBlocks_ShaNi, PBKDF2_Iterate_ShaNi, AES256_ExpandKeyInto_Bitsliced,
     AES256_EncryptBlock_AesNi,   GCM_CtrXor_Vaes,      GHASH_Update_Vpclmul,
-    GCM_EncryptAndHash_Vaes};
+    GCM_EncryptAndHash_Vaes,     Ssse3Base64};
 
 struct TPathName {
     TCryptoPath Path;
@@ -218,4 +233,16 @@ void GCM_EncryptAndHash(const TAES256RoundKeys& roundKeys, std::uint8_t counterB
     } else {
         EncryptThenHashInPieces(k, roundKeys, counterBlock, in, out, len, y, h);
     }
+}
+
+std::size_t Base64_EncodeInto(const std::uint8_t* bytes, std::size_t count, char* out) {
+    return ActiveKernels().Base64.EncodeInto(bytes, count, out);
+}
+
+std::size_t Base64_EncodeLinesInto(const std::uint8_t* bytes, std::size_t count, std::size_t lineWidth, char* out) {
+    return ActiveKernels().Base64.EncodeLinesInto(bytes, count, lineWidth, out);
+}
+
+const TBase64Kernels& Base64KernelsFor(TCryptoPath path) {
+    return KernelsFor(path).Base64;
 }

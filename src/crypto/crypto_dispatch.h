@@ -7,6 +7,8 @@
 //   aesni        AES with AES-NI and GHASH with PCLMULQDQ, in their 256-bit VAES / VPCLMULQDQ forms where the
 //                processor has them; SHA-256 as in portable
 //   shani+aesni  both instruction sets
+// Base64 text is encoded by plain standard C++ on the reference and portable paths and by the SSSE3 kernel on the
+// others (every processor that runs them has SSSE3).
 #pragma once
 
 #include "crypto/ulockleafcrypto.h"
@@ -65,3 +67,14 @@ void GHASH_Update_Reference(std::uint8_t y[16], const std::uint8_t h[16], const 
 // the data where the path has a kernel for it (the bytes are hashed while they are still in the cache).
 void GCM_EncryptAndHash(const TAES256RoundKeys& roundKeys, std::uint8_t counterBlock[16], const std::uint8_t* in,
                         std::uint8_t* out, std::size_t len, std::uint8_t y[16], const std::uint8_t h[16]);
+
+// Base64 encoding of count bytes at out, as Base64_EncodeInto_Plain / Base64_EncodeLinesInto_Plain describe.
+std::size_t Base64_EncodeInto(const std::uint8_t* bytes, std::size_t count, char* out);
+std::size_t Base64_EncodeLinesInto(const std::uint8_t* bytes, std::size_t count, std::size_t lineWidth, char* out);
+
+struct TBase64Kernels {
+    std::size_t (*EncodeInto)(const std::uint8_t*, std::size_t, char*);
+    std::size_t (*EncodeLinesInto)(const std::uint8_t*, std::size_t, std::size_t, char*);
+};
+// The Base64 kernels path uses, so that tests can hold every path's against a reference.
+[[nodiscard]] const TBase64Kernels& Base64KernelsFor(TCryptoPath path);

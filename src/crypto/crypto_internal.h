@@ -120,26 +120,20 @@ private:
 // "BCryptGenRandom failed: 0x..." for a status the system random source returned.
 [[nodiscard]] std::string RandomSourceFailureMessage(std::uint32_t status);
 
-[[nodiscard]] std::string Base64Encode(TByteSpan bytes);
 // Appends the Base64 text of bytes to out in lines of lineWidth characters (a multiple of 4, below 8 KiB), each
 // line, the last one included, followed by a line break.
 void Base64EncodeLines(TByteSpan bytes, std::size_t lineWidth, std::string& out);
-// The two encoders above with the SSSE3 kernel chosen by the caller instead of by the processor, so that tests
-// can hold both against a reference. ssse3 only where GetCpuFeatures().Ssse3; the text is the same either way.
-[[nodiscard]] std::string Base64EncodeUsing(TByteSpan bytes, bool ssse3);
-void Base64EncodeLinesUsing(TByteSpan bytes, std::size_t lineWidth, std::string& out, bool ssse3);
-// The lines of Base64EncodeLines written at out, which has room for them; returns the characters written.
-std::size_t Base64EncodeLinesInto(TByteSpan bytes, std::size_t lineWidth, char* out, bool ssse3);
-// The payload of EncryptPayload before its Base64 encoding.
+// Base64EncodeLines with the given kernel (see Base64KernelsFor) instead of the path's.
+void Base64EncodeLinesWith(std::size_t (*encodeLinesInto)(const std::uint8_t*, std::size_t, std::size_t, char*),
+                           TByteSpan bytes, std::size_t lineWidth, std::string& out);
+// An encrypted payload before its Base64 encoding.
 struct TPayloadBuffer {
     std::unique_ptr<std::uint8_t[]> Data;
     std::size_t Size = 0;
     [[nodiscard]] TByteSpan Bytes() const { return {Data.get(), Size}; }
 };
 [[nodiscard]] TPayloadBuffer EncryptPayloadBytes(const std::string& password, const std::string& plaintext);
-// DecryptPayload on Base64 text that may still hold line breaks and blanks (the decoder skips them).
-[[nodiscard]] std::string DecryptPayloadText(const std::string& password, std::string_view payloadBase64);
-// The checks and decryption of DecryptPayload for a payload already decoded into the first length bytes of
+// The checks and decryption of ArmorDecrypt for a payload already decoded into the first length bytes of
 // buffer; the plaintext is returned in the same buffer.
 [[nodiscard]] TPlaintext OpenPayloadInPlace(const std::string& password, std::unique_ptr<std::uint8_t[]> buffer,
                                             std::size_t length);

@@ -24,10 +24,6 @@ TByteSpan BytesOf(const std::string& text) {
 
 } // namespace
 
-std::string EncryptPayload(const std::string& password, const std::string& plaintext) {
-    return Base64Encode(EncryptPayloadBytes(password, plaintext).Bytes());
-}
-
 TPayloadBuffer EncryptPayloadBytes(const std::string& password, const std::string& plaintext) {
     const TBytes salt = GenerateRandomBytes(SaltLength);
     const TBytes nonce = GenerateRandomBytes(NonceLength);
@@ -44,19 +40,6 @@ TPayloadBuffer EncryptPayloadBytes(const std::string& password, const std::strin
     AES256GCM_EncryptInto(key, nonce, BytesOf(plaintext), bytes + HeaderLength, tag);
     std::copy(tag.begin(), tag.end(), bytes + payload.Size - TagLength);
     return payload;
-}
-
-std::string DecryptPayload(const std::string& password, const std::string& payloadBase64) {
-    return DecryptPayloadText(password, payloadBase64);
-}
-
-// The payload is decoded into a buffer that is not zero-filled first and decrypted where it lies.
-std::string DecryptPayloadText(const std::string& password, std::string_view payloadBase64) {
-    const std::size_t capacity = Base64DecodedCapacity(payloadBase64);
-    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
-    const std::size_t length = Base64DecodeLenientInto(payloadBase64, buffer.get());
-    const TPlaintext plaintext = OpenPayloadInPlace(password, std::move(buffer), length);
-    return std::string(plaintext.View());
 }
 
 TPlaintext OpenPayloadInPlace(const std::string& password, std::unique_ptr<std::uint8_t[]> buffer, std::size_t length) {

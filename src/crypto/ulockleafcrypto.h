@@ -67,13 +67,9 @@ constexpr std::size_t ARMOR_LINE_WIDTH = 64;
 inline constexpr const char* ARMOR_MESSAGE_HEADER = "-----BEGIN ENCRYPTED MESSAGE-----";
 inline constexpr const char* ARMOR_FILE_HEADER = "-----BEGIN ENCRYPTED FILE-----";
 
-[[nodiscard]] std::string EncryptPayload(const std::string& password, const std::string& plaintext);
-[[nodiscard]] std::string DecryptPayload(const std::string& password, const std::string& payloadBase64);
-[[nodiscard]] std::string SplitIntoLines(const std::string& text, std::size_t width);
 [[nodiscard]] std::string ArmorEncrypt(const std::string& firstLine, const std::string& plaintext,
                                        const std::string& password);
 [[nodiscard]] std::string EncryptMessageText(const std::string& plaintext, const std::string& password);
-[[nodiscard]] std::string EncryptFileText(const std::string& plaintext, const std::string& password);
 [[nodiscard]] std::string ArmorDecrypt(const std::string& armour, const std::string& password);
 
 // ---- Large documents: one buffer, passed through in cache-sized pieces ----------------------------------
@@ -138,10 +134,10 @@ private:
     int FPendingBitCount = 0;
 };
 
-// The length of EncryptFileText's armour for a plaintext of this length.
+// The length of the file armour (ArmorEncrypt with ARMOR_FILE_HEADER) for a plaintext of this length.
 [[nodiscard]] std::size_t ArmouredFileSize(std::size_t plaintextSize);
-// EncryptFileText inside text's own storage: the plaintext is replaced by its armour, without a second buffer
-// when text has capacity for ArmouredFileSize(text.size()) characters. If it throws, text still holds the
+// ArmorEncrypt with ARMOR_FILE_HEADER inside text's own storage: the plaintext is replaced by its armour, without a
+// second buffer when text has capacity for ArmouredFileSize(text.size()) characters. If it throws, text still holds the
 // plaintext.
 void EncryptFileTextInPlace(std::string& text, const std::string& password);
 

@@ -1,19 +1,25 @@
-// The open document: the never shown root entry, the document password, tree operations and search.
+// The open document: the never shown root entry, the document password and the tree operations.
 #pragma once
 
 #include "crypto/usecrets.h"
+#include "model/udiskversion.h"
 #include "model/uentryindex.h"
 #include "model/uentrytreenode.h"
 
-#include <atomic>
-#include <functional>
 #include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
+
+// The texts the model titles entries with, in the user's language: whoever makes a model hands them in.
+struct TModelTexts {
+    std::string RootTitle;      // of the never shown root entry
+    std::string DefaultTitle;   // of the one entry of a new document
+    std::string DefaultContent; // its text
+};
 
 class TDataModel {
 public:
-    TDataModel(); // InitTree, then AddDefaultEntry
+    explicit TDataModel(TModelTexts texts); // InitTree, then AddDefaultEntry
     ~TDataModel();
     TDataModel(const TDataModel&) = delete;
     TDataModel& operator=(const TDataModel&) = delete;
@@ -35,42 +41,30 @@ public:
     bool MoveIntoPreviousSibling(TEntryTreeNode* node);
     // Beside anchor, before or after it (not into its own subtree):
     bool MoveBeside(TEntryTreeNode* node, TEntryTreeNode* anchor, bool after);
+    // One place up or down among its siblings:
+    bool MoveUp(TEntryTreeNode* node);
+    bool MoveDown(TEntryTreeNode* node);
+    // Below parent at index, counted among parent's children once node has left its old place; kAtEnd makes
+    // it the last child (not into its own subtree):
+    static constexpr int kAtEnd = -1;
+    bool MoveInto(TEntryTreeNode* node, TEntryTreeNode* parent, int index = kAtEnd);
+    // The password the next save encrypts under; the previous one is wiped.
+    void SetPassword(std::string_view password);
+    // The entry named by its path of titles, as TEntryTreeNode::FindByTitlePath finds it below the root.
+    [[nodiscard]] TEntryTreeNode* FindEntryByPath(const std::string& path) const;
+    // Writes the tree under the password (see SaveDocumentFile).
     void SaveToFile(const std::string& fileName) const;
-    void LoadFromFile(const std::string& fileName);
+    // Replaces the tree by the file's, read under the password; on any error the model keeps the tree it had.
+    // version, if given, receives the version of the file read.
+    void LoadFromFile(const std::string& fileName, TDiskVersion* version = nullptr);
 
     // The entry of this document with that id, or null when it has none (any more): whatever was freed, moved,
     // loaded or replaced in the meantime. The first look-up after a change may walk the tree once.
     [[nodiscard]] TEntryTreeNode* FindEntry(TEntryId id);
 
+    [[nodiscard]] const TModelTexts& Texts() const { return FTexts; }
+
 private:
+    TModelTexts FTexts;
     TEntryIndex FEntryIndex;
 };
-
-struct TSearchResult {
-    TEntryTreeNode* Node = nullptr; // not owned
-    std::string Snippet;
-    std::string Path;
-};
-
-using TSearchResultList = std::vector<TSearchResult>;
-
-[[nodiscard]] TSearchResultList Search(const TEntryTreeNode* root, const std::string& query);
-
-// Search in steps, for a window that searches while the user types, off its own thread. The tree must not
-// change while a step runs or between the steps of one search.
-using TSearchSink = std::function<void(TSearchResultList&& hits)>;
-// Visits root's tree in the order of Search from the entry `from` on (root: all of it) and hands the hits to
-// sink in batches, the first at the first hit. Stops before the next entry once cancel is set and returns that
-// entry, to go on from later; nullptr when the walk reached the end.
-[[nodiscard]] const TEntryTreeNode* SearchSteps(const TEntryTreeNode* root, const TEntryTreeNode* from,
-                                                const std::string& query, const std::atomic<bool>& cancel,
-                                                const TSearchSink& sink);
-// The hits for query among candidates, in their order, as Search would give them when every entry that can
-// hold query is among the candidates. Returns how many candidates were looked at: fewer than all when cancel
-// stopped it.
-std::size_t SearchAmong(const TSearchResultList& candidates, const std::string& query, const std::atomic<bool>& cancel,
-                        const TSearchSink& sink);
-// Whether every hit of query is also a hit of previous, so that query can be searched among previous's hits.
-[[nodiscard]] bool SearchNarrows(const std::string& previous, const std::string& query);
-// Lower: the already lower-cased query.
-[[nodiscard]] std::string MakeSnippet(const std::string& text, const std::string& lower);

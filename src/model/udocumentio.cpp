@@ -1,18 +1,19 @@
 #include "model/udocumentio.h"
 
+#include "model/udocumentxml.h"
+
 #include "core/ufileio.h"
 #include "crypto/ulockleafcrypto.h"
 #include "crypto/usecrets.h"
-#include "model/udatamodel.h"
 
 #include <optional>
 
 // The XML becomes its own armour in place: a large document needs the room of its file once, not the XML, the
 // payload and the armour side by side.
-std::string BuildDocumentArmour(const TDataModel& model) {
-    std::string text = BuildDocumentXml(*model.RootNode, ArmouredFileSize);
+std::string BuildDocumentArmour(const TEntryTreeNode& root, const TSecretString& password) {
+    std::string text = BuildDocumentXml(root, ArmouredFileSize);
     try {
-        EncryptFileTextInPlace(text, model.Password.Text());
+        EncryptFileTextInPlace(text, password.Text());
     } catch (...) {
         // Still the plaintext, with every note of the document: it must not linger in freed memory.
         TSecretString plaintext;
@@ -22,13 +23,14 @@ std::string BuildDocumentArmour(const TDataModel& model) {
     return text;
 }
 
-void SaveDocumentFile(const std::string& fileName, const TDataModel& model) {
-    WriteFileAtomic(fileName, BuildDocumentArmour(model), TFileMode::OwnerOnly);
+void SaveDocumentFile(const std::string& fileName, const TEntryTreeNode& root, const TSecretString& password) {
+    WriteFileAtomic(fileName, BuildDocumentArmour(root, password), TFileMode::OwnerOnly);
 }
 
 // The file is decoded piece by piece as it is read, into the one buffer that is then decrypted and parsed in
 // place: the armour is never held whole. Its version is hashed from the same pieces.
-void LoadDocumentFile(const std::string& fileName, TDataModel& model, TDiskVersion* version) {
+std::unique_ptr<TEntryTreeNode> LoadDocumentFile(const std::string& fileName, const TSecretString& password,
+                                                 const std::string& rootTitle, TDiskVersion* version) {
     std::optional<TArmourReader> reader;
     std::optional<TDiskVersionReader> versionReader;
     if (version != nullptr)
@@ -45,20 +47,19 @@ void LoadDocumentFile(const std::string& fileName, TDataModel& model, TDiskVersi
     });
     if (!reader)
         reader.emplace(0);
-    TPlaintext xml = reader->Finish(model.Password.Text());
-    // Read into a tree of its own: the model changes only when the whole file has been read.
-    auto root = ParseDocumentXmlInPlace(xml);
+    TPlaintext xml = reader->Finish(password.Text());
+    auto root = ParseDocumentXmlInPlace(xml, rootTitle);
     if (versionReader)
         *version = versionReader->Finish(fileName);
-    model.RootNode = std::move(root);
+    return root;
 }
 
-void LoadDocumentArmour(std::string armour, TDataModel& model) {
+std::unique_ptr<TEntryTreeNode> LoadDocumentArmour(std::string armour, const TSecretString& password,
+                                                   const std::string& rootTitle) {
     TArmourReader reader(armour.size());
     reader.Feed(armour);
     // The armour is freed before the parse, which can then reuse its memory instead of asking for more.
     std::string().swap(armour);
-    TPlaintext xml = reader.Finish(model.Password.Text());
-    // Read into a tree of its own: the model changes only when the whole file has been read.
-    model.RootNode = ParseDocumentXmlInPlace(xml);
+    TPlaintext xml = reader.Finish(password.Text());
+    return ParseDocumentXmlInPlace(xml, rootTitle);
 }

@@ -2,6 +2,7 @@
 
 #include "core/ufileio.h"
 #include "model/ubackups.h"
+#include "model/udatamodel.h"
 #include "model/udocumentio.h"
 
 #include <filesystem>
@@ -9,12 +10,12 @@
 
 TDiskVersion ReadDocument(const std::string& fileName, TDataModel& model) {
     TDiskVersion version;
-    LoadDocumentFile(fileName, model, &version);
+    model.LoadFromFile(fileName, &version);
     return version;
 }
 
 TDiskVersion WriteDocument(const std::string& fileName, const TDataModel& model, int backupCount) {
-    const std::string armour = BuildDocumentArmour(model);
+    const std::string armour = BuildDocumentArmour(*model.RootNode, model.Password);
     TPendingBackup backup(fileName, backupCount);
     WriteFileAtomic(fileName, armour, TFileMode::OwnerOnly);
     (void)backup.Commit();

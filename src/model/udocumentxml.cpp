@@ -1,14 +1,17 @@
+#include "model/udocumentxml.h"
+
 #include "core/uutf8text.h"
 #include "crypto/ulockleafcrypto.h"
 #include "lockleaf_version.h"
-#include "model/udocumentio.h"
-#include "settings/umessages.h"
+
+#include <pugixml.hpp>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -22,7 +25,7 @@ namespace {
 // White space is kept so that titles and texts come back with their leading blanks and blank lines, and
 // comments and processing instructions stay in the tree because they count as a first child node.
 // References are decoded by DecodeReferences: the library would end a text at a reference to U+0000. Line
-// breaks become LF in FirstElementText, as the library would make them, without moving the text in place.
+// breaks become LF in ElementText, as the library would make them, without moving the text in place.
 constexpr unsigned kReadOptions = (pugi::parse_default & ~(pugi::parse_escapes | pugi::parse_eol)) |
                                   pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi | pugi::parse_fragment;
 
@@ -32,10 +35,6 @@ bool IsElementNamed(pugi::xml_node node, const char* name) {
 
 pugi::xml_node FirstDescendantElement(pugi::xml_node element, const char* name) {
     return element.find_node([name](pugi::xml_node node) { return IsElementNamed(node, name); });
-}
-
-void AppendText(pugi::xml_node element, const std::string& text) {
-    element.append_child(pugi::node_pcdata).set_value(EscapeXmlText(text).c_str());
 }
 
 constexpr std::array<bool, 256> kNeedsEscape = [] {
@@ -171,7 +170,7 @@ void AppendEntryTail(std::string& out, std::size_t depth) {
     Append(out, "</entry>\n");
 }
 
-// Laid out as the library serialises the tree of BuildEntryElement when it indents by tabs and leaves the
+// Laid out as the library serialises a tree of entry elements when it indents by tabs and leaves the
 // escaping to EscapeXmlText: one element per line, one tab per level up to kMaxIndent, texts between their tags.
 void AppendEntry(std::string& out, const TEntryTreeNode& entry, std::size_t depth) {
     struct TFrame {
@@ -373,28 +372,6 @@ std::string EscapeXmlText(const std::string& text) {
     return out;
 }
 
-namespace {
-pugi::xml_node AppendEntryElement(pugi::xml_node parent, const TEntryTreeNode& entry) {
-    pugi::xml_node element = parent.append_child("entry");
-    AppendText(element.append_child("title"), entry.Title);
-    pugi::xml_node content = element.append_child("content");
-    content.append_attribute("type") = "text";
-    AppendText(content, entry.Content);
-    return element;
-}
-} // namespace
-
-pugi::xml_node BuildEntryElement(pugi::xml_node parent, const TEntryTreeNode& entry) {
-    const pugi::xml_node top = AppendEntryElement(parent, entry);
-    // The open elements by depth: an entry's element goes below the element of its parent.
-    std::vector<pugi::xml_node> open{top};
-    ForEachDescendant(entry, [&open](const TEntryTreeNode& child, int depth) {
-        open.resize(static_cast<std::size_t>(depth));
-        open.push_back(AppendEntryElement(open.back(), child));
-    });
-    return top;
-}
-
 std::string BuildDocumentXml(const TEntryTreeNode& root, std::size_t (*capacityFor)(std::size_t)) {
     constexpr std::string_view kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                        "<xml>\n"
@@ -421,10 +398,20 @@ std::string BuildDocumentXml(const TEntryTreeNode& root, std::size_t (*capacityF
     return out;
 }
 
-std::string FirstElementText(pugi::xml_node element, const char* name) {
-    return ElementText(FirstDescendantElement(element, name));
+std::unique_ptr<TEntryTreeNode> ParseDocumentXml(const std::string& xml, const std::string& rootTitle) {
+    std::string copy = xml;
+    auto root = ParseDocumentXmlInPlace(copy, rootTitle);
+    SecureWipe(copy.data(), copy.size());
+    return root;
 }
 
+std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(std::string& xml, const std::string& rootTitle) {
+    return ParseDocumentXmlInPlace(xml.data(), xml.size(), rootTitle);
+}
+
+namespace {
+// Rebuilds the children of parent from the entry elements directly below element. reached, if given, is told the
+// start of each entry element met, in document order: the walk reads nothing of the text before it again.
 void ReadEntryElements(pugi::xml_node element, TEntryTreeNode* parent,
                        const std::function<void(const char* position)>& reached) {
     // An entry without its own title or text takes the first one below it, at any depth. Searching the subtree
@@ -472,20 +459,8 @@ void ReadEntryElements(pugi::xml_node element, TEntryTreeNode* parent,
     WalkDescendants(element, enter, leave);
 }
 
-std::unique_ptr<TEntryTreeNode> ParseDocumentXml(const std::string& xml) {
-    std::string copy = xml;
-    auto root = ParseDocumentXmlInPlace(copy);
-    SecureWipe(copy.data(), copy.size());
-    return root;
-}
-
-std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(std::string& xml) {
-    return ParseDocumentXmlInPlace(xml.data(), xml.size());
-}
-
-namespace {
 // Hands the tree read from xml to the caller; reached as in ReadEntryElements.
-std::unique_ptr<TEntryTreeNode> ParseInPlace(char* xml, std::size_t size,
+std::unique_ptr<TEntryTreeNode> ParseInPlace(char* xml, std::size_t size, const std::string& rootTitle,
                                              const std::function<void(const char* position)>& reached) {
     // The library would take other bytes as they come, and every later writer would refuse the tree.
     if (!IsValidUtf8(std::string_view(xml, size)))
@@ -498,7 +473,7 @@ std::unique_ptr<TEntryTreeNode> ParseInPlace(char* xml, std::size_t size,
         throw std::runtime_error(std::string("XML error at offset ") + std::to_string(result.offset) + ": " +
                                  result.description());
     CheckWellFormed(document);
-    auto root = std::make_unique<TEntryTreeNode>(Translate("tree.rootnode"));
+    auto root = std::make_unique<TEntryTreeNode>(rootTitle);
     if (const pugi::xml_node first = FirstDescendantElement(document.document_element(), "entry"))
         ReadEntryElements(first, root.get(), reached);
     return root;
@@ -508,11 +483,11 @@ std::unique_ptr<TEntryTreeNode> ParseInPlace(char* xml, std::size_t size,
 constexpr std::size_t kReleaseStep = std::size_t{1} << 20;
 } // namespace
 
-std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(char* xml, std::size_t size) {
-    return ParseInPlace(xml, size, {});
+std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(char* xml, std::size_t size, const std::string& rootTitle) {
+    return ParseInPlace(xml, size, rootTitle, {});
 }
 
-std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(TPlaintext& xml) {
+std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(TPlaintext& xml, const std::string& rootTitle) {
     const char* const start = xml.Data();
     const std::size_t size = xml.Size();
     std::size_t released = 0;
@@ -526,5 +501,5 @@ std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(TPlaintext& xml) {
         xml.ReleaseFront(offset);
         released = offset;
     };
-    return ParseInPlace(xml.Data(), size, reached);
+    return ParseInPlace(xml.Data(), size, rootTitle, reached);
 }

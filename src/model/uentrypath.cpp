@@ -1,27 +1,29 @@
-#include "model/uentrypath.h"
+// Finding an entry by its path of titles, as the command line names entries: "Work > Projects > Plans".
+#include "model/uentrytreenode.h"
 
 #include <string_view>
 #include <vector>
 
 namespace {
 const std::string pathSeparator = " > ";
+} // namespace
 
 // Among equal titles the first one that leads to a match wins, so the search backtracks; its list of places to
 // try next keeps a deep tree off the call stack.
-const TEntryTreeNode* FindBelow(const TEntryTreeNode& root, std::string_view path) {
+TEntryTreeNode* TEntryTreeNode::FindByTitlePath(const std::string& path) const {
     struct TPlace {
         const TEntryTreeNode* Parent;
         std::size_t Next;
         std::string_view Rest;
     };
-    std::vector<TPlace> stack{{&root, 0, path}};
+    std::vector<TPlace> stack{{this, 0, path}};
     while (!stack.empty()) {
         TPlace& place = stack.back();
         if (place.Next == place.Parent->Children.size()) {
             stack.pop_back();
             continue;
         }
-        const TEntryTreeNode* child = place.Parent->Children[place.Next++].get();
+        TEntryTreeNode* child = place.Parent->Children[place.Next++].get();
         const std::string& title = child->Title;
         if (place.Rest.substr(0, title.size()) != title)
             continue;
@@ -32,9 +34,4 @@ const TEntryTreeNode* FindBelow(const TEntryTreeNode& root, std::string_view pat
             stack.push_back({child, 0, after.substr(pathSeparator.size())});
     }
     return nullptr;
-}
-} // namespace
-
-const TEntryTreeNode* FindEntryByPath(const TEntryTreeNode& root, const std::string& path) {
-    return FindBelow(root, path);
 }

@@ -72,6 +72,13 @@ int TEntryTreeNode::IndexOfChild(const TEntryTreeNode* child) const {
     return -1;
 }
 
+TEntryTreeNode* TEntryTreeNode::AddNewChild(std::string title, std::string content) {
+    auto child = std::make_unique<TEntryTreeNode>(std::move(title));
+    child->Content = std::move(content);
+    AddChild(child.get());
+    return child.release();
+}
+
 int TEntryTreeNode::Depth() const {
     int depth = 0;
     for (const TEntryTreeNode* node = Parent; node != nullptr; node = node->Parent)
@@ -92,12 +99,34 @@ std::unique_ptr<TEntryTreeNode> TEntryTreeNode::CloneSubtree() const {
     std::vector<TEntryTreeNode*> open{copy.get()};
     ForEachDescendant(*this, [&open](const TEntryTreeNode& entry, int depth) {
         open.resize(static_cast<std::size_t>(depth));
-        auto* child = new TEntryTreeNode(entry.Title);
-        child->Content = entry.Content;
-        open.back()->AddChild(child);
-        open.push_back(child);
+        open.push_back(open.back()->AddNewChild(entry.Title, entry.Content));
     });
     return copy;
+}
+
+bool TEntryTreeNode::IsInSubtreeOf(const TEntryTreeNode* top) const {
+    for (const TEntryTreeNode* step = this; step != nullptr; step = step->Parent)
+        if (step == top)
+            return true;
+    return false;
+}
+
+std::vector<int> TEntryTreeNode::IndexPath() const {
+    std::vector<int> path;
+    for (const TEntryTreeNode* entry = this; entry->Parent != nullptr; entry = entry->Parent)
+        path.push_back(entry->Parent->IndexOfChild(entry));
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+TEntryTreeNode* TEntryTreeNode::EntryAtIndexPath(const std::vector<int>& path) {
+    TEntryTreeNode* entry = this;
+    for (const int index : path) {
+        if (index < 0 || index >= entry->ChildCount())
+            return nullptr;
+        entry = entry->Children[static_cast<std::size_t>(index)].get();
+    }
+    return entry == this ? nullptr : entry;
 }
 
 std::uint64_t TEntryTreeNode::FreedCount() {

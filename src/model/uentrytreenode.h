@@ -36,6 +36,8 @@ public:
     // Detaches without destroying: the caller owns the child afterwards. Not a child: nothing happens.
     void RemoveChild(TEntryTreeNode* child);
     [[nodiscard]] int IndexOfChild(const TEntryTreeNode* child) const;
+    // A new last child with that title and text; returns it.
+    TEntryTreeNode* AddNewChild(std::string title, std::string content = {});
 
     // The number of ancestors: 0 for the root, 1 for a top-level entry.
     [[nodiscard]] int Depth() const;
@@ -43,6 +45,16 @@ public:
     [[nodiscard]] int SubtreeHeight() const;
     // A detached copy of this entry and everything below it.
     [[nodiscard]] std::unique_ptr<TEntryTreeNode> CloneSubtree() const;
+    // Whether this entry is top or lies below it: where top cannot be moved to.
+    [[nodiscard]] bool IsInSubtreeOf(const TEntryTreeNode* top) const;
+
+    // The index of each entry on the way down from the root to this one: empty for the root.
+    [[nodiscard]] std::vector<int> IndexPath() const;
+    // The entry reached from this one by the indexes of path; nullptr when one is out of range or path is empty.
+    [[nodiscard]] TEntryTreeNode* EntryAtIndexPath(const std::vector<int>& path);
+    // The entry reached from this one by titles joined by " > ", starting with a child's title; nullptr when
+    // there is none. A title that itself contains " > " is found too; among equal siblings the first one wins.
+    [[nodiscard]] TEntryTreeNode* FindByTitlePath(const std::string& path) const;
 
     // A copy is another entry, with an id of its own.
     [[nodiscard]] TEntryId Id() const { return FId; }

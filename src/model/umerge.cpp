@@ -79,12 +79,6 @@ std::list<TSlot> LevelSlots(const TPendingLevel& level) {
     return slots;
 }
 
-TEntryTreeNode* AddEntry(TEntryTreeNode& parent, const std::string& title, const std::string& content) {
-    auto* entry = new TEntryTreeNode(title);
-    entry->Content = content;
-    parent.AddChild(entry);
-    return entry;
-}
 } // namespace
 
 TMergeResult MergeEntryTrees(const TEntryTreeNode* base, const TEntryTreeNode& ours, const TEntryTreeNode& theirs,
@@ -103,9 +97,9 @@ TMergeResult MergeEntryTrees(const TEntryTreeNode* base, const TEntryTreeNode& o
                 const bool theirsOnlyChanged = slot.Base != nullptr && slot.Base->Content == mine;
                 const bool conflict =
                     mine != other && !theirsOnlyChanged && !(slot.Base != nullptr && slot.Base->Content == other);
-                TEntryTreeNode* merged = AddEntry(*level.Target, slot.Ours->Title, theirsOnlyChanged ? other : mine);
+                TEntryTreeNode* merged = level.Target->AddNewChild(slot.Ours->Title, theirsOnlyChanged ? other : mine);
                 if (conflict) {
-                    AddEntry(*level.Target, slot.Ours->Title + conflictSuffix, other);
+                    level.Target->AddNewChild(slot.Ours->Title + conflictSuffix, other);
                     ++result.Conflicts;
                 }
                 pending.push_back({merged, slot.Base, slot.Ours, slot.Theirs});
@@ -115,7 +109,7 @@ TMergeResult MergeEntryTrees(const TEntryTreeNode* base, const TEntryTreeNode& o
             // Deleted on the other side: it goes only when this side left it exactly as it was.
             if (slot.Base != nullptr && SameSubtree(*slot.Base, *present))
                 continue;
-            level.Target->AddChild(CloneSubtree(*present).release());
+            level.Target->AddChild(present->CloneSubtree().release());
         }
     }
     return result;

@@ -4,6 +4,7 @@
 #include "lockleaf_version.h"
 #include "model/udatamodel.h"
 #include "model/udocumentio.h"
+#include "model/udocumentxml.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -75,7 +76,8 @@ bool WriteRecoveryCopy(const std::string& documentPath, const TDataModel& model,
     if (error)
         throw std::runtime_error("Cannot create the folder " + folder + ": " + error.message());
     fs::permissions(fs::path(folder), fs::perms::owner_all, fs::perm_options::replace, error);
-    WriteFileAtomic(RecoveryFileFor(documentPath), BuildDocumentArmour(model), TFileMode::OwnerOnly);
+    WriteFileAtomic(RecoveryFileFor(documentPath), BuildDocumentArmour(*model.RootNode, model.Password),
+                    TFileMode::OwnerOnly);
     lastWritten = digest;
     return true;
 }
@@ -90,7 +92,7 @@ bool HasNewerRecoveryCopy(const std::string& documentPath) {
 }
 
 void ReadRecoveryCopy(const std::string& documentPath, TDataModel& model) {
-    LoadDocumentFile(RecoveryFileFor(documentPath), model);
+    model.LoadFromFile(RecoveryFileFor(documentPath));
 }
 
 void DeleteRecoveryCopy(const std::string& documentPath) {

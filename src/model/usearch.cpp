@@ -1,5 +1,6 @@
+#include "model/usearch.h"
+
 #include "core/uutf8text.h"
-#include "model/udatamodel.h"
 
 #include <algorithm>
 #include <atomic>

@@ -6,6 +6,7 @@
 #include "settings/ulanguage.h"
 #include "settings/umessages.h"
 #include "settings/usettings.h"
+#include "tools/umodeltexts.h"
 #include "ui/umain_treewidget.h"
 #include "ui/utoolkittranslations.h"
 #include "ui/utr.h"
@@ -47,7 +48,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
     RunReportingErrors([] { (void)GetLanguage(); });
     LoadMessages(ResolveLanguage(GetLanguage()));
     InstallToolkitTranslations(ResolveLanguage(GetLanguage()));
-    FModel = std::make_unique<TDataModel>();
+    FModel = std::make_unique<TDataModel>(CatalogueModelTexts());
     CreateLock(); // reads its setting after the first read above has reported a settings file it cannot write
     ApplyTranslations();
     ApplyViewSettings();

@@ -356,6 +356,3 @@ private:
     QList<QAction*> FActionsDisabledByLock;
     QTimer* FIdleTimer = nullptr;
 };
-
-// Whether ancestor lies on the way from entry's parent up to the root entry.
-[[nodiscard]] bool IsInSubtree(const TEntryTreeNode* ancestor, const TEntryTreeNode* entry);

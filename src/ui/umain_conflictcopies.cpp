@@ -5,9 +5,10 @@
 #include "model/udatamodel.h"
 #include "model/udocumentstore.h"
 #include "model/umerge.h"
-#include "model/umergetexts.h"
 #include "model/usyncconflicts.h"
 #include "settings/umessages.h"
+#include "tools/umergetexts.h"
+#include "tools/umodeltexts.h"
 #include "ui/utr.h"
 
 #include <QFileInfo>
@@ -36,8 +37,8 @@ void TMainForm::OfferConflictCopies(const QString& path) {
                                      TMsgButtons::YesNo}) != TMsgAnswer::Yes)
         return;
     for (const std::string& copy : copies) {
-        TDataModel theirs;
-        theirs.Password.Assign(FModel->Password.View());
+        TDataModel theirs{CatalogueModelTexts()};
+        theirs.SetPassword(FModel->Password.View());
         try {
             try {
                 (void)ReadDocument(copy, theirs);

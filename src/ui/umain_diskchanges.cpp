@@ -5,11 +5,11 @@
 #include "model/udatamodel.h"
 #include "model/udocumentstore.h"
 #include "model/uentryplace.h"
-#include "model/uentrytreecopy.h"
 #include "model/umerge.h"
-#include "model/umergetexts.h"
 #include "settings/umessages.h"
 #include "settings/usettings.h"
+#include "tools/umergetexts.h"
+#include "tools/umodeltexts.h"
 #include "ui/umain_treewidget.h"
 #include "ui/utr.h"
 
@@ -67,7 +67,7 @@ TMainForm::TDiskDecision TMainForm::CheckDiskBeforeWrite(const QString& path) {
 
 void TMainForm::WriteAndRemember(const QString& path) {
     FDiskVersion = WriteDocument(path.toStdString(), *FModel, BackupCount());
-    FBaseTree = CloneSubtree(*FModel->RootNode);
+    FBaseTree = FModel->RootNode->CloneSubtree();
     ForgetRecovery(FFileName);
     ForgetRecovery(path);
     // What was recovered or changed on disk is now the file.
@@ -77,8 +77,8 @@ void TMainForm::WriteAndRemember(const QString& path) {
 }
 
 bool TMainForm::MergeFileIntoWindow(const QString& path) {
-    TDataModel theirs;
-    theirs.Password.Assign(FModel->Password.View());
+    TDataModel theirs{CatalogueModelTexts()};
+    theirs.SetPassword(FModel->Password.View());
     TDiskVersion version;
     try {
         try {

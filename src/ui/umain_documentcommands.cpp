@@ -7,8 +7,8 @@
 #include "lockleaf_version.h"
 #include "model/udatamodel.h"
 #include "model/udocumentstore.h"
-#include "model/uentrytreecopy.h"
 #include "settings/usettings.h"
+#include "tools/umodeltexts.h"
 #include "ui/umain_treewidget.h"
 #include "ui/utr.h"
 
@@ -38,7 +38,7 @@ TFileDialogRequest TMainForm::DocumentFileRequest() const {
 }
 
 void TMainForm::SetPassword(const std::string& password) {
-    FModel->Password.Assign(password);
+    FModel->SetPassword(password);
 }
 
 TMsgAnswer TMainForm::QuerySaveChanges() {
@@ -78,7 +78,7 @@ void TMainForm::ShowDocument(std::unique_ptr<TDataModel> model, const QString& f
 void TMainForm::ActionNewExecute() {
     if (QuerySaveChanges() == TMsgAnswer::Cancel)
         return;
-    ShowDocument(std::make_unique<TDataModel>(), QString());
+    ShowDocument(std::make_unique<TDataModel>(CatalogueModelTexts()), QString());
 }
 
 void TMainForm::ActionOpenExecute() {
@@ -96,7 +96,7 @@ void TMainForm::OpenDocument(const QString& path) {
         return;
     // Read into a model of its own: a failed open leaves the open document
     // exactly as it was.
-    auto loaded = std::make_unique<TDataModel>();
+    auto loaded = std::make_unique<TDataModel>(CatalogueModelTexts());
     loaded->Password = std::move(password);
     TDiskVersion version;
     try {
@@ -107,7 +107,7 @@ void TMainForm::OpenDocument(const QString& path) {
     }
     // The base of a later merge is copied on another core while the window shows the tree: both only read it,
     // and nothing can change it before the copy is taken over below.
-    auto base = std::async(std::launch::async, [root = loaded->RootNode.get()] { return CloneSubtree(*root); });
+    auto base = std::async(std::launch::async, [root = loaded->RootNode.get()] { return root->CloneSubtree(); });
     ShowDocument(std::move(loaded), path);
     FDiskVersion = version;
     FBaseTree = base.get();

@@ -9,6 +9,7 @@
 #include "model/umarkdownexchange.h"
 #include "settings/umessages.h"
 #include "tools/uhtmlexport.h"
+#include "tools/umodeltexts.h"
 #include "ui/uhtmlprint.h"
 #include "ui/utr.h"
 
@@ -120,7 +121,7 @@ void TMainForm::ActionImportExecute() {
 
 // Read into a model of its own first: a failed import leaves the document as it was.
 void TMainForm::ImportFrom(const TImportChoice& choice) {
-    TDataModel staging;
+    TDataModel staging{CatalogueModelTexts()};
     staging.ClearTree();
     TFileDialogRequest request;
     switch (choice.Source) {

@@ -68,35 +68,6 @@ bool TreeHolds(const TEntryTreeNode& root, const std::string& text) {
     return false;
 }
 
-std::vector<int> IndexPathOf(const TEntryTreeNode* entry) {
-    std::vector<int> path;
-    for (; entry != nullptr && entry->Parent != nullptr; entry = entry->Parent) {
-        const auto& siblings = entry->Parent->Children;
-        for (std::size_t i = 0; i < siblings.size(); ++i)
-            if (siblings[i].get() == entry)
-                path.insert(path.begin(), static_cast<int>(i));
-    }
-    return path;
-}
-
-TEntryTreeNode* EntryAt(TEntryTreeNode& root, const std::vector<int>& path) {
-    TEntryTreeNode* entry = &root;
-    for (const int index : path) {
-        if (index < 0 || index >= entry->ChildCount())
-            return nullptr;
-        entry = entry->Children[static_cast<std::size_t>(index)].get();
-    }
-    return entry == &root ? nullptr : entry;
-}
-
-// Decrypts armour into a tree of its own; throws as LoadDocumentArmour does.
-std::unique_ptr<TEntryTreeNode> OpenArmour(const std::string& armour, const std::string& password) {
-    TDataModel opened;
-    opened.Password.Assign(password);
-    LoadDocumentArmour(armour, opened);
-    return std::move(opened.RootNode);
-}
-
 } // namespace
 
 void TMainForm::CreateLock() {
@@ -144,19 +115,15 @@ bool TMainForm::LockDocument(bool automatic) {
     }
     auto locked = std::make_unique<TLockedDocument>();
     try {
-        locked->Armour = BuildDocumentArmour(*FModel);
-        if (FBaseTree != nullptr) {
-            TDataModel base;
-            base.Password.Assign(FModel->Password.View());
-            base.RootNode = std::move(FBaseTree);
-            locked->BaseArmour = BuildDocumentArmour(base);
-            FBaseTree = std::move(base.RootNode);
-        }
+        locked->Armour = BuildDocumentArmour(*FModel->RootNode, FModel->Password);
+        if (FBaseTree != nullptr)
+            locked->BaseArmour = BuildDocumentArmour(*FBaseTree, FModel->Password);
     } catch (const std::exception& error) {
         Dialogs().ShowMessage(this, {TMsgKind::Error, {}, Tr("locking.error", {error.what()}), TMsgButtons::Ok});
         return false;
     }
-    locked->Selected = IndexPathOf(CurrentNode());
+    if (const TEntryTreeNode* selected = CurrentNode())
+        locked->Selected = selected->IndexPath();
     FEditor->getCursorPosition(&locked->Line, &locked->Index);
     locked->FirstVisibleLine = FEditor->firstVisibleLine();
     locked->Modified = FModified;
@@ -259,9 +226,9 @@ void TMainForm::UnlockFromPanel() {
     std::unique_ptr<TEntryTreeNode> root;
     std::unique_ptr<TEntryTreeNode> base;
     try {
-        root = OpenArmour(FLocked->Armour, password.Text());
+        root = LoadDocumentArmour(FLocked->Armour, password, FModel->Texts().RootTitle);
         if (!FLocked->BaseArmour.empty())
-            base = OpenArmour(FLocked->BaseArmour, password.Text());
+            base = LoadDocumentArmour(FLocked->BaseArmour, password, FModel->Texts().RootTitle);
     } catch (const ELockleafCrypto&) {
         FLockPanel->ShowError(Tr("locking.panel.wrong"));
         FLockPanel->EditPassword->setFocus();
@@ -276,7 +243,7 @@ void TMainForm::UnlockFromPanel() {
     FBaseTree = std::move(base);
     ShowLockPanel(false);
     RebuildTree();
-    if (TEntryTreeNode* selected = EntryAt(*FModel->RootNode, locked->Selected))
+    if (TEntryTreeNode* selected = FModel->RootNode->EntryAtIndexPath(locked->Selected))
         SelectEntry(selected, true);
     else
         SelectFirstEntry(true);

@@ -10,13 +10,6 @@
 
 #include <QShortcut>
 
-bool IsInSubtree(const TEntryTreeNode* ancestor, const TEntryTreeNode* entry) {
-    for (const TEntryTreeNode* node = entry->Parent; node != nullptr; node = node->Parent)
-        if (node == ancestor)
-            return true;
-    return false;
-}
-
 QString TMainForm::AskEntryTitle(const QString& caption, const QString& prompt, const QString& preset) {
     QString title = preset;
     if (!Dialogs().InputText(this, caption, prompt, title))
@@ -107,28 +100,14 @@ void TMainForm::ActionDeleteExecute() {
 
 void TMainForm::ActionMoveUpExecute() {
     TEntryTreeNode* entry = CurrentNode();
-    if (entry == nullptr || entry->Parent == nullptr)
-        return;
-    TEntryTreeNode* parent = entry->Parent;
-    const int index = parent->IndexOfChild(entry);
-    if (index <= 0)
-        return;
-    parent->RemoveChild(entry);
-    parent->InsertChild(index - 1, entry);
-    FinishWith(entry);
+    if (FModel->MoveUp(entry))
+        FinishWith(entry);
 }
 
 void TMainForm::ActionMoveDownExecute() {
     TEntryTreeNode* entry = CurrentNode();
-    if (entry == nullptr || entry->Parent == nullptr)
-        return;
-    TEntryTreeNode* parent = entry->Parent;
-    const int index = parent->IndexOfChild(entry);
-    if (index < 0 || index >= parent->ChildCount() - 1)
-        return;
-    parent->RemoveChild(entry);
-    parent->InsertChild(index + 1, entry);
-    FinishWith(entry);
+    if (FModel->MoveDown(entry))
+        FinishWith(entry);
 }
 
 bool TMainForm::TreeDragOver(QObject* source, QTreeWidgetItem* target) const {
@@ -139,14 +118,8 @@ void TMainForm::TreeDragDrop(QTreeWidgetItem* target) {
     if (target == nullptr)
         return;
     TEntryTreeNode* dragged = CurrentNode();
-    TEntryTreeNode* newParent = FTreeView->EntryOf(target);
-    if (dragged == nullptr || newParent == nullptr || dragged == newParent || IsInSubtree(dragged, newParent))
-        return;
-    // A subtree dropped deep down must not end up deeper than a document may nest.
-    if (newParent->Depth() + dragged->SubtreeHeight() > kMaxEntryDepth)
-        return;
-    newParent->AddChild(dragged);
-    FinishWith(dragged);
+    if (FModel->MoveInto(dragged, FTreeView->EntryOf(target)))
+        FinishWith(dragged);
 }
 
 void TMainForm::ActionCutExecute() {

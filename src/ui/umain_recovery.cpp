@@ -5,6 +5,7 @@
 #include "model/udatamodel.h"
 #include "model/urecovery.h"
 #include "settings/usettings.h"
+#include "tools/umodeltexts.h"
 #include "ui/utr.h"
 
 #include <QFileInfo>
@@ -60,8 +61,8 @@ void TMainForm::OfferRecovery(const QString& path) {
     question.EscapeButton = AnswerLater;
     switch (Dialogs().AskChoice(this, question)) {
     case AnswerRestore: {
-        TDataModel recovered;
-        recovered.Password.Assign(FModel->Password.View());
+        TDataModel recovered{CatalogueModelTexts()};
+        recovered.SetPassword(FModel->Password.View());
         try {
             ReadRecoveryCopy(path.toStdString(), recovered);
         } catch (const std::exception& error) {

@@ -6,7 +6,7 @@
 #include "model/udatamodel.h"
 #include "model/udocumentstore.h"
 #include "model/uentryplace.h"
-#include "model/uentrytreecopy.h"
+#include "tools/umodeltexts.h"
 #include "ui/umain_treewidget.h"
 #include "ui/utr.h"
 
@@ -124,8 +124,8 @@ void TMainForm::CheckFileOnDisk() {
 }
 
 bool TMainForm::ReloadFromDisk() {
-    TDataModel theirs;
-    theirs.Password.Assign(FModel->Password.View());
+    TDataModel theirs{CatalogueModelTexts()};
+    theirs.SetPassword(FModel->Password.View());
     TDiskVersion version;
     try {
         try {
@@ -153,7 +153,7 @@ bool TMainForm::ReloadFromDisk() {
     FEditor->getCursorPosition(&line, &index);
     const int firstLine = FEditor->firstVisibleLine();
 
-    FModel->RootNode = CloneSubtree(*theirs.RootNode);
+    FModel->RootNode = theirs.RootNode->CloneSubtree();
     SetPassword(theirs.Password.Text());
     FBaseTree = std::move(theirs.RootNode);
     FDiskVersion = version;

@@ -1,5 +1,6 @@
 #include "ui/usearchform.h"
 
+#include "model/usearch.h"
 #include "ui/udialoglayout.h"
 #include "ui/usearchresultmodel.h"
 #include "ui/utr.h"

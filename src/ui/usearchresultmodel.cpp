@@ -1,5 +1,6 @@
 #include "ui/usearchresultmodel.h"
 
+#include "model/usearch.h"
 #include "ui/utr.h"
 
 #include <iterator>

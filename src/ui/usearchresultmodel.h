@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/udatamodel.h"
+#include "model/usearch.h"
 
 #include <QAbstractListModel>
 

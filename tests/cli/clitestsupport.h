@@ -4,6 +4,7 @@
 #include "cliprocess.h"
 #include "model/udatamodel.h"
 #include "settings/umessages.h"
+#include "tools/umodeltexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,7 +63,7 @@ protected:
 
     // Opens a document with the window's own load code.
     [[nodiscard]] std::string LoadWithWindowCode(const QString& name, const std::string& password) const {
-        TDataModel model;
+        TDataModel model{CatalogueModelTexts()};
         model.Password.Assign(password);
         model.LoadFromFile(Path(name));
         return DumpTree(*model.RootNode);

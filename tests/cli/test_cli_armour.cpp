@@ -1,6 +1,7 @@
 #include "clitestsupport.h"
 
 #include "crypto/ulockleafcrypto.h"
+#include "tools/umodeltexts.h"
 
 namespace {
 const std::string awkwardText = "Zeile 1: äöüß\r\nline 2\twith tab\n\nno line break at the end";
@@ -38,7 +39,7 @@ TEST_F(TCliTest, EncryptToAFileThenDecryptFromStandardInputToAFile) {
 }
 
 TEST_F(TCliTest, DecryptOpensADocumentArmourAsItsXml) {
-    TDataModel model;
+    TDataModel model{CatalogueModelTexts()};
     SaveWithWindowCode(model, "doc.lockleaf");
     const TCliRun run = Run({"decrypt", "doc.lockleaf", "--password-file", "pw"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;

@@ -1,6 +1,7 @@
 #include "clitestsupport.h"
 
 #include "crypto/ulockleafcrypto.h"
+#include "tools/umodeltexts.h"
 
 namespace {
 // Projects
@@ -22,7 +23,7 @@ class TCliDocumentTest : public TCliTest {
 protected:
     void SetUp() override {
         TCliTest::SetUp();
-        TDataModel model;
+        TDataModel model{CatalogueModelTexts()};
         BuildSampleTree(model);
         SaveWithWindowCode(model, "doc.lockleaf");
     }

@@ -1,4 +1,5 @@
 #include "clitestsupport.h"
+#include "tools/umodeltexts.h"
 
 #include <QDirIterator>
 
@@ -33,7 +34,7 @@ class TCliExportTest : public TCliTest {
 protected:
     void SetUp() override {
         TCliTest::SetUp();
-        TDataModel model;
+        TDataModel model{CatalogueModelTexts()};
         BuildAwkwardTree(model);
         FTree = DumpTree(*model.RootNode);
         SaveWithWindowCode(model, "doc.lockleaf");

@@ -4,6 +4,7 @@
 #include "clitestsupport.h"
 
 #include "model/ubackups.h"
+#include "tools/umodeltexts.h"
 
 #include <QFileInfo>
 
@@ -18,7 +19,7 @@ namespace {
 class TCliMergeTest : public TCliTest {
 protected:
     void SaveTree(const std::string& lines, const QString& name, const char* password = CorrectPassword) const {
-        TDataModel model;
+        TDataModel model{CatalogueModelTexts()};
         model.RootNode = TreeFrom(lines);
         model.Password.Assign(password);
         model.SaveToFile(Path(name));

@@ -1,6 +1,7 @@
 #include "clitestsupport.h"
 
 #include "crypto/ulockleafcrypto.h"
+#include "tools/umodeltexts.h"
 
 namespace {
 const QString typedPassword = "typed s3cret";
@@ -43,7 +44,7 @@ TEST_F(TCliTest, ThePasswordThatOpensIsAskedOnce) {
 
 namespace {
 TEST_F(TCliTest, PasswdAsksForTheOldPasswordOnceAndTheNewOneTwice) {
-    TDataModel model;
+    TDataModel model{CatalogueModelTexts()};
     SaveWithWindowCode(model, "doc.lockleaf");
     const std::string tree = DumpTree(*model.RootNode);
     std::string shown;

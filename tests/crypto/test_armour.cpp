@@ -176,7 +176,7 @@ TEST_F(Armour, SameTextTwiceGivesDifferentArmour) {
 }
 
 TEST_F(Armour, FileArmourOpensThroughTheSameCall) {
-    const std::string armour = EncryptFileText("<doc/>", Password);
+    const std::string armour = ArmorEncrypt(ARMOR_FILE_HEADER, "<doc/>", Password);
     EXPECT_EQ(Lines(armour).front(), ARMOR_FILE_HEADER);
     EXPECT_EQ(Lines(armour).back(), EndLine);
     EXPECT_EQ(ArmorDecrypt(armour, Password), "<doc/>");
@@ -290,14 +290,6 @@ TEST_F(Armour, ChangedSaltOrNonceFailsTheTag) {
             WithPayloadByte(ThreeBytes, offset, static_cast<std::uint8_t>(payload[offset] ^ 0x01));
         EXPECT_EQ(EngineError([&] { (void)ArmorDecrypt(edited, Password); }), TagMismatch) << "offset " << offset;
     }
-}
-
-TEST(SplitIntoLines, CutsWithoutTrailingBreak) {
-    EXPECT_EQ(SplitIntoLines("", 64), "");
-    EXPECT_EQ(SplitIntoLines("abcdef", 3), "abc\ndef");
-    EXPECT_EQ(SplitIntoLines("abcdefg", 3), "abc\ndef\ng");
-    EXPECT_EQ(SplitIntoLines("ab", 3), "ab");
-    EXPECT_EQ(SplitIntoLines("abc", 0), "abc");
 }
 
 } // namespace

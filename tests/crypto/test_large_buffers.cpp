@@ -170,7 +170,7 @@ TEST(ArmourReader, RefusesLikeTheWholeTextReaderAndDerivesNoKeyForCheapRefusals)
 }
 
 TEST(ArmourReader, IsCompleteOnceBothMarkersAreRead) {
-    const std::string armour = EncryptFileText("<doc/>", Password);
+    const std::string armour = ArmorEncrypt(ARMOR_FILE_HEADER, "<doc/>", Password);
     TArmourReader reader;
     reader.Feed(armour.substr(0, armour.size() - 1));
     EXPECT_FALSE(reader.Complete());
@@ -224,7 +224,8 @@ TEST(FileArmourInPlace, OpensWithOpenSslAndLooksLikeTheCopyingWriter) {
             EXPECT_EQ(text.size(), ArmouredFileSize(size)) << "size " << size;
             if (roomy) {
                 EXPECT_EQ(text.data(), storage) << "a second buffer for size " << size;
-                EXPECT_EQ(LineLengths(text), LineLengths(EncryptFileText(plaintext, Password))) << "size " << size;
+                EXPECT_EQ(LineLengths(text), LineLengths(ArmorEncrypt(ARMOR_FILE_HEADER, plaintext, Password)))
+                    << "size " << size;
             }
             EXPECT_EQ(OracleOpenArmour(text), plaintext) << "size " << size;
         }

@@ -1,6 +1,7 @@
 // Differential test against OpenSSL with a fixed seed, so a failure reproduces: random keys, IVs and messages
 // through GCM both ways, random passwords and salts through PBKDF2, random messages through SHA-256 (also fed in
 // random pieces) and HMAC with every key length from 0 to 130 bytes.
+#include "crypto/crypto_dispatch.h"
 #include "crypto/crypto_internal.h"
 #include "hex_codec.h"
 #include "openssl_oracle.h"
@@ -107,7 +108,9 @@ TEST_F(OpenSslDiff, Base64EncodingAndLenientDecoding) {
     for (std::size_t length = 0; length < 200; ++length) {
         const TBytes bytes = RandomBytes(length);
         const std::string expected = OracleBase64Encode(bytes);
-        ASSERT_EQ(Base64Encode(bytes), expected);
+        std::string text((bytes.size() + 2) / 3 * 4, '\0');
+        ASSERT_EQ(Base64_EncodeInto(bytes.data(), bytes.size(), text.data()), text.size());
+        ASSERT_EQ(text, expected);
         ASSERT_EQ(Base64DecodeLenient(expected), bytes);
         std::string unpadded = expected;
         while (!unpadded.empty() && unpadded.back() == '=') {

@@ -1,7 +1,8 @@
-// The Base64 encoder against OpenSSL's EVP_EncodeBlock, once with the portable code and once with the SSSE3
-// kernel where the processor has it: every short length (all tail shapes and kernel block counts), large
-// buffers, and the text split into armour lines.
-#include "crypto/cpu_features.h"
+// The Base64 encoder against OpenSSL's EVP_EncodeBlock, once with the kernels of every crypto path this processor
+// can run: every short length (all tail shapes and kernel block counts), large buffers, and the text split into
+// armour lines.
+#include "crypto/accel_kernels.h"
+#include "crypto/crypto_dispatch.h"
 #include "crypto/crypto_internal.h"
 
 #include <gtest/gtest.h>
@@ -15,15 +16,32 @@ namespace {
 
 struct TEncoderPath {
     const char* Name;
-    bool Ssse3;
+    const TBase64Kernels& Kernels;
 };
 
 std::vector<TEncoderPath> AvailablePaths() {
-    std::vector<TEncoderPath> paths{{"portable", false}};
-    if (GetCpuFeatures().Ssse3) {
-        paths.push_back({"ssse3", true});
+    std::vector<TEncoderPath> paths;
+    for (const TCryptoPath path : {TCryptoPath::Reference, TCryptoPath::Portable, TCryptoPath::ShaNi,
+                                   TCryptoPath::AesNi, TCryptoPath::ShaNiAesNi}) {
+        if (CryptoPathAvailable(path)) {
+            paths.push_back({CryptoPathName(path), Base64KernelsFor(path)});
+        }
     }
     return paths;
+}
+
+std::string Encode(const TEncoderPath& path, const TBytes& bytes) {
+    std::string text((bytes.size() + 2) / 3 * 4, '\0');
+    EXPECT_EQ(path.Kernels.EncodeInto(bytes.data(), bytes.size(), text.data()), text.size()) << path.Name;
+    return text;
+}
+
+// The reference and portable paths keep to standard C++: no instruction set beyond the baseline.
+TEST(AccelBase64, ReferenceAndPortablePathsUseThePlainEncoder) {
+    for (const TCryptoPath path : {TCryptoPath::Reference, TCryptoPath::Portable}) {
+        EXPECT_EQ(Base64KernelsFor(path).EncodeInto, &Base64_EncodeInto_Plain) << CryptoPathName(path);
+        EXPECT_EQ(Base64KernelsFor(path).EncodeLinesInto, &Base64_EncodeLinesInto_Plain) << CryptoPathName(path);
+    }
 }
 
 TBytes RandomBytes(std::mt19937& rng, std::size_t count) {
@@ -59,8 +77,7 @@ TEST(AccelBase64, EveryShortLengthMatchesOpenSsl) {
         for (std::size_t length = 0; length <= 300; ++length) {
             // Exactly sized, so that a read past the end would leave the buffer.
             const TBytes bytes = RandomBytes(rng, length);
-            EXPECT_EQ(Base64EncodeUsing(bytes, path.Ssse3), OpenSslBase64(bytes))
-                << path.Name << ", " << length << " bytes";
+            EXPECT_EQ(Encode(path, bytes), OpenSslBase64(bytes)) << path.Name << ", " << length << " bytes";
         }
     }
 }
@@ -70,8 +87,7 @@ TEST(AccelBase64, LargeBuffersMatchOpenSsl) {
     for (const TEncoderPath& path : AvailablePaths()) {
         for (const std::size_t length : {std::size_t{65536}, std::size_t{1000001}, std::size_t{3 << 20} + 2}) {
             const TBytes bytes = RandomBytes(rng, length);
-            EXPECT_EQ(Base64EncodeUsing(bytes, path.Ssse3), OpenSslBase64(bytes))
-                << path.Name << ", " << length << " bytes";
+            EXPECT_EQ(Encode(path, bytes), OpenSslBase64(bytes)) << path.Name << ", " << length << " bytes";
         }
     }
 }
@@ -86,7 +102,7 @@ TEST(AccelBase64, EveryByteValueMatchesOpenSsl) {
         bytes.push_back(0);
     }
     for (const TEncoderPath& path : AvailablePaths()) {
-        EXPECT_EQ(Base64EncodeUsing(bytes, path.Ssse3), OpenSslBase64(bytes)) << path.Name;
+        EXPECT_EQ(Encode(path, bytes), OpenSslBase64(bytes)) << path.Name;
     }
 }
 
@@ -100,7 +116,7 @@ TEST(AccelBase64, LinesMatchOpenSslSplitUp) {
                                              std::size_t{171}, std::size_t{1000}, std::size_t{200003}}) {
                 const TBytes bytes = RandomBytes(rng, length);
                 std::string lines = prefix;
-                Base64EncodeLinesUsing(bytes, width, lines, path.Ssse3);
+                Base64EncodeLinesWith(path.Kernels.EncodeLinesInto, bytes, width, lines);
                 EXPECT_EQ(lines, prefix + OpenSslBase64Lines(bytes, width))
                     << path.Name << ", width " << width << ", " << length << " bytes";
             }

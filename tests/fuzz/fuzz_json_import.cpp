@@ -2,11 +2,12 @@
 #include "fuzztarget.h"
 #include "model/udatamodel.h"
 #include "model/ujsonexchange.h"
+#include "tools/umodeltexts.h"
 
 #include <stdexcept>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    TDataModel model;
+    TDataModel model{CatalogueModelTexts()};
     model.ClearTree();
     try {
         EntriesFromJson(FuzzInput(data, size), model);

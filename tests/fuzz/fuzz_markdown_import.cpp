@@ -4,6 +4,7 @@
 #include "model/udatamodel.h"
 #include "model/umarkdownexchange.h"
 #include "scratchfolder.h"
+#include "tools/umodeltexts.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::remove_all(folder);
     fs::create_directory(folder);
     MakeFolder(folder, FuzzInput(data, size));
-    TDataModel model;
+    TDataModel model{CatalogueModelTexts()};
     model.ClearTree();
     try {
         ImportMarkdownFolder(folder.string(), model);

@@ -1,6 +1,7 @@
 // Shared by the model tests: the catalogue from the source tree and a compact text form of a tree.
 #pragma once
 
+#include "model/udatamodel.h"
 #include "model/uentrytreenode.h"
 #include "settings/umessages.h"
 
@@ -13,6 +14,11 @@ class TCatalogueTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { SetLanguageDir(LOCKLEAF_SOURCE_DIR "/lang"); }
 };
+
+// The texts the window and the command line hand a new model: the catalogue's.
+inline TModelTexts TestModelTexts() {
+    return {Translate("tree.rootnode"), Translate("tree.defaultnode"), Translate("tree.defaultcontent")};
+}
 
 // "[title|content children...]" for every child of node, in order; the node itself is left out.
 inline std::string DumpChildren(const TEntryTreeNode& node) {

@@ -1,16 +1,19 @@
 #include "model/udatamodel.h"
 #include "modeltestsupport.h"
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
 using DataModel = TCatalogueTest;
 
 TEST_F(DataModel, NewModelHoldsRootAndTheDefaultEntry) {
-    const TDataModel model;
+    const TDataModel model{TestModelTexts()};
     ASSERT_NE(model.RootNode, nullptr);
     EXPECT_EQ(model.RootNode->Title, Translate("tree.rootnode"));
     EXPECT_EQ(model.RootNode->Title, "Root");
@@ -24,8 +27,29 @@ TEST_F(DataModel, NewModelHoldsRootAndTheDefaultEntry) {
     EXPECT_EQ(entry->ChildCount(), 0);
 }
 
+TEST_F(DataModel, TitlesEntriesWithTheTextsItIsMadeWith) {
+    TDataModel model{{"R", "T", "C"}};
+    EXPECT_EQ(model.RootNode->Title, "R");
+    EXPECT_EQ(DumpChildren(*model.RootNode), "[T|C]");
+    model.InitTree();
+    EXPECT_EQ(model.RootNode->Title, "R");
+    model.RootNode->Title = "changed";
+    model.ClearTree();
+    EXPECT_EQ(model.RootNode->Title, "R");
+    model.SetPassword("pw");
+    model.AddNode(nullptr, "saved");
+    const std::string path = ::testing::TempDir() + "/titles.lockleaf";
+    model.SaveToFile(path);
+    TDataModel read{{"Wurzel", "", ""}};
+    read.SetPassword("pw");
+    read.LoadFromFile(path);
+    EXPECT_EQ(read.RootNode->Title, "Wurzel");
+    EXPECT_EQ(DumpChildren(*read.RootNode), "[saved|]");
+    std::remove(path.c_str());
+}
+
 TEST_F(DataModel, ClearTreeKeepsThePassword) {
-    TDataModel model;
+    TDataModel model{TestModelTexts()};
     model.Password.Assign("secret");
     model.AddNode(nullptr, "second");
     model.ClearTree();
@@ -35,7 +59,7 @@ TEST_F(DataModel, ClearTreeKeepsThePassword) {
 }
 
 TEST_F(DataModel, InitTreeEmptiesThePassword) {
-    TDataModel model;
+    TDataModel model{TestModelTexts()};
     model.Password.Assign("secret");
     model.InitTree();
     EXPECT_EQ(model.RootNode->ChildCount(), 0);
@@ -43,7 +67,7 @@ TEST_F(DataModel, InitTreeEmptiesThePassword) {
 }
 
 TEST_F(DataModel, AddNodeAppendsToTheParentOrToTheRoot) {
-    TDataModel model;
+    TDataModel model{TestModelTexts()};
     TEntryTreeNode* top = model.AddNode(nullptr, "top");
     TEntryTreeNode* child = model.AddNode(top, "child");
     TEntryTreeNode* sibling = model.AddNode(top->Parent, "sibling");
@@ -57,7 +81,7 @@ TEST_F(DataModel, AddNodeAppendsToTheParentOrToTheRoot) {
 }
 
 TEST_F(DataModel, DeleteNodeRemovesTheSubtree) {
-    TDataModel model;
+    TDataModel model{TestModelTexts()};
     TEntryTreeNode* top = model.AddNode(nullptr, "top");
     model.AddNode(model.AddNode(top, "child"), "grandchild");
     model.DeleteNode(top);
@@ -66,7 +90,7 @@ TEST_F(DataModel, DeleteNodeRemovesTheSubtree) {
 }
 
 TEST_F(DataModel, DeleteNodeIgnoresNoneTheRootAndDetachedEntries) {
-    TDataModel model;
+    TDataModel model{TestModelTexts()};
     const std::string before = DumpChildren(*model.RootNode);
     TEntryTreeNode* root = model.RootNode.get();
     TEntryTreeNode detached("loose");
@@ -78,7 +102,7 @@ TEST_F(DataModel, DeleteNodeIgnoresNoneTheRootAndDetachedEntries) {
 }
 
 TEST_F(DataModel, RenameAndSetContentChangeOnlyTheirField) {
-    TDataModel model;
+    TDataModel model{TestModelTexts()};
     TEntryTreeNode* entry = model.RootNode->GetChild(0);
     model.RenameNode(entry, "Renamed");
     model.SetNodeContent(entry, "Text\nwith two lines");
@@ -102,7 +126,7 @@ std::string Shape(const TEntryTreeNode& node) {
 }
 
 struct TMoveFixture : TCatalogueTest {
-    TDataModel Model;
+    TDataModel Model{TestModelTexts()};
     TEntryTreeNode *A, *A1, *A2, *B, *C;
     void SetUp() override {
         Model.ClearTree();
@@ -142,6 +166,84 @@ TEST_F(TMoveFixture, MovesStopAtTheDepthLimit) {
     // Nothing goes below an entry at the limit.
     EXPECT_FALSE(Model.MoveIntoPreviousSibling(C));
     EXPECT_EQ(Model.RootNode->SubtreeHeight() - 1, kMaxEntryDepth);
+    // Nor into a parent at the limit; the drop keeps the moved entry where it was.
+    EXPECT_FALSE(Model.MoveInto(A, deep));
+    EXPECT_EQ(A->Parent, Model.RootNode.get());
+}
+
+TEST_F(TMoveFixture, MovesUpAndDownAmongSiblingsOnly) {
+    // Each row: the move, on which entry, whether it moves, the tree afterwards (the moves add up).
+    struct TRow {
+        bool (TDataModel::*Move)(TEntryTreeNode*);
+        TEntryTreeNode* TMoveFixture::*Entry;
+        bool Moved;
+        const char* Shape;
+    };
+    const TRow rows[] = {
+        {&TDataModel::MoveUp, &TMoveFixture::A, false, "A(A1 A2) B C"},
+        {&TDataModel::MoveDown, &TMoveFixture::C, false, "A(A1 A2) B C"},
+        {&TDataModel::MoveUp, &TMoveFixture::C, true, "A(A1 A2) C B"},
+        {&TDataModel::MoveDown, &TMoveFixture::A, true, "C A(A1 A2) B"},
+        {&TDataModel::MoveDown, &TMoveFixture::A1, true, "C A(A2 A1) B"},
+        {&TDataModel::MoveDown, &TMoveFixture::A1, false, "C A(A2 A1) B"},
+    };
+    for (const TRow& row : rows) {
+        EXPECT_EQ((Model.*row.Move)(this->*row.Entry), row.Moved) << row.Shape;
+        EXPECT_EQ(Shape(*Model.RootNode), row.Shape);
+    }
+    EXPECT_FALSE(Model.MoveUp(nullptr));
+    EXPECT_FALSE(Model.MoveDown(Model.RootNode.get()));
+}
+
+TEST_F(TMoveFixture, MovesIntoAParentAtAnIndexButNotIntoItsOwnSubtree) {
+    EXPECT_TRUE(Model.MoveInto(C, A, 1));
+    EXPECT_EQ(Shape(*Model.RootNode), "A(A1 C A2) B");
+    EXPECT_TRUE(Model.MoveInto(C, A));
+    EXPECT_EQ(Shape(*Model.RootNode), "A(A1 A2 C) B");
+    EXPECT_TRUE(Model.MoveInto(C, A, 0)) << "the index counts once C has left its place";
+    EXPECT_EQ(Shape(*Model.RootNode), "A(C A1 A2) B");
+    EXPECT_TRUE(Model.MoveInto(B, A1));
+    EXPECT_EQ(Shape(*Model.RootNode), "A(C A1(B) A2)");
+    EXPECT_FALSE(Model.MoveInto(A, A)) << "onto itself";
+    EXPECT_FALSE(Model.MoveInto(A, A1)) << "below its own child";
+    EXPECT_FALSE(Model.MoveInto(C, A, 3)) << "past the end";
+    EXPECT_FALSE(Model.MoveInto(C, A, -2));
+    EXPECT_FALSE(Model.MoveInto(nullptr, A));
+    EXPECT_FALSE(Model.MoveInto(C, nullptr));
+    EXPECT_EQ(Shape(*Model.RootNode), "A(C A1(B) A2)");
+}
+
+TEST_F(TMoveFixture, FindsEntriesByTheirPathOfTitles) {
+    Model.RenameNode(C, "A > A1");
+    const std::pair<const char*, TEntryTreeNode * TMoveFixture::*> rows[] = {
+        {"A", &TMoveFixture::A},
+        {"A > A2", &TMoveFixture::A2},
+        {"A > A1", &TMoveFixture::A1},
+        {"B", &TMoveFixture::B},
+    };
+    for (const auto& [path, entry] : rows)
+        EXPECT_EQ(Model.FindEntryByPath(path), this->*entry) << path;
+    Model.RenameNode(A, "X");
+    EXPECT_EQ(Model.FindEntryByPath("A > A1"), C) << "a title holding the separator";
+    for (const char* missing : {"", "A1", "X > A3", "X >", "X > A1 > "})
+        EXPECT_EQ(Model.FindEntryByPath(missing), nullptr) << missing;
+}
+
+TEST_F(TMoveFixture, FindsTheEntryOfAnIndexPathBack) {
+    EXPECT_EQ(A2->IndexPath(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(C->IndexPath(), std::vector<int>{2});
+    EXPECT_TRUE(Model.RootNode->IndexPath().empty());
+    for (TEntryTreeNode* entry : {A, A1, A2, B, C})
+        EXPECT_EQ(Model.RootNode->EntryAtIndexPath(entry->IndexPath()), entry) << entry->Title;
+    const std::vector<std::vector<int>> gone = {{}, {3}, {-1}, {0, 2}, {1, 0}};
+    for (const std::vector<int>& path : gone)
+        EXPECT_EQ(Model.RootNode->EntryAtIndexPath(path), nullptr);
+}
+
+TEST_F(TMoveFixture, SetPasswordReplacesTheOneTheSaveUses) {
+    Model.SetPassword("first");
+    Model.SetPassword("second");
+    EXPECT_EQ(Model.Password.View(), "second");
 }
 // ---- finding entries by id ----------------------------------------------------------------------------------
 
@@ -184,7 +286,7 @@ struct TTreeWithIds {
         return out;
     }
 
-    TDataModel Model;
+    TDataModel Model{TestModelTexts()};
     TEntryTreeNode* A = nullptr;
     TEntryTreeNode* A1 = nullptr;
     TEntryTreeNode* A11 = nullptr;

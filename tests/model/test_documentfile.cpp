@@ -20,7 +20,7 @@ const std::string kTagMismatch = "Decryption failed: wrong password or corrupted
 class DocumentFile : public TCatalogueTest {
 protected:
     QTemporaryDir Dir;
-    TDataModel Model;
+    TDataModel Model{TestModelTexts()};
 
     void SetUp() override {
         ASSERT_TRUE(Dir.isValid());
@@ -30,7 +30,7 @@ protected:
     std::string PathOf(const char* name) const { return Dir.filePath(name).toStdString(); }
 
     std::string LoadedTree(const std::string& fileName, const std::string& password) {
-        TDataModel loaded;
+        TDataModel loaded{TestModelTexts()};
         loaded.Password.Assign(password);
         loaded.LoadFromFile(fileName);
         EXPECT_EQ(loaded.RootNode->Title, Translate("tree.rootnode"));
@@ -125,7 +125,7 @@ class HandMadeFiles : public DocumentFile, public ::testing::WithParamInterface<
 
 TEST_P(HandMadeFiles, Load) {
     const std::string file = PathOf("hand.lockleaf");
-    WriteFileAtomic(file, EncryptFileText(GetParam().Xml, "pw"));
+    WriteFileAtomic(file, ArmorEncrypt(ARMOR_FILE_HEADER, GetParam().Xml, "pw"));
     EXPECT_EQ(LoadedTree(file, "pw"), GetParam().Tree);
 }
 
@@ -162,7 +162,7 @@ struct TFailedLoadCase {
 class FailedLoads : public DocumentFile, public ::testing::WithParamInterface<TFailedLoadCase> {};
 
 std::string DamagedArmour() {
-    std::string armour = EncryptFileText("<xml><entries><entry/></entries></xml>", "pw");
+    std::string armour = ArmorEncrypt(ARMOR_FILE_HEADER, "<xml><entries><entry/></entries></xml>", "pw");
     const std::size_t bodyStart = armour.find("-----BEGIN-----\n") + 16;
     char& c = armour[bodyStart + 70]; // inside the ciphertext, past version, salt and nonce
     c = (c == 'A') ? 'B' : 'A';
@@ -195,12 +195,15 @@ TEST_P(FailedLoads, KeepTheModel) {
 
 INSTANTIATE_TEST_SUITE_P(
     DocumentFile, FailedLoads,
-    ::testing::Values(
-        TFailedLoadCase{"WrongPassword", EncryptFileText("<xml><entries/></xml>", "other"), kTagMismatch, true},
-        TFailedLoadCase{"DamagedBody", DamagedArmour(), kTagMismatch, true},
-        TFailedLoadCase{"NotXml", EncryptFileText("just some words", "pw"), "", false},
-        TFailedLoadCase{"BrokenXml", EncryptFileText("<xml><entries><entry></entries></xml>", "pw"), "", false},
-        TFailedLoadCase{"EmptyFile", "", "Missing encryption headers", true}),
+    ::testing::Values(TFailedLoadCase{"WrongPassword",
+                                      ArmorEncrypt(ARMOR_FILE_HEADER, "<xml><entries/></xml>", "other"), kTagMismatch,
+                                      true},
+                      TFailedLoadCase{"DamagedBody", DamagedArmour(), kTagMismatch, true},
+                      TFailedLoadCase{"NotXml", ArmorEncrypt(ARMOR_FILE_HEADER, "just some words", "pw"), "", false},
+                      TFailedLoadCase{"BrokenXml",
+                                      ArmorEncrypt(ARMOR_FILE_HEADER, "<xml><entries><entry></entries></xml>", "pw"),
+                                      "", false},
+                      TFailedLoadCase{"EmptyFile", "", "Missing encryption headers", true}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(DocumentFile, MissingFileKeepsTheModel) {

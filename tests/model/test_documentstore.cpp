@@ -18,7 +18,7 @@ namespace {
 class DocumentStore : public TCatalogueTest {
 protected:
     QTemporaryDir Dir;
-    TDataModel Model;
+    TDataModel Model{TestModelTexts()};
 
     void SetUp() override {
         ASSERT_TRUE(Dir.isValid());
@@ -33,7 +33,7 @@ protected:
     }
 
     std::string TextIn(const std::string& file) {
-        TDataModel read;
+        TDataModel read{TestModelTexts()};
         read.Password.Assign("pw");
         (void)ReadDocument(file, read);
         return read.RootNode->Children.front()->Content;
@@ -43,7 +43,7 @@ protected:
 TEST_F(DocumentStore, TellsAnotherWriterFromATouchOrAVanishedFile) {
     const std::string file = PathOf("notes.lockleaf");
     const TDiskVersion written = WriteWithText(file, "one", 0);
-    TDataModel read;
+    TDataModel read{TestModelTexts()};
     read.Password.Assign("pw");
     const TDiskVersion readBack = ReadDocument(file, read);
     EXPECT_TRUE(readBack.SameContent(written));
@@ -55,7 +55,7 @@ TEST_F(DocumentStore, TellsAnotherWriterFromATouchOrAVanishedFile) {
     EXPECT_FALSE(ChangedOnDisk(file, written));
 
     // Another writer: the same tree saved again has a new salt and so other bytes.
-    TDataModel other;
+    TDataModel other{TestModelTexts()};
     other.Password.Assign("pw");
     other.RootNode->Children.front()->Content = "one";
     other.SaveToFile(file);

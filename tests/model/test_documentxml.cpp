@@ -1,4 +1,4 @@
-#include "model/udocumentio.h"
+#include "model/udocumentxml.h"
 #include "modeltestsupport.h"
 
 #include <pugixml.hpp>
@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -84,6 +85,28 @@ TEST_F(DocumentXml, WrittenLayout) {
     EXPECT_STREQ(childEntry.child_value("content"), "text");
 }
 
+void AppendEntryElementText(pugi::xml_node element, const std::string& text) {
+    element.append_child(pugi::node_pcdata).set_value(EscapeXmlText(text).c_str());
+}
+
+pugi::xml_node AppendEntryElement(pugi::xml_node parent, const TEntryTreeNode& entry) {
+    pugi::xml_node element = parent.append_child("entry");
+    AppendEntryElementText(element.append_child("title"), entry.Title);
+    pugi::xml_node content = element.append_child("content");
+    content.append_attribute("type") = "text";
+    AppendEntryElementText(content, entry.Content);
+    return element;
+}
+
+// Appends the entry element of entry and its subtree to parent, as the library builds a tree.
+void BuildEntryElement(pugi::xml_node parent, const TEntryTreeNode& entry) {
+    std::vector<pugi::xml_node> open{AppendEntryElement(parent, entry)};
+    ForEachDescendant(entry, [&open](const TEntryTreeNode& child, int depth) {
+        open.resize(static_cast<std::size_t>(depth));
+        open.push_back(AppendEntryElement(open.back(), child));
+    });
+}
+
 // The document as the XML library writes the tree of BuildEntryElement: the layout BuildDocumentXml must match.
 std::string SerialisedByTheLibrary(const TEntryTreeNode& root) {
     pugi::xml_document document;
@@ -132,7 +155,7 @@ TEST_F(DocumentXml, TextThatGrowsManyTimesOverWhenEscaped) {
     entry->Content = std::string(100000, '\t') + "end";
     root.AddChild(entry);
     EXPECT_EQ(BuildDocumentXml(root), SerialisedByTheLibrary(root));
-    const std::unique_ptr<TEntryTreeNode> back = ParseDocumentXml(BuildDocumentXml(root));
+    const std::unique_ptr<TEntryTreeNode> back = ParseDocumentXml(BuildDocumentXml(root), "Root");
     EXPECT_EQ(DumpChildren(*back), DumpChildren(root));
 }
 
@@ -184,8 +207,16 @@ TEST_P(RoundTripCases, TitleAndText) {
     entry->Content = c.Text;
     root.AddChild(entry);
     entry->AddChild(new TEntryTreeNode(c.Text));
-    const std::unique_ptr<TEntryTreeNode> back = ParseDocumentXml(BuildDocumentXml(root));
+    const std::unique_ptr<TEntryTreeNode> back = ParseDocumentXml(BuildDocumentXml(root), "Root");
     EXPECT_EQ(DumpChildren(*back), "[" + c.Back + "|" + c.Back + "[" + c.Back + "|]]");
+}
+
+// The file holds no root title: the root takes the one the caller reads it with, in the caller's language.
+TEST_F(DocumentXml, TheRootTakesTheTitleItIsReadWith) {
+    TEntryTreeNode root("written");
+    root.AddChild(new TEntryTreeNode("entry"));
+    for (const std::string title : {"Root", "Wurzel", ""})
+        EXPECT_EQ(ParseDocumentXml(BuildDocumentXml(root), title)->Title, title);
 }
 
 INSTANTIATE_TEST_SUITE_P(DocumentXml, RoundTripCases, ::testing::ValuesIn(kRoundTrips),
@@ -201,7 +232,7 @@ struct TReadCase {
 class ReadCases : public TCatalogueTest, public ::testing::WithParamInterface<TReadCase> {};
 
 TEST_P(ReadCases, Tree) {
-    const std::unique_ptr<TEntryTreeNode> root = ParseDocumentXml(GetParam().Xml);
+    const std::unique_ptr<TEntryTreeNode> root = ParseDocumentXml(GetParam().Xml, "Root");
     EXPECT_EQ(root->Title, Translate("tree.rootnode"));
     EXPECT_EQ(root->Content, "");
     EXPECT_EQ(root->Parent, nullptr);
@@ -284,14 +315,14 @@ TEST_F(DocumentXml, DeepAndWideTreeKeepsItsShape) {
         }
     };
     grow(&root, "n", 1);
-    const std::unique_ptr<TEntryTreeNode> back = ParseDocumentXml(BuildDocumentXml(root));
+    const std::unique_ptr<TEntryTreeNode> back = ParseDocumentXml(BuildDocumentXml(root), "Root");
     EXPECT_EQ(DumpChildren(*back), DumpChildren(root));
     EXPECT_EQ(back->GetChild(2)->GetChild(1)->GetChild(0)->GetChild(2)->Title, "n2.1.0.2");
 }
 
 TEST_F(DocumentXml, NotXmlIsAnError) {
     for (const std::string text : {"", "plain words", "<xml><entries>", "<xml></lmx>", "\xEF\xBB\xBF"})
-        EXPECT_THROW((void)ParseDocumentXml(text), std::runtime_error) << text;
+        EXPECT_THROW((void)ParseDocumentXml(text, "Root"), std::runtime_error) << text;
 }
 
 } // namespace

@@ -119,6 +119,29 @@ TEST(EntryTreeNode, InsertAtAWrongIndexChangesNothing) {
     EXPECT_EQ(Titles(t.Parent), "ABC");
 }
 
+TEST(EntryTreeNode, AddNewChildAppendsAnEntryWithTitleAndText) {
+    TThreeChildren t;
+    TEntryTreeNode* added = t.Parent.AddNewChild("D", "text");
+    EXPECT_EQ(Titles(t.Parent), "ABCD");
+    EXPECT_EQ(added->Parent, &t.Parent);
+    EXPECT_EQ(added->Content, "text");
+    EXPECT_EQ(t.Parent.AddNewChild("E")->Content, "");
+}
+
+TEST(EntryTreeNode, IsInSubtreeOfItselfAndItsAncestorsOnly) {
+    TEntryTreeNode root("root");
+    auto* a = new TEntryTreeNode("a");
+    auto* b = new TEntryTreeNode("b");
+    root.AddChild(a);
+    a->AddChild(b);
+    EXPECT_TRUE(b->IsInSubtreeOf(&root));
+    EXPECT_TRUE(b->IsInSubtreeOf(a));
+    EXPECT_TRUE(a->IsInSubtreeOf(a));
+    EXPECT_FALSE(a->IsInSubtreeOf(b));
+    EXPECT_FALSE(root.IsInSubtreeOf(a));
+    EXPECT_FALSE(a->IsInSubtreeOf(nullptr));
+}
+
 TEST(EntryTreeNode, DestroyingAnEntryDestroysItsSubtree) {
     auto root = std::make_unique<TEntryTreeNode>("R");
     auto* child = new TEntryTreeNode("C");

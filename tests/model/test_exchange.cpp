@@ -3,6 +3,7 @@
 #include "model/udatamodel.h"
 #include "model/ujsonexchange.h"
 #include "model/umarkdownexchange.h"
+#include "modeltestsupport.h"
 #include "settings/umessages.h"
 
 #include <QDir>
@@ -39,7 +40,7 @@ protected:
 };
 
 std::string ImportErrorOf(const std::string& json) {
-    TDataModel model;
+    TDataModel model{TestModelTexts()};
     try {
         EntriesFromJson(json, model);
     } catch (const std::runtime_error& error) {
@@ -62,10 +63,10 @@ void BuildChain(TDataModel& model, int depth) {
 }
 
 TEST_F(Exchange, JsonOfTheDeepestTreeImportsAgain) {
-    TDataModel model;
+    TDataModel model{TestModelTexts()};
     BuildChain(model, kMaxEntryDepth);
     const std::string json = EntriesToJson(*model.RootNode);
-    TDataModel back;
+    TDataModel back{TestModelTexts()};
     back.ClearTree();
     EntriesFromJson(json, back);
     EXPECT_EQ(EntriesToJson(*back.RootNode), json);
@@ -75,7 +76,7 @@ TEST_F(Exchange, JsonOfTheDeepestTreeImportsAgain) {
 }
 
 TEST_F(Exchange, JsonLayoutOfAShallowTree) {
-    TDataModel model;
+    TDataModel model{TestModelTexts()};
     model.ClearTree();
     TEntryTreeNode* a = model.AddNode(nullptr, "A");
     model.AddNode(a, "B");
@@ -97,7 +98,7 @@ struct TJsonCase {
 class JsonCases : public Exchange, public testing::WithParamInterface<TJsonCase> {};
 
 TEST_P(JsonCases, Import) {
-    TDataModel model;
+    TDataModel model{TestModelTexts()};
     model.ClearTree();
     std::string error = "no error";
     try {
@@ -154,7 +155,7 @@ TEST_F(Exchange, MarkdownFileThatIsNotUtf8IsRefusedWithItsName) {
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
     std::ofstream(folder + "/01 Fine.md") << "fine";
     std::ofstream(folder + "/02 Latin.md") << "caf\xE9";
-    TDataModel model;
+    TDataModel model{TestModelTexts()};
     try {
         ImportMarkdownFolder(folder, model);
         FAIL() << "imported";
@@ -172,13 +173,13 @@ TEST_F(Exchange, MarkdownNameThatIsNotUtf8IsRefusedNotSkipped) {
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(escaped)));
     std::ofstream(escaped + "/01 caf%E9.md") << "text";
     for (const std::string& which : {folder, escaped}) {
-        TDataModel model;
+        TDataModel model{TestModelTexts()};
         EXPECT_THROW(ImportMarkdownFolder(which, model), std::runtime_error) << which;
     }
 }
 
 TEST_F(Exchange, MarkdownRoundTripOfADeepTree) {
-    TDataModel model;
+    TDataModel model{TestModelTexts()};
     model.ClearTree();
     TEntryTreeNode* node = nullptr;
     // Deep enough to show the walk needs no recursion, shallow enough for the longest path the system allows.
@@ -186,7 +187,7 @@ TEST_F(Exchange, MarkdownRoundTripOfADeepTree) {
         node = model.AddNode(node, std::to_string(level % 10));
     model.SetNodeContent(node, "bottom");
     ExportMarkdownFolder(*model.RootNode, Path("out"));
-    TDataModel back;
+    TDataModel back{TestModelTexts()};
     back.ClearTree();
     ImportMarkdownFolder(Path("out"), back);
     EXPECT_EQ(Outline(*back.RootNode), Outline(*model.RootNode));

@@ -1,6 +1,6 @@
 // Documents nobody should write but anybody can: malformed XML, bytes that are not UTF-8, trees deeper than the
 // window can show, entries that borrow titles from far below.
-#include "model/udocumentio.h"
+#include "model/udocumentxml.h"
 #include "modeltestsupport.h"
 
 #include <pugixml.hpp>
@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -31,7 +32,7 @@ std::string Chain(int depth, const std::string& inner = {}) {
 
 std::string ErrorOf(const std::string& xml) {
     try {
-        (void)ParseDocumentXml(xml);
+        (void)ParseDocumentXml(xml, "Root");
     } catch (const std::runtime_error& error) {
         return error.what();
     }
@@ -94,7 +95,7 @@ class DepthCases : public TCatalogueTest, public ::testing::WithParamInterface<T
 TEST_P(DepthCases, ChainOfEntries) {
     const std::string xml = Chain(GetParam().Depth);
     if (GetParam().Loads) {
-        EXPECT_EQ(ChainDepth(*ParseDocumentXml(xml)), GetParam().Depth);
+        EXPECT_EQ(ChainDepth(*ParseDocumentXml(xml, "Root")), GetParam().Depth);
     } else {
         EXPECT_NE(ErrorOf(xml).find("deeper than " + std::to_string(kMaxEntryDepth)), std::string::npos);
     }
@@ -113,9 +114,17 @@ TEST_F(HostileDocuments, DeepElementsThatAreNotEntriesLoad) {
     inner += "<title>deep</title>";
     for (int i = 0; i < 50000; ++i)
         inner += "</x>";
-    const auto root = ParseDocumentXml(InEntries("<entry>" + inner + "</entry>"));
+    const auto root = ParseDocumentXml(InEntries("<entry>" + inner + "</entry>"), "Root");
     ASSERT_EQ(root->ChildCount(), 1);
     EXPECT_EQ(root->GetChild(0)->Title, "deep");
+}
+
+// The rule written out once more with the XML library's own search: the text of the first element called name
+// anywhere below element, or empty.
+std::string FirstElementText(pugi::xml_node element, const char* name) {
+    const pugi::xml_node found =
+        element.find_node([name](pugi::xml_node node) { return std::string_view(node.name()) == name; });
+    return found.first_child().value();
 }
 
 // Every entry of a generated document gets the title and text the one-element-at-a-time rule gives: the first
@@ -126,7 +135,7 @@ TEST_F(HostileDocuments, BorrowedTitlesFollowTheFirstElementRule) {
         "<entry><entry><entry><content>deep c</content></entry><entry><title>second</title></entry></entry></entry>"
         "<entry><extra><entry><title>hidden</title><content>hc</content></entry></extra><entry/></entry>"
         "<entry><title>own</title><entry><content>only c</content></entry><content>own c</content></entry></entry>");
-    const auto root = ParseDocumentXml(xml);
+    const auto root = ParseDocumentXml(xml, "Root");
 
     pugi::xml_document document;
     ASSERT_TRUE(document.load_string(xml.c_str()));
@@ -167,7 +176,7 @@ TEST_F(HostileDocuments, EntriesWithoutTitlesOverAWideDeepTreeLoad) {
     for (int level = 0; level < kMaxEntryDepth; ++level)
         xml += "</entry>";
     xml += "</entry></entries></xml>";
-    const auto root = ParseDocumentXml(xml);
+    const auto root = ParseDocumentXml(xml, "Root");
     EXPECT_EQ(ChainDepth(*root), kMaxEntryDepth);
     EXPECT_EQ(root->GetChild(0)->Title, "bottom");
 }

@@ -53,7 +53,7 @@ TEST(Merge, WalksTheDeepestTreeWithoutRecursion) {
 
 TEST(EntryTreeCopy, CopiesAndComparesWholeSubtrees) {
     const auto tree = TreeFrom("A=1\n B=2\n  C=3\nD=4");
-    const auto copy = CloneSubtree(*tree);
+    const auto copy = tree->CloneSubtree();
     EXPECT_EQ(DumpChildren(*copy), DumpChildren(*tree));
     EXPECT_TRUE(SameSubtree(*copy, *tree));
     copy->Children[0]->Children[0]->Children[0]->Content = "changed";

@@ -5,6 +5,7 @@
 // are covered, since a failure that stays inside that buffer surfaces only at the final flush.
 #include "core/ufileio.h"
 #include "model/udatamodel.h"
+#include "modeltestsupport.h"
 #include "settings/usettings.h"
 
 #include <QTemporaryDir>
@@ -113,7 +114,7 @@ TEST_P(SaveFailureCases, SaveReportsTheReasonAndKeepsTheOldFile) {
         target = Root() / "notes.lockleaf";
         WriteAll(target, "the document as it was\n");
         save = [&] {
-            TDataModel model;
+            TDataModel model{TestModelTexts()};
             model.Password.Assign("pw");
             model.SetNodeContent(model.AddNode(model.RootNode.get(), "big"), std::string(c.NewSize * 3 / 4, 'n'));
             model.SaveToFile(target.string());

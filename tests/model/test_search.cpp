@@ -1,5 +1,6 @@
 #include "core/uutf8text.h"
 #include "model/udatamodel.h"
+#include "model/usearch.h"
 #include "modeltestsupport.h"
 
 #include <string>
@@ -86,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
 //   Notes: "remember the milk" with child Butter: ""
 class SearchTree : public TCatalogueTest {
 protected:
-    TDataModel Model;
+    TDataModel Model{TestModelTexts()};
     TEntryTreeNode* Shopping = nullptr;
     TEntryTreeNode* Overview = nullptr;
     TEntryTreeNode* Deep = nullptr;

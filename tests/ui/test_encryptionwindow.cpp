@@ -217,7 +217,8 @@ TEST_F(TEncryptionWindow, EncryptDecryptRestoresTheTextExactly) {
 
 TEST_F(TEncryptionWindow, DecryptsADocumentArmourToo) {
     TScriptedDialogs script;
-    Named<QPlainTextEdit>(FForm, "FEditor")->setPlainText(QString::fromStdString(EncryptFileText("<lockleaf/>", "pw")));
+    Named<QPlainTextEdit>(FForm, "FEditor")
+        ->setPlainText(QString::fromStdString(ArmorEncrypt(ARMOR_FILE_HEADER, "<lockleaf/>", "pw")));
     script.PasswordAnswers = {{true, "pw"}};
     FForm->ActionDecryptExecute();
     EXPECT_EQ(Text(), "<lockleaf/>");

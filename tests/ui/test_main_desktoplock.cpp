@@ -2,6 +2,7 @@
 // the login manager announcing sleep lock the window; their opposite does not.
 #include "mainwindowfixture.h"
 
+#include "tools/umodeltexts.h"
 #include "ui/ulockpanel.h"
 #include "windowparts.h"
 
@@ -56,7 +57,7 @@ protected:
     void SetUp() override {
         MainWindowTest::SetUp();
         ASSERT_FALSE(Bus->Address.isEmpty()) << "dbus-daemon did not start";
-        TDataModel model;
+        TDataModel model{CatalogueModelTexts()};
         model.Password.Assign(Password);
         const QString path = PathOf(QStringLiteral("bus.lockleaf"));
         model.SaveToFile(path.toStdString());

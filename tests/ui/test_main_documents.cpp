@@ -7,6 +7,7 @@
 #include "core/ufileio.h"
 #include "editor/ueditormargins.h"
 #include "editor/usourceeditor.h"
+#include "tools/umodeltexts.h"
 #include "ui/uencryptiondialog.h"
 #include "windowparts.h"
 
@@ -40,7 +41,7 @@ class MainDocumentsTest : public MainWindowTest {
 protected:
     // A document file written without the window: entries "One" (text "first") and "Two" with child "Two.1".
     QString WriteSample(const QString& name, const std::string& password = Password) {
-        TDataModel model;
+        TDataModel model{CatalogueModelTexts()};
         model.RootNode->Children.clear();
         model.AddNode(nullptr, "One")->Content = "first";
         TEntryTreeNode* two = model.AddNode(nullptr, "Two");
@@ -60,7 +61,7 @@ protected:
 
     // The tree stored in the file, read with the password.
     static std::unique_ptr<TDataModel> ReadBack(const QString& path, const std::string& password = Password) {
-        auto model = std::make_unique<TDataModel>();
+        auto model = std::make_unique<TDataModel>(CatalogueModelTexts());
         model->Password.Assign(password);
         model->LoadFromFile(path.toStdString());
         return model;

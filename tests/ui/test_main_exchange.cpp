@@ -4,6 +4,7 @@
 #include "core/ufileio.h"
 #include "model/ujsonexchange.h"
 #include "model/umarkdownexchange.h"
+#include "tools/umodeltexts.h"
 #include "windowparts.h"
 
 #include <QFile>
@@ -17,7 +18,7 @@ class Exchange : public MainWindowTest {
 protected:
     // Two top-level entries, the first with a child; titles and texts that need escaping.
     TMainForm& OpenNotebook() {
-        TDataModel model;
+        TDataModel model{CatalogueModelTexts()};
         model.Password.Assign("pw");
         model.ClearTree();
         TEntryTreeNode* first = model.AddNode(nullptr, "First <&>");
@@ -76,12 +77,12 @@ TEST_F(Exchange, EachFormatIsReadBack) {
     // The title and contents, then each top-level entry on a page of its own.
     EXPECT_EQ(PdfPages(pdf), 3);
 
-    TDataModel back;
+    TDataModel back{CatalogueModelTexts()};
     back.ClearTree();
     EntriesFromJson(ReadWholeFile(Export(TExportFormat::Json, false, "n.json")), back);
     EXPECT_EQ(Outline(*back.RootNode), expected);
 
-    TDataModel folder;
+    TDataModel folder{CatalogueModelTexts()};
     folder.ClearTree();
     ImportMarkdownFolder(Export(TExportFormat::MarkdownFolder, false, "md"), folder);
     EXPECT_EQ(Outline(*folder.RootNode), expected);
@@ -92,7 +93,7 @@ TEST_F(Exchange, EachFormatIsReadBack) {
 
 TEST_F(Exchange, SelectedEntryExportsWithItsSubtreeOnly) {
     OpenNotebook();
-    TDataModel back;
+    TDataModel back{CatalogueModelTexts()};
     back.ClearTree();
     EntriesFromJson(ReadWholeFile(Export(TExportFormat::Json, true, "sel.json")), back);
     EXPECT_EQ(Outline(*back.RootNode), "  First <&>|# Heading\n\n**bold** <script>x</script>\n    Child|child text\n");

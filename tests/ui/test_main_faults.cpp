@@ -4,6 +4,7 @@
 
 #include "editor/usourceeditor.h"
 #include "model/udocumentio.h"
+#include "tools/umodeltexts.h"
 #include "windowparts.h"
 
 #include <QClipboard>
@@ -43,7 +44,7 @@ TEST_F(MainWindowFaults, PasteWithoutAnEntryDoesNothing) {
 }
 
 TEST_F(MainWindowFaults, PlaceholderInTheFileNameIsShownAsWritten) {
-    TDataModel model;
+    TDataModel model{CatalogueModelTexts()};
     model.Password.Assign("pw");
     const QString path = PathOf(QStringLiteral("notes [*] old.lockleaf"));
     model.SaveToFile(path.toStdString());
@@ -55,7 +56,7 @@ TEST_F(MainWindowFaults, PlaceholderInTheFileNameIsShownAsWritten) {
 }
 
 TEST_F(MainWindowFaults, RelativePathOnTheCommandLineIsMadeAbsolute) {
-    TDataModel model;
+    TDataModel model{CatalogueModelTexts()};
     model.Password.Assign("pw");
     model.SaveToFile(PathOf(QStringLiteral("rel.lockleaf")).toStdString());
     const QString before = QDir::currentPath();
@@ -68,7 +69,7 @@ TEST_F(MainWindowFaults, RelativePathOnTheCommandLineIsMadeAbsolute) {
 
 // The deepest document opens and shows; Add Child below its deepest entry is refused.
 TEST_F(MainWindowFaults, AddChildRefusesToGoDeeperThanADocumentMayNest) {
-    TDataModel model;
+    TDataModel model{CatalogueModelTexts()};
     model.Password.Assign("pw");
     model.ClearTree();
     TEntryTreeNode* node = model.RootNode.get();

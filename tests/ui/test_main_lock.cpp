@@ -3,6 +3,7 @@
 #include "mainwindowfixture.h"
 
 #include "editor/usourceeditor.h"
+#include "tools/umodeltexts.h"
 #include "ui/uencryptiondialog.h"
 #include "ui/ufindbar.h"
 #include "ui/ulockpanel.h"
@@ -49,7 +50,7 @@ class MainLockTest : public MainWindowTest {
 protected:
     // A stored document with entries "One" ("first") and "Two" > "Two.1" ("nested"), opened in the window.
     void OpenSample() {
-        TDataModel model;
+        TDataModel model{CatalogueModelTexts()};
         model.RootNode->Children.clear();
         model.AddNode(nullptr, "One")->Content = "first";
         TEntryTreeNode* two = model.AddNode(nullptr, "Two");
@@ -125,7 +126,7 @@ TEST_F(MainLockTest, LockWipesTheWindowAndUnlockBringsItBackExactly) {
     // The unlocked document is the same document: saving writes what was typed before the lock.
     Named<QAction>(Window, "ActionSave")->trigger();
     EXPECT_FALSE(Window->IsModified());
-    TDataModel back;
+    TDataModel back{CatalogueModelTexts()};
     back.Password.Assign(Password);
     back.LoadFromFile(FilePath.toStdString());
     EXPECT_EQ(back.RootNode->Children[1]->Children[0]->Content, "changed\nsecond line");
@@ -161,7 +162,7 @@ TEST_F(MainLockTest, CloseOnTheLockPanelWritesTheLockedDocumentWithoutUnlocking)
     EXPECT_FALSE(Window->isVisible());
     EXPECT_TRUE(Window->IsLocked());
     EXPECT_FALSE(Window->IsModified());
-    TDataModel back;
+    TDataModel back{CatalogueModelTexts()};
     back.Password.Assign(Password);
     back.LoadFromFile(FilePath.toStdString());
     EXPECT_EQ(back.RootNode->Children[1]->Children[0]->Content, "kept through the lock");
@@ -172,7 +173,7 @@ TEST_F(MainLockTest, CloseWhileLockedAsksBeforeOverwritingAnotherProgramsVersion
     ChangeNested(QStringLiteral("mine"));
     Named<QAction>(Window, "ActionLock")->trigger();
     {
-        TDataModel theirs;
+        TDataModel theirs{CatalogueModelTexts()};
         theirs.RootNode->Children.clear();
         theirs.AddNode(nullptr, "Theirs");
         theirs.Password.Assign(Password);
@@ -183,7 +184,7 @@ TEST_F(MainLockTest, CloseWhileLockedAsksBeforeOverwritingAnotherProgramsVersion
     EXPECT_TRUE(Window->IsLocked());
     Script.ChoiceAnswers.push_back(0); // overwrite
     EXPECT_TRUE(Window->close());
-    TDataModel back;
+    TDataModel back{CatalogueModelTexts()};
     back.Password.Assign(Password);
     back.LoadFromFile(FilePath.toStdString());
     EXPECT_EQ(back.RootNode->Children[1]->Children[0]->Content, "mine");
@@ -198,7 +199,7 @@ TEST_F(MainLockTest, AnUntitledDocumentLockedAndClosedIsSavedUnderTheLocksPasswo
     Script.MessageAnswers.push_back(TMsgAnswer::Yes);
     Script.SaveAnswers.push_back(PathOf(QStringLiteral("draft.lockleaf")));
     EXPECT_TRUE(Window->close());
-    TDataModel back;
+    TDataModel back{CatalogueModelTexts()};
     back.Password.Assign("lock pw");
     back.LoadFromFile(PathOf(QStringLiteral("draft.lockleaf")).toStdString());
     EXPECT_EQ(back.RootNode->Children[0]->Content, "untitled draft");

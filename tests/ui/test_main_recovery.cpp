@@ -5,6 +5,7 @@
 #include "core/ufileio.h"
 #include "editor/usourceeditor.h"
 #include "model/urecovery.h"
+#include "tools/umodeltexts.h"
 #include "windowparts.h"
 
 #include <QFile>
@@ -34,7 +35,7 @@ protected:
         settings.close();
         ResetSettings();
         Path = PathOf(QStringLiteral("notes.lockleaf"));
-        TDataModel model;
+        TDataModel model{CatalogueModelTexts()};
         model.RootNode->Children.clear();
         model.AddNode(nullptr, "One")->Content = "first";
         model.Password.Assign(Password);

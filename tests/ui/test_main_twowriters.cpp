@@ -4,6 +4,7 @@
 
 #include "editor/usourceeditor.h"
 #include "model/ubackups.h"
+#include "tools/umodeltexts.h"
 #include "windowparts.h"
 
 #include <QFile>
@@ -27,7 +28,7 @@ class MainTwoWritersTest : public MainWindowTest {
 protected:
     // "One" (text "first") and "Two" (text "second").
     QString WriteSample(const QString& name) {
-        TDataModel model;
+        TDataModel model{CatalogueModelTexts()};
         model.RootNode->Children.clear();
         model.AddNode(nullptr, "One")->Content = "first";
         model.AddNode(nullptr, "Two")->Content = "second";
@@ -40,7 +41,7 @@ protected:
     // The other program: reads the file, sets the text of entry index, and saves under password.
     static void OtherWriter(const QString& path, int index, const std::string& text,
                             const std::string& password = Password) {
-        TDataModel model;
+        TDataModel model{CatalogueModelTexts()};
         model.Password.Assign(Password);
         model.LoadFromFile(path.toStdString());
         model.RootNode->GetChild(index)->Content = text;
@@ -49,7 +50,7 @@ protected:
     }
 
     static std::string TreeIn(const QString& path, const std::string& password = Password) {
-        TDataModel model;
+        TDataModel model{CatalogueModelTexts()};
         model.Password.Assign(password);
         model.LoadFromFile(path.toStdString());
         return DumpTree(*model.RootNode);

@@ -3,6 +3,7 @@
 #include "mainwindowfixture.h"
 
 #include "editor/usourceeditor.h"
+#include "tools/umodeltexts.h"
 #include "windowparts.h"
 
 #include <QLabel>
@@ -21,7 +22,7 @@ protected:
     void SetUp() override {
         MainWindowTest::SetUp();
         Path = PathOf(QStringLiteral("notes.lockleaf"));
-        TDataModel model;
+        TDataModel model{CatalogueModelTexts()};
         model.RootNode->Children.clear();
         model.AddNode(nullptr, "One")->Content = "first";
         TEntryTreeNode* two = model.AddNode(nullptr, "Two");
@@ -39,7 +40,7 @@ protected:
 
     // Another program: loads the file, changes it, and saves it (a new file renamed over the old one).
     void OtherWriter(const std::function<void(TDataModel&)>& change, const std::string& password = Password) const {
-        TDataModel model;
+        TDataModel model{CatalogueModelTexts()};
         model.Password.Assign(Password);
         model.LoadFromFile(Path.toStdString());
         change(model);

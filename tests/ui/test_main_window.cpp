@@ -484,8 +484,6 @@ TEST_F(MainWindowTest, DropOnItselfOrADescendantDoesNotMarkModified) {
     TEntryTreeNode* a = w.CurrentNode();
     w.TreeDragDrop(ItemOf(a));
     EXPECT_FALSE(w.IsModified());
-    EXPECT_TRUE(IsInSubtree(Root(), a));
-    EXPECT_FALSE(IsInSubtree(a, a));
 }
 
 // ---- clipboard --------------------------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 #include "test_tools_support.h"
 
 #include "model/udatamodel.h"
+#include "model/usearch.h"
+#include "tools/umodeltexts.h"
 #include "ui/usearchform.h"
 
 #include <QLineEdit>
@@ -12,7 +14,7 @@ namespace {
 // A small document: three entries with "apple" in the text, one with it only in the title.
 class TSearchWindow : public TToolWindowTest {
 protected:
-    TDataModel FModel;
+    TDataModel FModel{CatalogueModelTexts()};
     TEntryTreeNode* FFruit = nullptr;
     TEntryTreeNode* FFirst = nullptr;
     TEntryTreeNode* FSecond = nullptr;

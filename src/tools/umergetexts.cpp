@@ -1,4 +1,4 @@
-#include "model/umergetexts.h"
+#include "tools/umergetexts.h"
 
 #include "settings/umessages.h"
 

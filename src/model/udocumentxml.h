@@ -1,0 +1,34 @@
+// The document's plaintext: the entry tree as an XML document, and the escaping of its texts.
+#pragma once
+
+#include "crypto/ulockleafcrypto.h"
+#include "model/uentrytreenode.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// The plaintext inside the armour, built from the root entry and its subtree.
+// capacityFor, if given, turns the expected length into the capacity to reserve, so that the caller can turn
+// the text into something longer in place.
+[[nodiscard]] std::string BuildDocumentXml(const TEntryTreeNode& root,
+                                           std::size_t (*capacityFor)(std::size_t) = nullptr);
+// A new root titled rootTitle, holding the tree read from the plaintext.
+// Throws std::runtime_error when the plaintext is not XML.
+[[nodiscard]] std::unique_ptr<TEntryTreeNode> ParseDocumentXml(const std::string& xml, const std::string& rootTitle);
+// The same, parsing inside xml itself (its contents are changed); the caller wipes it afterwards.
+[[nodiscard]] std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(std::string& xml, const std::string& rootTitle);
+[[nodiscard]] std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(char* xml, std::size_t size,
+                                                                      const std::string& rootTitle);
+// The same for a decrypted document, whose front is given back to the system as the tree is built from it, so
+// that the plaintext and the tree's copy of its texts are not held whole side by side.
+[[nodiscard]] std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(TPlaintext& xml, const std::string& rootTitle);
+
+// The text of a text node as read: predefined entities and character references decoded (U+0000 included);
+// anything else after an "&" stays as it is.
+[[nodiscard]] std::string DecodeReferences(std::string_view raw);
+
+// A title or text as it goes between the tags: markup characters as entities, every line break as CR LF,
+// the other control characters as hexadecimal character references.
+[[nodiscard]] std::string EscapeXmlText(const std::string& text);
