@@ -2,6 +2,7 @@
 //   lockleaf_open_peak --make FILE   writes the sample document (about 20 MiB, 5,000 entries) to FILE
 //   lockleaf_open_peak FILE          opens it once and prints the file size, the peak resident set and their ratio
 // Run the second form under /usr/bin/time -v for an outside measurement of the same number.
+#include "model/udocumentxml.h"
 #include "sample_document.h"
 #include "tools/umodeltexts.h"
 
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: lockleaf_open_peak [--make] FILE\n");
         return 2;
     }
+    // One document per run, as the command line reads it.
+    SetPlaintextMemory(TPlaintextMemory::GiveBack);
     TDataModel model{CatalogueModelTexts()};
     model.Password.Assign(SamplePassword);
     model.LoadFromFile(argv[1]);

@@ -1,5 +1,6 @@
 #include "cli/uclicommands.h"
 #include "crypto/usecrets.h"
+#include "model/udocumentxml.h"
 #include "settings/umessages.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,8 @@
 
 int main(int argc, char* argv[]) {
     (void)DisableCoreDumps();
+    // One document per run: its decrypted text is given back while the tree is built, which halves the peak.
+    SetPlaintextMemory(TPlaintextMemory::GiveBack);
     QCoreApplication application(argc, argv);
     // The root entry's title shows in search paths; the command line always speaks English.
     LoadMessages("en");

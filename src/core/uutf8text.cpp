@@ -223,14 +223,19 @@ bool IsValidUtf8(std::string_view text) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* const end = p + text.size();
     while (p < end) {
-        // Runs of plain ASCII, which most of any text is, are passed eight bytes at a time; a word with a
-        // high bit goes on byte by byte, the cheapest way through text that mixes scripts closely.
-        std::uint64_t w;
-        if (end - p >= 8 && (std::memcpy(&w, p, 8), (w & kHighBits) == 0)) {
-            p += 8;
-            continue;
-        }
-        if (*p < 0x80) {
+        // Runs of plain ASCII, which most of any text is, are passed eight bytes at a time, and the ASCII bytes of
+        // a word with a high bit in one step up to that byte.
+        if (end - p >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            if (const std::uint64_t highBits = w & kHighBits; highBits == 0) {
+                p += 8;
+                continue;
+            } else if (const std::size_t ascii = AsciiBytesBefore(highBits); ascii > 0) {
+                p += ascii;
+                continue;
+            }
+        } else if (*p < 0x80) {
             ++p;
             continue;
         }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -487,7 +488,17 @@ std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(char* xml, std::size_t s
     return ParseInPlace(xml, size, rootTitle, {});
 }
 
+namespace {
+std::atomic<TPlaintextMemory> PlaintextMemory{TPlaintextMemory::Keep};
+} // namespace
+
+void SetPlaintextMemory(TPlaintextMemory policy) {
+    PlaintextMemory = policy;
+}
+
 std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(TPlaintext& xml, const std::string& rootTitle) {
+    if (PlaintextMemory == TPlaintextMemory::Keep)
+        return ParseInPlace(xml.Data(), xml.Size(), rootTitle, {});
     const char* const start = xml.Data();
     const std::size_t size = xml.Size();
     std::size_t released = 0;

@@ -25,6 +25,13 @@
 // that the plaintext and the tree's copy of its texts are not held whole side by side.
 [[nodiscard]] std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(TPlaintext& xml, const std::string& rootTitle);
 
+// What reading a document does with the memory of its decrypted text while the tree is built from it. Keep (the
+// default) leaves it to the allocator, whose warm pages make the next read faster in a program that reads again;
+// GiveBack wipes it and gives it back to the system as the reading passes, so that a program that reads one large
+// document holds its text about once instead of twice. For the whole process.
+enum class TPlaintextMemory { Keep, GiveBack };
+void SetPlaintextMemory(TPlaintextMemory policy);
+
 // The text of a text node as read: predefined entities and character references decoded (U+0000 included);
 // anything else after an "&" stays as it is.
 [[nodiscard]] std::string DecodeReferences(std::string_view raw);

@@ -2,6 +2,7 @@
 #include "core/ufileio.h"
 #include "crypto/ulockleafcrypto.h"
 #include "model/udatamodel.h"
+#include "model/udocumentxml.h"
 #include "modeltestsupport.h"
 
 #include <QDir>
@@ -101,6 +102,7 @@ TEST_F(DocumentFile, DeepAndWideTreeRoundTrips) {
 // A document of several MiB is read while the front of its plaintext is given back; every entry, the last ones
 // and those nested across the release points included, must come back whole.
 TEST_F(DocumentFile, LargeDocumentRoundTripsWhileItsFrontIsReleased) {
+    SetPlaintextMemory(TPlaintextMemory::GiveBack);
     Model.ClearTree();
     const std::string filler(3000, 'x');
     TEntryTreeNode* nest = nullptr;
@@ -113,6 +115,7 @@ TEST_F(DocumentFile, LargeDocumentRoundTripsWhileItsFrontIsReleased) {
     const std::string file = PathOf("large.lockleaf");
     Model.SaveToFile(file);
     EXPECT_EQ(LoadedTree(file, Model.Password.Text()), DumpChildren(*Model.RootNode));
+    SetPlaintextMemory(TPlaintextMemory::Keep);
 }
 
 struct THandMadeCase {
