@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // ---- SHA-256 compression and the PBKDF2 iteration loop ----------------------------------------------------
 // Compress `count` consecutive 64-byte blocks into `state`. The ShaNi one needs TCpuFeatures::HasSha().
@@ -59,3 +60,8 @@ std::size_t Base64_EncodeLinesInto_Plain(const std::uint8_t* bytes, std::size_t 
                                          char* out);
 std::size_t Base64_EncodeLinesInto_Ssse3(const std::uint8_t* bytes, std::size_t count, std::size_t lineWidth,
                                          char* out);
+// ---- Base64 decoding ---------------------------------------------------------------------------------------
+// Decodes text from position on sixteen alphabet characters at a time, as long as all sixteen are in the alphabet,
+// into out (twelve bytes per step, written as sixteen: out needs four bytes of room beyond them); moves position
+// and out past what it decoded. The plain decoder needs no such kernel (the processor must have SSSE3).
+void Base64_DecodeRuns_Ssse3(std::string_view text, std::size_t& position, std::uint8_t*& out);

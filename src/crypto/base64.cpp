@@ -1,6 +1,5 @@
 // Base64 with the RFC 4648 standard alphabet: "="-padded output in one unbroken line, lenient input.
 #include "crypto/accel_kernels.h"
-#include "crypto/cpu_features.h"
 #include "crypto/crypto_dispatch.h"
 #include "crypto/crypto_internal.h"
 
@@ -91,9 +90,10 @@ __attribute__((target("ssse3"))) inline bool DecodeSixteen(const char* in, std::
     return true;
 }
 
-// Decodes sixteen characters at a time from text[i] on while all of them are in the alphabet.
-__attribute__((target("ssse3"))) void DecodeRunsOfSixteen(std::string_view text, std::size_t& position,
-                                                          std::uint8_t*& out) {
+} // namespace
+
+__attribute__((target("ssse3"))) void Base64_DecodeRuns_Ssse3(std::string_view text, std::size_t& position,
+                                                              std::uint8_t*& out) {
     // Local copies: the byte stores could alias the referenced variables and force a reload every step.
     std::size_t i = position;
     std::uint8_t* next = out;
@@ -104,6 +104,8 @@ __attribute__((target("ssse3"))) void DecodeRunsOfSixteen(std::string_view text,
     position = i;
     out = next;
 }
+
+namespace {
 #endif
 
 int PairValue(const std::array<std::int16_t, 65536>& pairs, const char* p) {
@@ -300,9 +302,7 @@ std::size_t Base64DecodeLenientInto(std::string_view text, std::uint8_t* out) {
 
 std::size_t Base64DecodeLenientInto(std::string_view text, std::uint8_t* const out, TBase64DecodeState& state) {
     const std::array<std::int16_t, 65536>& pairs = PairValues();
-#if defined(__x86_64__) || defined(__i386__)
-    const bool ssse3 = GetCpuFeatures().Ssse3;
-#endif
+    const auto decodeRuns = Base64_DecodeRunsKernel();
     std::uint8_t* next = out;
     std::uint32_t bits = state.Bits;
     int bitCount = state.BitCount;
@@ -312,11 +312,9 @@ std::size_t Base64DecodeLenientInto(std::string_view text, std::uint8_t* const o
         // Four alphabet characters in a row while no bits are pending: three whole bytes at once (stored as four,
         // the fourth overwritten next; the output has room for it).
         if (bitCount == 0) {
-#if defined(__x86_64__) || defined(__i386__)
-            if (ssse3) {
-                DecodeRunsOfSixteen(text, i, next);
+            if (decodeRuns != nullptr) {
+                decodeRuns(text, i, next);
             }
-#endif
             while (i + 4 <= size) {
                 const int high = PairValue(pairs, text.data() + i);
                 const int low = PairValue(pairs, text.data() + i + 2);
@@ -350,3 +348,8 @@ std::size_t Base64DecodeLenientInto(std::string_view text, std::uint8_t* const o
     state.BitCount = bitCount;
     return static_cast<std::size_t>(next - out);
 }
+
+#if !defined(__x86_64__) && !defined(__i386__)
+// No SSSE3 here: the paths that would use the kernel do not run on this processor.
+void Base64_DecodeRuns_Ssse3(std::string_view, std::size_t&, std::uint8_t*&) {}
+#endif

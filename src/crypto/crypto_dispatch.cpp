@@ -22,8 +22,8 @@ struct TCryptoKernels {
     TBase64Kernels Base64;
 };
 
-constexpr TBase64Kernels PlainBase64{Base64_EncodeInto_Plain, Base64_EncodeLinesInto_Plain};
-constexpr TBase64Kernels Ssse3Base64{Base64_EncodeInto_Ssse3, Base64_EncodeLinesInto_Ssse3};
+constexpr TBase64Kernels PlainBase64{Base64_EncodeInto_Plain, Base64_EncodeLinesInto_Plain, nullptr};
+constexpr TBase64Kernels Ssse3Base64{Base64_EncodeInto_Ssse3, Base64_EncodeLinesInto_Ssse3, Base64_DecodeRuns_Ssse3};
 
 constexpr TCryptoKernels ReferenceKernels{SHA256_CompressBlocks_Reference,
                                           PBKDF2_Iterate_Blockwise,
@@ -241,6 +241,10 @@ std::size_t Base64_EncodeInto(const std::uint8_t* bytes, std::size_t count, char
 
 std::size_t Base64_EncodeLinesInto(const std::uint8_t* bytes, std::size_t count, std::size_t lineWidth, char* out) {
     return ActiveKernels().Base64.EncodeLinesInto(bytes, count, lineWidth, out);
+}
+
+auto Base64_DecodeRunsKernel() -> void (*)(std::string_view, std::size_t&, std::uint8_t*&) {
+    return ActiveKernels().Base64.DecodeRuns;
 }
 
 const TBase64Kernels& Base64KernelsFor(TCryptoPath path) {

@@ -75,6 +75,10 @@ std::size_t Base64_EncodeLinesInto(const std::uint8_t* bytes, std::size_t count,
 struct TBase64Kernels {
     std::size_t (*EncodeInto)(const std::uint8_t*, std::size_t, char*);
     std::size_t (*EncodeLinesInto)(const std::uint8_t*, std::size_t, std::size_t, char*);
+    // Null where the decoder's own standard C++ loop does all the work.
+    void (*DecodeRuns)(std::string_view, std::size_t&, std::uint8_t*&);
 };
+// The decoding kernel of the path in use, or null.
+[[nodiscard]] auto Base64_DecodeRunsKernel() -> void (*)(std::string_view, std::size_t&, std::uint8_t*&);
 // The Base64 kernels path uses, so that tests can hold every path's against a reference.
 [[nodiscard]] const TBase64Kernels& Base64KernelsFor(TCryptoPath path);

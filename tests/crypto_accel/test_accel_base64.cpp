@@ -41,6 +41,7 @@ TEST(AccelBase64, ReferenceAndPortablePathsUseThePlainEncoder) {
     for (const TCryptoPath path : {TCryptoPath::Reference, TCryptoPath::Portable}) {
         EXPECT_EQ(Base64KernelsFor(path).EncodeInto, &Base64_EncodeInto_Plain) << CryptoPathName(path);
         EXPECT_EQ(Base64KernelsFor(path).EncodeLinesInto, &Base64_EncodeLinesInto_Plain) << CryptoPathName(path);
+        EXPECT_EQ(Base64KernelsFor(path).DecodeRuns, nullptr) << CryptoPathName(path);
     }
 }
 
@@ -120,6 +121,33 @@ TEST(AccelBase64, LinesMatchOpenSslSplitUp) {
                 EXPECT_EQ(lines, prefix + OpenSslBase64Lines(bytes, width))
                     << path.Name << ", width " << width << ", " << length << " bytes";
             }
+        }
+    }
+}
+
+// The decoding kernel of every path that has one takes whole runs of sixteen characters and gives the bytes
+// OpenSSL encoded, stopping at the first character outside the alphabet.
+TEST(AccelBase64, DecodingKernelsGiveTheBytesBack) {
+    std::mt19937 rng(11);
+    for (const TEncoderPath& path : AvailablePaths()) {
+        if (path.Kernels.DecodeRuns == nullptr)
+            continue;
+        for (const std::size_t length :
+             {std::size_t{0}, std::size_t{11}, std::size_t{12}, std::size_t{13}, std::size_t{120}, std::size_t{4095}}) {
+            const TBytes bytes = RandomBytes(rng, length);
+            const std::string text = OpenSslBase64(bytes) + "\n" + OpenSslBase64(bytes);
+            std::vector<std::uint8_t> out(text.size() + 16);
+            std::size_t position = 0;
+            std::uint8_t* next = out.data();
+            path.Kernels.DecodeRuns(text, position, next);
+            const auto decoded = static_cast<std::size_t>(next - out.data());
+            // Whole groups of sixteen characters up to the line break or the padding.
+            const std::size_t clean = OpenSslBase64(bytes).find('=');
+            const std::size_t alphabet = clean == std::string::npos ? length / 3 * 4 : clean;
+            EXPECT_EQ(position, alphabet / 16 * 16) << path.Name << ", " << length;
+            EXPECT_EQ(decoded, position / 4 * 3) << path.Name << ", " << length;
+            EXPECT_TRUE(std::equal(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(decoded), bytes.begin()))
+                << path.Name << ", " << length;
         }
     }
 }
