@@ -29,6 +29,18 @@
 // codePoint must be at most U+10FFFF and no surrogate.
 void AppendUtf8(std::string& text, char32_t codePoint);
 
+// UTF-16 surrogates, as "\uXXXX" escapes spell characters above U+FFFF: a high one followed by a low one is
+// one character, and either alone is none.
+[[nodiscard]] constexpr bool IsHighSurrogate(char32_t code) {
+    return code >= 0xD800 && code <= 0xDBFF;
+}
+[[nodiscard]] constexpr bool IsLowSurrogate(char32_t code) {
+    return code >= 0xDC00 && code <= 0xDFFF;
+}
+[[nodiscard]] constexpr char32_t CombineSurrogates(char32_t high, char32_t low) {
+    return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+}
+
 // The first code point start at or after pos: where a text may be cut into pieces that are lowered one by one.
 [[nodiscard]] std::size_t Utf8BoundaryAtOrAfter(std::string_view text, std::size_t pos);
 

@@ -187,16 +187,16 @@ void TJsonPull::ReadString() {
             break;
         case 'u': {
             char32_t code = ReadHexQuad();
-            if (code >= 0xDC00 && code <= 0xDFFF)
+            if (IsLowSurrogate(code))
                 Fail("unpaired surrogate");
-            if (code >= 0xD800 && code <= 0xDBFF) {
+            if (IsHighSurrogate(code)) {
                 if (Text.substr(Pos, 2) != "\\u")
                     Fail("unpaired surrogate");
                 Pos += 2;
                 const char32_t low = ReadHexQuad();
-                if (low < 0xDC00 || low > 0xDFFF)
+                if (!IsLowSurrogate(low))
                     Fail("unpaired surrogate");
-                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                code = CombineSurrogates(code, low);
             }
             AppendUtf8(Decoded, code);
             break;

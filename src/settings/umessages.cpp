@@ -108,14 +108,6 @@ int ParseHexCode(const std::string& text, std::size_t start) {
     return code;
 }
 
-bool IsHighSurrogate(int code) {
-    return code >= 0xD800 && code <= 0xDBFF;
-}
-
-bool IsLowSurrogate(int code) {
-    return code >= 0xDC00 && code <= 0xDFFF;
-}
-
 // The "\uXXXX" escape starting at text[i] ("\u" already seen): a surrogate pair written as two escapes is one
 // character; a surrogate on its own has no UTF-8 form and becomes U+FFFD. Returns where the text goes on, or
 // nothing when the escape does not have four digits and so stays as written.
@@ -126,15 +118,16 @@ std::size_t AppendUnicodeEscape(std::string& out, const std::string& text, std::
         return i;
     }
     i += 4;
-    if (IsHighSurrogate(code) && text.compare(i, 2, "\\u") == 0) {
+    const auto unit = static_cast<char32_t>(code);
+    if (IsHighSurrogate(unit) && text.compare(i, 2, "\\u") == 0) {
         const int low = ParseHexCode(text, i + 2);
-        if (IsLowSurrogate(low)) {
-            AppendUtf8(out, static_cast<char32_t>(0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00)));
+        if (low >= 0 && IsLowSurrogate(static_cast<char32_t>(low))) {
+            AppendUtf8(out, CombineSurrogates(unit, static_cast<char32_t>(low)));
             return i + 6;
         }
     }
     constexpr char32_t kReplacement = 0xFFFD;
-    AppendUtf8(out, IsHighSurrogate(code) || IsLowSurrogate(code) ? kReplacement : static_cast<char32_t>(code));
+    AppendUtf8(out, IsHighSurrogate(unit) || IsLowSurrogate(unit) ? kReplacement : unit);
     return i;
 }
 
