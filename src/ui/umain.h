@@ -204,6 +204,10 @@ private:
     [[nodiscard]] std::optional<bool> SettledBeforeWrite(const QString& path);
     // Writes the document to path keeping backups, and remembers what is on the disk now. Throws on failure.
     void WriteAndRemember(const QString& path);
+    // Reads another writer's version of the document at path into theirs, under the window's password or, when
+    // that does not open it, one asked for. Nothing when the password was not given or the file could not be
+    // read (which is shown).
+    [[nodiscard]] std::optional<TDiskVersion> ReadOtherWriter(const std::string& path, TDataModel& theirs);
     // Merges the file's version into the window's, against the version last read or written; false when
     // the file could not be read or its password was not given.
     [[nodiscard]] bool MergeFileIntoWindow(const QString& path);

@@ -38,21 +38,9 @@ void TMainForm::OfferConflictCopies(const QString& path) {
         return;
     for (const std::string& copy : copies) {
         TDataModel theirs{CatalogueModelTexts()};
-        theirs.SetPassword(FModel->Password.View());
-        try {
-            try {
-                (void)ReadDocument(copy, theirs);
-            } catch (const ELockleafCrypto&) {
-                // The copy may come from a computer where another password was set; Cancel skips it.
-                if (!Dialogs().PromptPassword(this, theirs.Password))
-                    continue;
-                (void)ReadDocument(copy, theirs);
-            }
-        } catch (const std::exception& error) {
-            Dialogs().ShowMessage(this,
-                                  {TMsgKind::Error, {}, Tr("dialog.error.load", {error.what()}), TMsgButtons::Ok});
+        // A copy from a computer where another password was set asks for it; Cancel skips the copy.
+        if (!ReadOtherWriter(copy, theirs))
             continue;
-        }
         TMergeResult merged = MergeEntryTrees(nullptr, *FModel->RootNode, *theirs.RootNode, ConflictSuffixNow());
         ReplaceTree(std::move(merged.Root));
         FMergedCopies.push_back(copy);

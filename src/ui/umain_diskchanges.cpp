@@ -76,23 +76,29 @@ void TMainForm::WriteAndRemember(const QString& path) {
     RetireMergedConflictCopies();
 }
 
-bool TMainForm::MergeFileIntoWindow(const QString& path) {
-    TDataModel theirs{CatalogueModelTexts()};
+std::optional<TDiskVersion> TMainForm::ReadOtherWriter(const std::string& path, TDataModel& theirs) {
     theirs.SetPassword(FModel->Password.View());
-    TDiskVersion version;
     try {
         try {
-            version = ReadDocument(path.toStdString(), theirs);
+            return ReadDocument(path, theirs);
         } catch (const ELockleafCrypto&) {
-            // The other writer may have set another password.
+            // The other writer may have set another password; Cancel leaves everything as it is.
             if (!Dialogs().PromptPassword(this, theirs.Password))
-                return false;
-            version = ReadDocument(path.toStdString(), theirs);
+                return std::nullopt;
+            return ReadDocument(path, theirs);
         }
     } catch (const std::exception& error) {
         Dialogs().ShowMessage(this, {TMsgKind::Error, {}, Tr("dialog.error.load", {error.what()}), TMsgButtons::Ok});
-        return false;
+        return std::nullopt;
     }
+}
+
+bool TMainForm::MergeFileIntoWindow(const QString& path) {
+    TDataModel theirs{CatalogueModelTexts()};
+    const std::optional<TDiskVersion> read = ReadOtherWriter(path.toStdString(), theirs);
+    if (!read)
+        return false;
+    const TDiskVersion version = *read;
     TMergeResult merged = MergeEntryTrees(FBaseTree.get(), *FModel->RootNode, *theirs.RootNode, ConflictSuffixNow());
     FDiskVersion = version;
     FBaseTree = std::move(theirs.RootNode);

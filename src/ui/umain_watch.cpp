@@ -125,21 +125,10 @@ void TMainForm::CheckFileOnDisk() {
 
 bool TMainForm::ReloadFromDisk() {
     TDataModel theirs{CatalogueModelTexts()};
-    theirs.SetPassword(FModel->Password.View());
-    TDiskVersion version;
-    try {
-        try {
-            version = ReadDocument(FFileName.toStdString(), theirs);
-        } catch (const ELockleafCrypto&) {
-            // Another writer may have set another password; Cancel leaves everything as it is.
-            if (!Dialogs().PromptPassword(this, theirs.Password))
-                return false;
-            version = ReadDocument(FFileName.toStdString(), theirs);
-        }
-    } catch (const std::exception& error) {
-        Dialogs().ShowMessage(this, {TMsgKind::Error, {}, Tr("dialog.error.load", {error.what()}), TMsgButtons::Ok});
+    const std::optional<TDiskVersion> read = ReadOtherWriter(FFileName.toStdString(), theirs);
+    if (!read)
         return false;
-    }
+    const TDiskVersion version = *read;
 
     // What the user was looking at, by titles.
     const TEntryTreeNode* current = CurrentNode();
