@@ -10,8 +10,9 @@ declare -A allowed=(
     [model]="crypto core model"
     [tools]="crypto core settings model tools"
     [editor]="crypto core settings model tools editor"
-    [ui]="crypto core settings model tools editor ui"
-    [app]="crypto core settings model tools editor ui app"
+    [session]="crypto core settings model tools session"
+    [ui]="crypto core settings model tools editor session ui"
+    [app]="crypto core settings model tools editor session ui app"
     [cli]="crypto core settings model tools cli"
 )
 
@@ -24,5 +25,18 @@ for layer in "${!allowed[@]}"; do
         fi
     done < <(grep -rnoE '#include "[a-z_]+/' "src/$layer" | sed -E 's/#include "([a-z_]+)\//\1/')
 done
-[ $status -eq 0 ] && echo "layers: every include points down"
+# The link graph too: every lockleaf_* library a folder's CMakeLists.txt links must be of a layer it may use.
+for layer in "${!allowed[@]}"; do
+    list="src/$layer/CMakeLists.txt"
+    [ -f "$list" ] || continue
+    for target in $(grep -oE 'lockleaf_[a-z_]+' "$list" | sed 's/^lockleaf_//' | sort -u); do
+        case "$target" in library | tango_icons | "$layer") continue ;; esac
+        [ -d "src/$target" ] || continue
+        if [[ " ${allowed[$layer]} " != *" $target "* ]]; then
+            echo "$list: src/$layer links lockleaf_$target"
+            status=1
+        fi
+    done
+done
+[ $status -eq 0 ] && echo "layers: every include and every link points down"
 exit $status

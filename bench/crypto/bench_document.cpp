@@ -34,8 +34,8 @@ struct TDocumentFixture {
         FillSampleDocument(Model);
         FileName = (std::filesystem::temp_directory_path() / "lockleaf_bench_document.lockleaf").string();
         Model.SaveToFile(FileName);
-        Xml = BuildDocumentXml(*Model.RootNode);
-        Key = DeriveKey(Model.Password.Text(), Salt);
+        Xml = BuildDocumentXml(*Model.RootNode());
+        Key = DeriveKey(Model.Password().Text(), Salt);
         AES256GCM_Encrypt(Key, Iv, TByteSpan(reinterpret_cast<const std::uint8_t*>(Xml.data()), Xml.size()), Ciphertext,
                           Tag);
     }
@@ -71,7 +71,7 @@ void OpenSslGcm(bool encrypt, const unsigned char key[32], const TBytes& iv, con
 void DocumentOpenOurs(benchmark::State& state) {
     TDocumentFixture& f = Fixture();
     TDataModel model{CatalogueModelTexts()};
-    model.Password.Assign(f.Model.Password.Text());
+    model.SetPassword(f.Model.Password().Text());
     for (auto _ : state) {
         model.LoadFromFile(f.FileName);
     }
@@ -84,7 +84,7 @@ void DocumentOpenYardstick(benchmark::State& state) {
     std::string plaintext(f.Xml.size(), '\0');
     unsigned char key[32];
     for (auto _ : state) {
-        OpenSslDeriveKey(f.Model.Password.Text(), f.Salt, key);
+        OpenSslDeriveKey(f.Model.Password().Text(), f.Salt, key);
         TAESBlock tag = f.Tag;
         OpenSslGcm(false, key, f.Iv, f.Ciphertext.data(), f.Ciphertext.size(),
                    reinterpret_cast<std::uint8_t*>(plaintext.data()), tag);
@@ -111,7 +111,7 @@ void DocumentSaveYardstick(benchmark::State& state) {
         document.save(xml);
         const std::string bytes = xml.str();
         ciphertext.resize(bytes.size());
-        OpenSslDeriveKey(f.Model.Password.Text(), f.Salt, key);
+        OpenSslDeriveKey(f.Model.Password().Text(), f.Salt, key);
         TAESBlock tag;
         OpenSslGcm(true, key, f.Iv, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
                    ciphertext.data(), tag);
@@ -123,14 +123,14 @@ void SearchOurs(benchmark::State& state) {
     TDocumentFixture& f = Fixture();
     std::size_t hits = 0;
     for (auto _ : state) {
-        hits = Search(f.Model.RootNode.get(), SampleQuery).size();
+        hits = Search(f.Model.RootNode(), SampleQuery).size();
     }
     state.SetLabel(std::to_string(hits) + " entries found");
 }
 
 void SearchYardstick(benchmark::State& state) {
     TDocumentFixture& f = Fixture();
-    const std::string text = SampleDocumentText(*f.Model.RootNode);
+    const std::string text = SampleDocumentText(*f.Model.RootNode());
     const std::string query = SampleQuery;
     const std::boyer_moore_horspool_searcher searcher(query.begin(), query.end());
     std::size_t hits = 0;

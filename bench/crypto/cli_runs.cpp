@@ -125,8 +125,8 @@ void MakeDocuments(const std::string& big, const std::string& small) {
         FillSampleDocument(model);
         model.SaveToFile(big);
         TDataModel one{CatalogueModelTexts()};
-        one.Password.Assign(SamplePassword);
-        one.AddNode(one.RootNode.get(), "note");
+        one.SetPassword(SamplePassword);
+        one.AddNode(one.RootNode(), "note");
         one.SaveToFile(small);
         _exit(0);
     }
@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
 
     // The in-process parts of the floor, measured here after the runs (a child's peak would include them).
     TDataModel warm{CatalogueModelTexts()};
-    warm.Password.Assign(SamplePassword);
+    warm.SetPassword(SamplePassword);
     warm.LoadFromFile(big);
     const TTimes warmOpen = MedianMs(9, [&] { warm.LoadFromFile(big); });
     const TTimes derive = MedianMs(9, [] { (void)DeriveKey(SamplePassword, TBytes(16, 7)); });

@@ -27,13 +27,13 @@ int main(int argc, char** argv) {
     // One document per run, as the command line reads it.
     SetPlaintextMemory(TPlaintextMemory::GiveBack);
     TDataModel model{CatalogueModelTexts()};
-    model.Password.Assign(SamplePassword);
+    model.SetPassword(SamplePassword);
     model.LoadFromFile(argv[1]);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const double fileMiB = static_cast<double>(std::filesystem::file_size(argv[1])) / (1 << 20);
     const double peakMiB = static_cast<double>(usage.ru_maxrss) / 1024;
     std::printf("file %.1f MiB, %d top-level entries, peak resident set %.1f MiB, ratio %.2f\n", fileMiB,
-                model.RootNode->ChildCount(), peakMiB, peakMiB / fileMiB);
+                model.RootNode()->ChildCount(), peakMiB, peakMiB / fileMiB);
     return 0;
 }

@@ -51,12 +51,12 @@ void AppendText(const TEntryTreeNode& entry, std::string& out) {
 
 void FillSampleDocument(TDataModel& model) {
     model.ClearTree();
-    model.Password.Assign(SamplePassword);
+    model.SetPassword(SamplePassword);
     TWordSource words;
     TEntryTreeNode* section = nullptr;
     for (int i = 0; i < SampleEntryCount; ++i) {
         // Fifty sections of a hundred entries each; every tenth entry has a child of its own.
-        TEntryTreeNode* parent = model.RootNode.get();
+        TEntryTreeNode* parent = model.RootNode();
         if (i % 100 == 0) {
             section = nullptr;
         } else if (i % 10 == 5) {

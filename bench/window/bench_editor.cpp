@@ -47,7 +47,7 @@ struct TEditorFixture {
         return *Window->findChild<TSourceEditor*>(QStringLiteral("FEditor"));
     }
 
-    TEntryTreeNode* Entry(int index) const { return Window->Model().RootNode->GetChild(index); }
+    TEntryTreeNode* Entry(int index) const { return Window->Model().RootNode()->GetChild(index); }
 
     // Shows the small entry and lets every trace of the large one settle.
     void ShowSmall() {

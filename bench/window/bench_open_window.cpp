@@ -40,7 +40,7 @@ void BM_OpenModel(benchmark::State& state) {
     const std::string path = ManyEntriesFile().toStdString();
     for (auto _ : state) {
         auto model = std::make_unique<TDataModel>(CatalogueModelTexts());
-        model->Password.Assign(BenchPassword);
+        model->SetPassword(BenchPassword);
         model->LoadFromFile(path);
         state.PauseTiming();
         model.reset();

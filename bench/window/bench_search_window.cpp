@@ -18,7 +18,8 @@
 namespace {
 
 struct TSearchFixture {
-    TDataModel Model{CatalogueModelTexts()};
+    TDocumentSession Session{CatalogueModelTexts()};
+    TDataModel& Model = Session.Model();
     std::unique_ptr<TSearchForm> Form;
     QAbstractItemView* List = nullptr;
 
@@ -26,7 +27,7 @@ struct TSearchFixture {
         EnsureWindowBench();
         FillManyEntriesDocument(Model);
         Form = std::make_unique<TSearchForm>(nullptr);
-        Form->FDataModel = &Model;
+        Form->SetSession(Session);
         Form->show();
         List = Form->findChild<QAbstractItemView*>(QStringLiteral("ListResults"));
         QApplication::processEvents();
@@ -70,7 +71,7 @@ void BM_SearchKey(benchmark::State& state, const char* typed, char key) {
 void BM_WholeSearch(benchmark::State& state, const char* query) {
     TSearchFixture& f = Fixture();
     for (auto _ : state)
-        benchmark::DoNotOptimize(Search(f.Model.RootNode.get(), query));
+        benchmark::DoNotOptimize(Search(f.Model.RootNode(), query));
 }
 
 } // namespace

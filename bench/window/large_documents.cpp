@@ -84,20 +84,20 @@ std::string LargeEntryText() {
 
 void FillLargeEntryDocument(TDataModel& model) {
     model.ClearTree();
-    model.Password.Assign(BenchPassword);
-    TEntryTreeNode* small = model.AddNode(model.RootNode.get(), "Small");
+    model.SetPassword(BenchPassword);
+    TEntryTreeNode* small = model.AddNode(model.RootNode(), "Small");
     model.SetNodeContent(small, "# Small\r\n\r\nA few words.\r\n");
-    TEntryTreeNode* large = model.AddNode(model.RootNode.get(), "Large");
+    TEntryTreeNode* large = model.AddNode(model.RootNode(), "Large");
     model.SetNodeContent(large, LargeEntryText());
 }
 
 void FillManyEntriesDocument(TDataModel& model) {
     model.ClearTree();
-    model.Password.Assign(BenchPassword);
+    model.SetPassword(BenchPassword);
     TWordSource words;
     TEntryTreeNode* section = nullptr;
     for (int i = 0; i < ManyEntriesCount; ++i) {
-        TEntryTreeNode* parent = model.RootNode.get();
+        TEntryTreeNode* parent = model.RootNode();
         if (i % 100 == 0)
             section = nullptr;
         else if (i % 10 == 5)

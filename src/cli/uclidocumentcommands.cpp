@@ -21,7 +21,9 @@ const std::string passwordFileOption = "--password-file";
 const std::string newPasswordFileOption = "--new-password-file";
 
 TDiskVersion OpenDocument(const TCliOptions& options, TDataModel& model) {
-    GetPassword(options.Value(passwordFileOption), model.Password);
+    TSecretString password;
+    GetPassword(options.Value(passwordFileOption), password);
+    model.SetPassword(std::move(password));
     return ReadDocument(options.Positionals.at(0), model);
 }
 
@@ -29,9 +31,11 @@ TDiskVersion OpenDocument(const TCliOptions& options, TDataModel& model) {
 // a backup.
 void SaveDocument(const std::string& fileName, const std::optional<std::string>& passwordFile, TDataModel& model,
                   const std::optional<TDiskVersion>& read = std::nullopt) {
-    GetNewPassword(passwordFile, model.Password);
+    TSecretString password;
+    GetNewPassword(passwordFile, password);
+    model.SetPassword(std::move(password));
     if (fileName == "-") {
-        WriteStandardOutput(BuildDocumentArmour(*model.RootNode, model.Password));
+        WriteStandardOutput(BuildDocumentArmour(*model.RootNode(), model.Password()));
         return;
     }
     // Checked after the password was typed: that is when another program had time to write.
@@ -44,7 +48,7 @@ void SaveDocument(const std::string& fileName, const std::optional<std::string>&
 void RunList(const TCliOptions& options) {
     TDataModel model{CatalogueModelTexts()};
     (void)OpenDocument(options, model);
-    WriteStandardOutput(FormatEntryTree(*model.RootNode));
+    WriteStandardOutput(FormatEntryTree(*model.RootNode()));
 }
 
 void RunShow(const TCliOptions& options) {
@@ -60,7 +64,7 @@ void RunShow(const TCliOptions& options) {
 void RunSearch(const TCliOptions& options) {
     TDataModel model{CatalogueModelTexts()};
     (void)OpenDocument(options, model);
-    WriteStandardOutput(FormatSearchResults(Search(model.RootNode.get(), options.Positionals.at(1))));
+    WriteStandardOutput(FormatSearchResults(Search(model.RootNode(), options.Positionals.at(1))));
 }
 
 void RunExport(const TCliOptions& options) {
@@ -74,9 +78,9 @@ void RunExport(const TCliOptions& options) {
     TDataModel model{CatalogueModelTexts()};
     (void)OpenDocument(options, model);
     if (format == "json")
-        WriteOutput(out, EntriesToJson(*model.RootNode));
+        WriteOutput(out, EntriesToJson(*model.RootNode()));
     else
-        ExportMarkdownFolder(*model.RootNode, *out);
+        ExportMarkdownFolder(*model.RootNode(), *out);
 }
 
 void RunImport(const TCliOptions& options) {

@@ -65,17 +65,17 @@ void RunMerge(const TCliOptions& options) {
     inputs.push_back(ReadVersion(options.Positionals.at(1), theirsPassword));
     if (const auto baseFile = options.Value("--base"))
         inputs.push_back(ReadVersion(*baseFile, password.Text()));
-    const TEntryTreeNode* base = inputs.size() > 2 ? inputs[2].Model->RootNode.get() : nullptr;
+    const TEntryTreeNode* base = inputs.size() > 2 ? inputs[2].Model->RootNode() : nullptr;
 
     TMergeResult merged =
-        MergeEntryTrees(base, *inputs[0].Model->RootNode, *inputs[1].Model->RootNode, ConflictSuffixNow());
+        MergeEntryTrees(base, *inputs[0].Model->RootNode(), *inputs[1].Model->RootNode(), ConflictSuffixNow());
     // Writing the merge over one of its inputs, say OURS, must not lose what another program wrote there since.
     for (const TReadVersion& input : inputs)
         if (SameFile(input.FileName, *out) && ChangedOnDisk(*out, input.Version))
             throw std::runtime_error(*out + " was changed by another program since it was read; nothing written");
     TDataModel result{CatalogueModelTexts()};
-    result.RootNode = std::move(merged.Root);
-    result.Password = std::move(password);
+    result.ReplaceRoot(std::move(merged.Root));
+    result.SetPassword(std::move(password));
     (void)WriteDocument(*out, result, CliBackupCount());
     if (merged.Conflicts > 0)
         std::fprintf(stderr,

@@ -2,6 +2,9 @@
 
 #include "model/udocumentio.h"
 
+#include <stdexcept>
+#include <utility>
+
 TDataModel::TDataModel(TModelTexts texts) : FTexts(std::move(texts)) {
     InitTree();
     AddDefaultEntry();
@@ -10,21 +13,49 @@ TDataModel::TDataModel(TModelTexts texts) : FTexts(std::move(texts)) {
 TDataModel::~TDataModel() = default;
 
 void TDataModel::InitTree() {
-    RootNode = std::make_unique<TEntryTreeNode>(FTexts.RootTitle);
-    Password.Wipe();
+    FRootNode = std::make_unique<TEntryTreeNode>(FTexts.RootTitle);
+    FPassword.Wipe();
 }
 
 void TDataModel::AddDefaultEntry() {
-    RootNode->AddNewChild(FTexts.DefaultTitle, FTexts.DefaultContent);
+    FRootNode->AddNewChild(FTexts.DefaultTitle, FTexts.DefaultContent);
 }
 
 // Same result as keeping the password aside around InitTree, without leaving a copy of it behind.
 void TDataModel::ClearTree() {
-    RootNode = std::make_unique<TEntryTreeNode>(FTexts.RootTitle);
+    FRootNode = std::make_unique<TEntryTreeNode>(FTexts.RootTitle);
+}
+
+void TDataModel::ReplaceRoot(std::unique_ptr<TEntryTreeNode> root) {
+    FRootNode = root != nullptr ? std::move(root) : std::make_unique<TEntryTreeNode>(FTexts.RootTitle);
+}
+
+std::unique_ptr<TEntryTreeNode> TDataModel::TakeRoot() {
+    return std::exchange(FRootNode, std::make_unique<TEntryTreeNode>(FTexts.RootTitle));
+}
+
+TEntryTreeNode* TDataModel::AdoptChildren(TEntryTreeNode* parent, TEntryTreeNode& source) {
+    TEntryTreeNode* below = parent != nullptr ? parent : FRootNode.get();
+    if (source.Children.empty())
+        return nullptr;
+    if (below->Depth() + source.SubtreeHeight() - 1 > kMaxEntryDepth)
+        throw std::length_error("the entries would nest deeper than " + std::to_string(kMaxEntryDepth) + " levels");
+    TEntryTreeNode* first = source.GetChild(0);
+    while (!source.Children.empty())
+        below->AddChild(source.GetChild(0));
+    return first;
+}
+
+bool TDataModel::SetEntryText(TEntryId id, std::string_view text) {
+    TEntryTreeNode* entry = FindEntry(id);
+    if (entry == nullptr)
+        return false;
+    entry->Content.assign(text);
+    return true;
 }
 
 TEntryTreeNode* TDataModel::AddNode(TEntryTreeNode* parent, const std::string& title) {
-    return (parent ? parent : RootNode.get())->AddNewChild(title);
+    return (parent ? parent : FRootNode.get())->AddNewChild(title);
 }
 
 void TDataModel::DeleteNode(TEntryTreeNode* node) {
@@ -43,16 +74,16 @@ void TDataModel::SetNodeContent(TEntryTreeNode* node, const std::string& text) {
 }
 
 TEntryTreeNode* TDataModel::FindEntry(TEntryId id) {
-    return RootNode != nullptr ? FEntryIndex.Find(*RootNode, id) : nullptr;
+    return FRootNode != nullptr ? FEntryIndex.Find(*FRootNode, id) : nullptr;
 }
 
 void TDataModel::SaveToFile(const std::string& fileName) const {
-    SaveDocumentFile(fileName, *RootNode, Password);
+    SaveDocumentFile(fileName, *FRootNode, FPassword);
 }
 
 void TDataModel::LoadFromFile(const std::string& fileName, TDiskVersion* version) {
     // Read into a tree of its own: the model changes only when the whole file has been read.
-    RootNode = LoadDocumentFile(fileName, Password, FTexts.RootTitle, version);
+    FRootNode = LoadDocumentFile(fileName, FPassword, FTexts.RootTitle, version);
 }
 
 namespace {
@@ -125,9 +156,13 @@ bool TDataModel::MoveInto(TEntryTreeNode* node, TEntryTreeNode* parent, int inde
 }
 
 void TDataModel::SetPassword(std::string_view password) {
-    Password.Assign(password);
+    FPassword.Assign(password);
+}
+
+void TDataModel::SetPassword(TSecretString&& password) {
+    FPassword = std::move(password);
 }
 
 TEntryTreeNode* TDataModel::FindEntryByPath(const std::string& path) const {
-    return RootNode->FindByTitlePath(path);
+    return FRootNode->FindByTitlePath(path);
 }

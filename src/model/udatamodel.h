@@ -24,8 +24,22 @@ public:
     TDataModel(const TDataModel&) = delete;
     TDataModel& operator=(const TDataModel&) = delete;
 
-    std::unique_ptr<TEntryTreeNode> RootNode;
-    TSecretString Password; // wiped when replaced or cleared
+    // The never shown root entry, whose children are the top-level entries. The model owns it: the tree is
+    // replaced only through ReplaceRoot and TakeRoot.
+    [[nodiscard]] TEntryTreeNode* RootNode() const { return FRootNode.get(); }
+    // The password the document is written under; wiped when replaced or cleared.
+    [[nodiscard]] const TSecretString& Password() const { return FPassword; }
+
+    // The tree replaced by root; the old tree is freed, and freed entries wipe their texts.
+    void ReplaceRoot(std::unique_ptr<TEntryTreeNode> root);
+    // Hands the tree over; the model is left with an empty root.
+    [[nodiscard]] std::unique_ptr<TEntryTreeNode> TakeRoot();
+    // Moves every child of source below parent (null: the top level), after parent's own children, when they fit
+    // within kMaxEntryDepth; returns the first one moved, or null when source has none. Throws
+    // std::length_error, moving nothing, when they would nest too deep.
+    TEntryTreeNode* AdoptChildren(TEntryTreeNode* parent, TEntryTreeNode& source);
+    // The text of the entry with that id; false when the document has no such entry.
+    bool SetEntryText(TEntryId id, std::string_view text);
 
     void InitTree();
     void AddDefaultEntry();
@@ -50,6 +64,7 @@ public:
     bool MoveInto(TEntryTreeNode* node, TEntryTreeNode* parent, int index = kAtEnd);
     // The password the next save encrypts under; the previous one is wiped.
     void SetPassword(std::string_view password);
+    void SetPassword(TSecretString&& password);
     // The entry named by its path of titles, as TEntryTreeNode::FindByTitlePath finds it below the root.
     [[nodiscard]] TEntryTreeNode* FindEntryByPath(const std::string& path) const;
     // Writes the tree under the password (see SaveDocumentFile).
@@ -65,6 +80,8 @@ public:
     [[nodiscard]] const TModelTexts& Texts() const { return FTexts; }
 
 private:
+    std::unique_ptr<TEntryTreeNode> FRootNode;
+    TSecretString FPassword;
     TModelTexts FTexts;
     TEntryIndex FEntryIndex;
 };

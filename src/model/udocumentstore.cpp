@@ -14,10 +14,15 @@ TDiskVersion ReadDocument(const std::string& fileName, TDataModel& model) {
     return version;
 }
 
-TDiskVersion WriteDocument(const std::string& fileName, const TDataModel& model, int backupCount) {
-    const std::string armour = BuildDocumentArmour(*model.RootNode, model.Password);
+TWrittenDocument WriteDocumentArmour(const std::string& fileName, const std::string& armour, int backupCount) {
     TPendingBackup backup(fileName, backupCount);
     WriteFileAtomic(fileName, armour, TFileMode::OwnerOnly);
-    (void)backup.Commit();
-    return DiskVersionOf(fileName, armour);
+    TWrittenDocument written;
+    written.BackupKept = backup.Commit();
+    written.Version = DiskVersionOf(fileName, armour);
+    return written;
+}
+
+TDiskVersion WriteDocument(const std::string& fileName, const TDataModel& model, int backupCount) {
+    return WriteDocumentArmour(fileName, BuildDocumentArmour(*model.RootNode(), model.Password()), backupCount).Version;
 }

@@ -11,6 +11,17 @@ class TDataModel;
 // Replaces the model's tree by the file's (see LoadDocumentFile) and returns the version read.
 [[nodiscard]] TDiskVersion ReadDocument(const std::string& fileName, TDataModel& model);
 
+// What a write left on the disk: the version written, and whether the previous file was kept as backup 1.
+struct TWrittenDocument {
+    TDiskVersion Version;
+    bool BackupKept = true;
+};
+
+// Writes armour, a document's whole text, as fileName, keeping the file it replaces as backup 1 (backupCount 0:
+// no backups). Does not check for another writer: callers compare first.
+[[nodiscard]] TWrittenDocument WriteDocumentArmour(const std::string& fileName, const std::string& armour,
+                                                   int backupCount);
+
 // Writes the model's tree under its password. An existing file is first kept as backup 1 (backupCount 0: no
 // backups). Returns the version written. Does not check for another writer: callers compare first.
 [[nodiscard]] TDiskVersion WriteDocument(const std::string& fileName, const TDataModel& model, int backupCount);

@@ -1,10 +1,26 @@
 #include "model/uentrytreenode.h"
 
+#include "crypto/ulockleafcrypto.h"
+
 #include <algorithm>
 #include <atomic>
 #include <stdexcept>
 
 namespace {
+
+// A note's title and text are secrets: the whole buffer, spare capacity included, is overwritten before it is
+// given back to the heap.
+void WipeText(std::string& text) {
+    text.resize(text.capacity());
+    SecureWipe(text.data(), text.size());
+    std::string().swap(text);
+}
+
+void WipeTexts(TEntryTreeNode& entry) {
+    WipeText(entry.Title);
+    WipeText(entry.Content);
+}
+
 // Any thread may make or free entries, as the model has no thread of its own: plain counts would race.
 std::atomic<TEntryId> NextId{kNoEntryId + 1};
 std::atomic<std::uint64_t> Freed{0};
@@ -16,8 +32,10 @@ TEntryTreeNode::TEntryTreeNode(std::string title)
 
 // Letting each entry free its children would recurse as deep as the tree, and a file decides that depth:
 // the descendants are taken over one level at a time and freed once they have no children left.
+// Every entry wipes its texts as it is freed: deleted, or gone with a closed, replaced or reloaded document.
 TEntryTreeNode::~TEntryTreeNode() {
     Freed.fetch_add(1, std::memory_order_relaxed);
+    WipeTexts(*this);
     std::vector<std::unique_ptr<TEntryTreeNode>> pending = std::move(Children);
     while (!pending.empty()) {
         std::unique_ptr<TEntryTreeNode> node = std::move(pending.back());

@@ -190,7 +190,7 @@ void EntriesFromJson(const std::string& json, TDataModel& model) {
             found = true;
             const TJsonToken list = reader.Next();
             if (list == TJsonToken::BeginArray)
-                ReadEntryList(reader, model, model.RootNode.get());
+                ReadEntryList(reader, model, model.RootNode());
             else if (list != TJsonToken::Null)
                 Invalid("a list of entries is not an array");
         }

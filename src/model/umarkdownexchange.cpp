@@ -215,5 +215,5 @@ void ExportMarkdownFolder(const TEntryTreeNode& root, const std::string& folder)
 void ImportMarkdownFolder(const std::string& folder, TDataModel& model) {
     if (!QFileInfo(ToQ(folder)).isDir())
         throw std::runtime_error("\"" + folder + "\" is not a folder");
-    ReadEntries(ToQ(folder), model, model.RootNode.get());
+    ReadEntries(ToQ(folder), model, model.RootNode());
 }

@@ -65,7 +65,7 @@ std::string RecoveryFileFor(const std::string& documentPath) {
 }
 
 bool WriteRecoveryCopy(const std::string& documentPath, const TDataModel& model, TSHA256Digest& lastWritten) {
-    std::string xml = BuildDocumentXml(*model.RootNode);
+    std::string xml = BuildDocumentXml(*model.RootNode());
     const TSHA256Digest digest = Digest(xml);
     SecureWipe(xml.data(), xml.size());
     if (digest == lastWritten && fs::exists(fs::path(RecoveryFileFor(documentPath))))
@@ -76,7 +76,7 @@ bool WriteRecoveryCopy(const std::string& documentPath, const TDataModel& model,
     if (error)
         throw std::runtime_error("Cannot create the folder " + folder + ": " + error.message());
     fs::permissions(fs::path(folder), fs::perms::owner_all, fs::perm_options::replace, error);
-    WriteFileAtomic(RecoveryFileFor(documentPath), BuildDocumentArmour(*model.RootNode, model.Password),
+    WriteFileAtomic(RecoveryFileFor(documentPath), BuildDocumentArmour(*model.RootNode(), model.Password()),
                     TFileMode::OwnerOnly);
     lastWritten = digest;
     return true;

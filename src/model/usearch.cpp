@@ -62,7 +62,7 @@ public:
         std::string snippet;
         if (textHit)
             snippet = SnippetAround(entry->Content, Lowered, *textHit, LowerLength, LoweredValid);
-        hits.push_back({entry, std::move(snippet), std::string(path)});
+        hits.push_back({entry, entry->Id(), std::move(snippet), std::string(path)});
     }
 
 private:

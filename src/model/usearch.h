@@ -9,8 +9,12 @@
 #include <string>
 #include <vector>
 
+// A hit. Node is for the search itself, which may narrow a longer query among the hits of a shorter one, and
+// is valid only while the tree is unchanged; whoever keeps a hit beyond that (a window across its event loop)
+// goes by Id.
 struct TSearchResult {
     TEntryTreeNode* Node = nullptr; // not owned
+    TEntryId Id = kNoEntryId;
     std::string Snippet;
     std::string Path;
 };

@@ -36,12 +36,19 @@ template <class TWindow> struct TActionRow {
 // Sets caption and hint from the catalogue.
 void ApplyActionTexts(QAction* action, const char* caption, const char* hint);
 
-template <class TWindow> void CreateTableActions(TWindow* window, std::span<const TActionRow<TWindow>> rows) {
+// run(handler) runs a handler when its action is triggered, for a window that does something around every
+// command.
+template <class TWindow, class TRun>
+void CreateTableActions(TWindow* window, std::span<const TActionRow<TWindow>> rows, TRun run) {
     for (const TActionRow<TWindow>& row : rows) {
         QAction* action = MakeTableAction(window, row.Name, row.Shortcuts, row.Image, row.Checkable, row.ThemeIcon);
-        QObject::connect(action, &QAction::triggered, window, row.Handler);
+        QObject::connect(action, &QAction::triggered, window, [run, handler = row.Handler] { run(handler); });
         window->*row.Field = action;
     }
+}
+
+template <class TWindow> void CreateTableActions(TWindow* window, std::span<const TActionRow<TWindow>> rows) {
+    CreateTableActions(window, rows, [window](void (TWindow::*handler)()) { (window->*handler)(); });
 }
 
 template <class TWindow> void ApplyTableTexts(const TWindow* window, std::span<const TActionRow<TWindow>> rows) {

@@ -48,7 +48,8 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
     RunReportingErrors([] { (void)GetLanguage(); });
     LoadMessages(ResolveLanguage(GetLanguage()));
     InstallToolkitTranslations(ResolveLanguage(GetLanguage()));
-    FModel = std::make_unique<TDataModel>(CatalogueModelTexts());
+    FSession = new TDocumentSession(CatalogueModelTexts(), this);
+    ConnectSession();
     CreateLock(); // reads its setting after the first read above has reported a settings file it cannot write
     ApplyTranslations();
     ApplyViewSettings();
@@ -56,7 +57,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
     RebuildTree();
     SelectFirstEntry(false);
     UpdateTitle();
-    CreateRecoveryTimer();
+    CreateRecoveryKeeper();
     CreateFileWatcher();
     CreateStatusBar();
 
@@ -71,24 +72,23 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::UpdateTitle() {
-    const QString name = FFileName.isEmpty() ? Tr("window.title.untitled") : QFileInfo(FFileName).fileName();
+    const QString& fileName = FSession->FileName();
+    const QString name = fileName.isEmpty() ? Tr("window.title.untitled") : QFileInfo(fileName).fileName();
     // "[*]" in a title is the toolkit's placeholder for the modified mark; doubled, it shows as written.
     QString caption =
         QString(name).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")) + QStringLiteral(" - ") + ProductName;
-    if (FModified)
+    if (FSession->IsModified())
         caption += QStringLiteral(" *");
     setWindowTitle(caption);
-    WatchFile();
     UpdateStatusBar();
 }
 
 void TMainForm::MarkModified() {
-    if (FModified) {
+    if (FSession->IsModified()) {
         UpdateStatusBar(); // the number of entries may have changed
         return;
     }
-    FModified = true;
-    UpdateTitle();
+    FSession->MarkModified(); // the title follows
 }
 
 void TMainForm::RunReportingErrors(const std::function<void()>& step) {

@@ -2,7 +2,8 @@
 // selected entry, the menus, the toolbar and every command.
 #pragma once
 
-#include "model/udiskversion.h"
+#include "model/uentryplace.h"
+#include "session/udocumentsession.h"
 #include "ui/udialogseam.h"
 
 #include <QList>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -21,18 +23,22 @@
 class QAction;
 class QDialog;
 class QMenu;
-class QFileSystemWatcher;
 class QLabel;
 class QPushButton;
 class QSplitter;
 class QTimer;
 class QToolBar;
 class QTreeWidgetItem;
+class TConflictCopies;
 class TDataModel;
+class TDiskWatch;
 class TEntryTreeNode;
 class TEncryptionForm;
+class TRecentFilesKeeper;
+class TRecoveryKeeper;
 class TEntryTreeWidget;
 class TFindBar;
+class TLockController;
 class TLockPanel;
 class TPreviewPane;
 class TSourceEditor;
@@ -50,20 +56,22 @@ public:
     // every time.
     void SetAboutBox(QDialog* aboutBox) { FAboutBox = aboutBox; }
 
-    [[nodiscard]] TDataModel& Model() const { return *FModel; }
+    // The open document: the window shows it and asks the user; the session owns it and acts on it.
+    [[nodiscard]] TDocumentSession& Session() const { return *FSession; }
+    [[nodiscard]] TDataModel& Model() const { return FSession->Model(); }
     // The entry of the selected tree item, or null.
     [[nodiscard]] TEntryTreeNode* CurrentNode() const;
-    [[nodiscard]] const QString& FileName() const { return FFileName; }
-    [[nodiscard]] bool IsModified() const { return FModified; }
+    [[nodiscard]] const QString& FileName() const { return FSession->FileName(); }
+    [[nodiscard]] bool IsModified() const { return FSession->IsModified(); }
 
     // Locking (umain_lock.cpp). The tree is kept encrypted under the document's password, and every plaintext
     // copy the window holds is wiped. automatic: an idle timer or the desktop asks, so a dialog that is open
     // is left alone and an untitled, unchanged document is not locked. False when the window stays unlocked.
     bool LockDocument(bool automatic = false);
-    [[nodiscard]] bool IsLocked() const { return FLocked != nullptr; }
+    [[nodiscard]] bool IsLocked() const { return FSession->IsSealed(); }
     // Unlocks with the password typed into the lock panel, or says on the panel why not.
     void UnlockFromPanel();
-    // Locks after the given time without keyboard or mouse input; 0: never (umain_idlelock.cpp).
+    // Locks after the given time without keyboard or mouse input; 0: never.
     void SetIdleLockInterval(int milliseconds);
 
     // Selects the entry's item, shows the entry in the editor and, when
@@ -150,9 +158,13 @@ private:
     void ShowTreePopupMenu(const QPoint& pos);
     void ApplyTranslations();
 
-    // Title and modified mark.
+    // Title and modified mark, the status bar and the changed bar: what the session's state says.
     void UpdateTitle();
     void MarkModified();
+    // The session's signals (umain_session.cpp).
+    void ConnectSession();
+    void TreeAboutToBeReplaced();
+    void TreeReplaced(TTreeChange change);
     // Runs a step that only fails when the settings file cannot be written, and reports such a failure in an
     // error box, so that the program goes on with the values it holds in memory.
     void RunReportingErrors(const std::function<void()>& step);
@@ -177,10 +189,9 @@ private:
     // Document commands (umain_documentcommands.cpp).
     [[nodiscard]] TMsgAnswer QuerySaveChanges();
     [[nodiscard]] bool SaveDocument(const QString& path);
-    void RememberRecentFile(const QString& path);
-    void ShowDocument(std::unique_ptr<TDataModel> model, const QString& fileName);
+    // A written document whose previous version could not be kept as a backup says so on the status bar.
+    void ReportBackup(const TSaveResult& result);
     [[nodiscard]] TFileDialogRequest DocumentFileRequest() const;
-    void SetPassword(const std::string& password);
 
     // The View menu, the find bar and the preview (umain_viewcommands.cpp).
     void CreateViewCommands();
@@ -193,7 +204,7 @@ private:
 
     // Export, import and print (umain_exchangecommands.cpp).
     [[nodiscard]] QString NotebookTitle() const;
-    void ExportTo(const TExportChoice& choice, const TEntryTreeNode& root);
+    void ExportTo(const TExportChoice& choice, const QString& path, const TEntryTreeNode& root);
     void ImportFrom(const TImportChoice& choice);
 
     // The file on the disk and other writers (umain_diskchanges.cpp).
@@ -202,29 +213,21 @@ private:
     // whether to merge, overwrite, save elsewhere or cancel.
     [[nodiscard]] TDiskDecision CheckDiskBeforeWrite(const QString& path);
     [[nodiscard]] std::optional<bool> SettledBeforeWrite(const QString& path);
-    // Writes the document to path keeping backups, and remembers what is on the disk now. Throws on failure.
-    void WriteAndRemember(const QString& path);
-    // Reads another writer's version of the document at path into theirs, under the window's password or, when
-    // that does not open it, one asked for. Nothing when the password was not given or the file could not be
-    // read (which is shown).
-    [[nodiscard]] std::optional<TDiskVersion> ReadOtherWriter(const std::string& path, TDataModel& theirs);
+    // Reads another writer's version of the document at path under the document's password or, when that does
+    // not open it, one asked for. Nothing when the password was not given or the file could not be read (which
+    // is shown).
+    [[nodiscard]] std::optional<TOtherVersion> ReadOtherWriter(const std::string& path);
     // Merges the file's version into the window's, against the version last read or written; false when
     // the file could not be read or its password was not given.
     [[nodiscard]] bool MergeFileIntoWindow(const QString& path);
-    // Shows root as the document's modified tree, keeping the selected entry where its titles still lead.
-    void ReplaceTree(std::unique_ptr<TEntryTreeNode> root);
 
     // Conflict copies of sync tools (umain_conflictcopies.cpp).
     // After opening path: offers to merge the conflict copies beside it into the window, one after another.
     void OfferConflictCopies(const QString& path);
-    // After a save: renames the merged copies so that they are not offered again.
-    void RetireMergedConflictCopies();
 
     // Watching the file (umain_watch.cpp).
     void CreateChangedBar(QWidget* parent);
     void CreateFileWatcher();
-    // Points the watcher at the document's file and its folder (sync tools replace files by renaming).
-    void WatchFile();
     // Reads the file again into the window, keeping the selected entry, the expanded branches and the editor
     // position where their titles still exist; false when the file could not be read.
     bool ReloadFromDisk();
@@ -236,35 +239,27 @@ private:
     void EditorCaretMoved(int line, int index);
 
     // Recovery copies of a modified document (umain_recovery.cpp).
-    void CreateRecoveryTimer();
-    void RecoveryTick();
-    // After a save or a deliberate discard: the recovery copy of the document at path has done its job.
-    void ForgetRecovery(const QString& path);
+    void CreateRecoveryKeeper();
     // After opening path: offers a recovery copy newer than the file.
     void OfferRecovery(const QString& path);
 
-    // Locking (umain_lock.cpp, umain_idlelock.cpp, umain_desktoplock.cpp).
-    // What a locked window keeps: ciphertext and the places to go back to, no note text.
-    struct TLockedDocument {
-        std::string Armour;        // the tree, as its file would hold it
-        std::string BaseArmour;    // the tree last read or written (the base of a merge); empty: none
+    // Locking (umain_lock.cpp; when it happens by itself: ulockcontroller.h).
+    // What a locked window keeps besides the session's ciphertext: the places to go back to, no note text.
+    struct TLockedView {
         std::vector<int> Selected; // child indexes from the root down to the selected entry
         int Line = 0;
         int Index = 0;
         int FirstVisibleLine = 0;
-        bool Modified = false;
         // The text of every open text encryption window, encrypted under the document's password.
         std::vector<std::pair<QPointer<TEncryptionForm>, std::string>> TextWindows;
     };
     void CreateLock();
     void ApplyLockTranslations();
     void ClearClipboardIfOurs();
+    void WipeEditor();
     void WipeWindowTexts();
     void ShowLockPanel(bool locked);
     [[nodiscard]] bool LockedCloseQuery();
-    void CreateIdleLock();
-    void ApplyIdleLockSetting();
-    void CreateDesktopLock();
 
     // Recent files (umain_recentfiles.cpp).
     void BuildRecentMenu();
@@ -337,26 +332,25 @@ private:
     QAction* ActionLock = nullptr;
     TLockPanel* FLockPanel = nullptr; // the window's only content while locked (object name "LockPanel")
 
-    std::unique_ptr<TDataModel> FModel;
-    QString FFileName;
-    bool FModified = false;
+    TDocumentSession* FSession = nullptr;
+    // The services around the session, each following its signals.
+    TDiskWatch* FDiskWatch = nullptr;
+    TRecoveryKeeper* FRecovery = nullptr;
+    TConflictCopies* FConflictCopies = nullptr;
+    TRecentFilesKeeper* FRecentFiles = nullptr;
     bool FLoadingEditor = false;
-    TDiskVersion FDiskVersion;                 // the file as last read or written here
-    std::unique_ptr<TEntryTreeNode> FBaseTree; // the tree as last read or written: the base of a merge
-    QTimer* FRecoveryTimer = nullptr;
-    QFileSystemWatcher* FWatcher = nullptr;
-    QTimer* FWatchDelay = nullptr; // lets a burst of file events settle
-    QString FWatchedFile;
-    TDiskVersion FIgnoredVersion; // another program's version the user chose to ignore
-    bool FCheckingDisk = false;   // a check is asking a question: the watcher waits
-    enum class TFileState { Normal, ChangedOnDisk, Recovered };
-    TFileState FFileState = TFileState::Normal;
-    std::vector<std::string> FMergedCopies; // conflict copies merged in, renamed once the result is saved
-    TSHA256Digest FRecoveryDigest{};        // of the tree last written as the recovery copy
-    bool FRecoveryHeld = false;             // "Later": the waiting copy is neither replaced nor deleted
-    QDialog* FAboutBox = nullptr;           // not owned
-    std::unique_ptr<TLockedDocument> FLocked;
+    // What the view showed before the session replaced the tree, to show again where its titles still lead.
+    struct TViewPlace {
+        TEntryPlace Selected;
+        std::set<TEntryPlace> Expanded;
+        int Line = 0;
+        int Index = 0;
+        int FirstVisibleLine = 0;
+    };
+    std::optional<TViewPlace> FViewBeforeReplace;
+    QDialog* FAboutBox = nullptr; // not owned
+    std::unique_ptr<TLockedView> FLocked;
     QWidget* FUnlockedCentral = nullptr; // the document's widgets, kept aside while locked
     QList<QAction*> FActionsDisabledByLock;
-    QTimer* FIdleTimer = nullptr;
+    TLockController* FLockController = nullptr; // idle time and the desktop's lock and sleep signals
 };

@@ -12,8 +12,9 @@
 #include "ui/umain_treewidget.h"
 #include "ui/utr.h"
 
+#include <QStatusBar>
+
 #include <exception>
-#include <future>
 #include <optional>
 
 namespace {
@@ -37,12 +38,8 @@ TFileDialogRequest TMainForm::DocumentFileRequest() const {
     return request;
 }
 
-void TMainForm::SetPassword(const std::string& password) {
-    FModel->SetPassword(password);
-}
-
 TMsgAnswer TMainForm::QuerySaveChanges() {
-    if (!FModified)
+    if (!FSession->IsModified())
         return TMsgAnswer::No;
     const TMsgAnswer answer = Dialogs().ShowMessage(
         this, {TMsgKind::Confirmation, Tr("dialog.save.title"), Tr("dialog.save.message"), TMsgButtons::YesNoCancel});
@@ -50,35 +47,19 @@ TMsgAnswer TMainForm::QuerySaveChanges() {
         ActionSaveExecute();
         // When the changes the user chose to keep were not written, the asking
         // command must not throw them away.
-        return FModified ? TMsgAnswer::Cancel : TMsgAnswer::Yes;
+        return FSession->IsModified() ? TMsgAnswer::Cancel : TMsgAnswer::Yes;
     }
     if (answer != TMsgAnswer::No)
         return TMsgAnswer::Cancel;
     // Throwing the changes away is deliberate: their recovery copy goes with them.
-    ForgetRecovery(FFileName);
+    FSession->Discard();
     return TMsgAnswer::No;
-}
-
-void TMainForm::ShowDocument(std::unique_ptr<TDataModel> model, const QString& fileName) {
-    const std::unique_ptr<TDataModel> previous = std::exchange(FModel, std::move(model));
-    FFileName = fileName;
-    FModified = false;
-    FDiskVersion = {};
-    FIgnoredVersion = {};
-    FBaseTree.reset();
-    FFileState = TFileState::Normal;
-    FChangedBar->hide();
-    FMergedCopies.clear();
-    FRecoveryHeld = false;
-    RebuildTree();
-    SelectFirstEntry(true);
-    UpdateTitle();
 }
 
 void TMainForm::ActionNewExecute() {
     if (QuerySaveChanges() == TMsgAnswer::Cancel)
         return;
-    ShowDocument(std::make_unique<TDataModel>(CatalogueModelTexts()), QString());
+    FSession->New();
 }
 
 void TMainForm::ActionOpenExecute() {
@@ -91,53 +72,32 @@ void TMainForm::ActionOpenExecute() {
 }
 
 void TMainForm::OpenDocument(const QString& path) {
+    const TDocumentSession::TBusy busy(*FSession);
     TSecretString password;
     if (!Dialogs().PromptPassword(this, password))
         return;
-    // Read into a model of its own: a failed open leaves the open document
-    // exactly as it was.
-    auto loaded = std::make_unique<TDataModel>(CatalogueModelTexts());
-    loaded->Password = std::move(password);
-    TDiskVersion version;
     try {
-        version = ReadDocument(path.toStdString(), *loaded);
+        FSession->Open(path, std::move(password));
     } catch (const std::exception& error) {
         Dialogs().ShowMessage(this, {TMsgKind::Error, {}, ErrorText("dialog.error.load", error), TMsgButtons::Ok});
         return;
     }
-    // The base of a later merge is copied on another core while the window shows the tree: both only read it,
-    // and nothing can change it before the copy is taken over below.
-    auto base = std::async(std::launch::async, [root = loaded->RootNode.get()] { return root->CloneSubtree(); });
-    ShowDocument(std::move(loaded), path);
-    FDiskVersion = version;
-    FBaseTree = base.get();
-    RememberRecentFile(path);
     OfferRecovery(path);
     OfferConflictCopies(path);
 }
 
-// The document itself is open or saved by now: a settings file that cannot be written is reported as what it is.
-void TMainForm::RememberRecentFile(const QString& path) {
-    try {
-        AddRecentFile(path.toStdString());
-        BuildRecentMenu();
-    } catch (const std::exception& error) {
-        Dialogs().ShowMessage(this, {TMsgKind::Error, {}, ErrorText("dialog.error.settings", error), TMsgButtons::Ok});
-    }
-}
-
 void TMainForm::ActionSaveExecute() {
-    if (FFileName.isEmpty()) {
+    if (FSession->FileName().isEmpty()) {
         ActionSaveAsExecute();
         return;
     }
-    if (FModel->Password.Empty()) {
+    if (!FSession->HasPassword()) {
         TSecretString password;
         if (!Dialogs().AskNewPassword(this, password))
             return;
-        SetPassword(password.Text());
+        FSession->SetPassword(password.View());
     }
-    (void)SaveDocument(FFileName);
+    (void)SaveDocument(FSession->FileName());
 }
 
 void TMainForm::ActionSaveAsExecute() {
@@ -147,7 +107,7 @@ void TMainForm::ActionSaveAsExecute() {
     TSecretString password;
     if (!Dialogs().AskNewPassword(this, password))
         return;
-    SetPassword(password.Text());
+    FSession->SetPassword(password.View());
     (void)SaveDocument(path);
 }
 
@@ -158,27 +118,29 @@ std::optional<bool> TMainForm::SettledBeforeWrite(const QString& path) {
     case TDiskDecision::Stop:
         return false;
     case TDiskDecision::SavedElsewhere:
-        return !FModified;
+        return !FSession->IsModified();
     case TDiskDecision::Write:
         break;
     }
     return std::nullopt;
 }
 
+void TMainForm::ReportBackup(const TSaveResult& result) {
+    if (!result.BackupProblem.empty())
+        statusBar()->showMessage(Tr("status.backupnotkept"));
+}
+
 bool TMainForm::SaveDocument(const QString& path) {
+    const TDocumentSession::TBusy busy(*FSession);
     if (const std::optional<bool> settled = SettledBeforeWrite(path))
         return *settled;
-    try {
-        WriteAndRemember(path);
-    } catch (const std::exception& error) {
-        Dialogs().ShowMessage(this, {TMsgKind::Error, {}, ErrorText("dialog.error.save", error), TMsgButtons::Ok});
+    // The user has answered about another writer's version by now: this write goes over it.
+    const TSaveResult result = FSession->Save(path, true);
+    if (result.Outcome != TSaveOutcome::Written) {
+        Dialogs().ShowMessage(this, {TMsgKind::Error, {}, Tr("dialog.error.save", {result.Error}), TMsgButtons::Ok});
         return false;
     }
-    FFileName = path;
-    FModified = false;
-    FEditor->MarkSaved();
-    UpdateTitle();
-    RememberRecentFile(FFileName);
+    ReportBackup(result);
     return true;
 }
 
@@ -186,15 +148,15 @@ void TMainForm::ActionSetPasswordExecute() {
     TSecretString password;
     if (!Dialogs().AskNewPassword(this, password))
         return;
-    SetPassword(password.Text());
+    FSession->SetPassword(password.View());
     MarkModified();
-    if (FFileName.isEmpty()) {
-        const QString path = Dialogs().SaveFileName(this, DocumentFileRequest());
+    QString path = FSession->FileName();
+    if (path.isEmpty()) {
+        path = Dialogs().SaveFileName(this, DocumentFileRequest());
         if (path.isEmpty())
             return;
-        FFileName = path;
     }
-    if (SaveDocument(FFileName))
+    if (SaveDocument(path))
         Dialogs().ShowMessage(
             this, {TMsgKind::Information, Tr("dialog.success.title"), Tr("dialog.success.password"), TMsgButtons::Ok});
 }
@@ -206,21 +168,20 @@ void TMainForm::ActionExitExecute() {
 bool TMainForm::FormCloseQuery() {
     if (IsLocked())
         return LockedCloseQuery();
-    if (FModified && !FFileName.isEmpty() && !FModel->Password.Empty()) {
+    if (FSession->IsModified() && !FSession->FileName().isEmpty() && FSession->HasPassword()) {
+        const TDocumentSession::TBusy busy(*FSession);
         // Another program's version is never written over without asking, not even on the way out.
-        if (const std::optional<bool> settled = SettledBeforeWrite(FFileName))
+        if (const std::optional<bool> settled = SettledBeforeWrite(FSession->FileName()))
             return *settled;
-        try {
-            WriteAndRemember(FFileName);
-            FModified = false;
+        const TSaveResult result = FSession->Save(FSession->FileName(), true, true);
+        if (result.Outcome == TSaveOutcome::Written) {
+            ReportBackup(result);
             return true;
-        } catch (const std::exception& error) {
-            Dialogs().ShowMessage(this, {TMsgKind::Error, Tr("dialog.error.title"),
-                                         ErrorText("dialog.error.autosave", error), TMsgButtons::Ok});
-            return Dialogs().ShowMessage(this, {TMsgKind::Warning, Tr("dialog.confirmexit.title"),
-                                                Tr("dialog.confirmexit.message"), TMsgButtons::YesNo}) ==
-                   TMsgAnswer::Yes;
         }
+        Dialogs().ShowMessage(this, {TMsgKind::Error, Tr("dialog.error.title"),
+                                     Tr("dialog.error.autosave", {result.Error}), TMsgButtons::Ok});
+        return Dialogs().ShowMessage(this, {TMsgKind::Warning, Tr("dialog.confirmexit.title"),
+                                            Tr("dialog.confirmexit.message"), TMsgButtons::YesNo}) == TMsgAnswer::Yes;
     }
     return QuerySaveChanges() != TMsgAnswer::Cancel;
 }

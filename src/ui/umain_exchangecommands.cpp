@@ -62,24 +62,15 @@ void ReadTextFiles(const QStringList& paths, TDataModel& staging) {
 } // namespace
 
 QString TMainForm::NotebookTitle() const {
-    return FFileName.isEmpty() ? Tr("window.title.untitled") : QFileInfo(FFileName).completeBaseName();
+    const QString& fileName = FSession->FileName();
+    return fileName.isEmpty() ? Tr("window.title.untitled") : QFileInfo(fileName).completeBaseName();
 }
 
 void TMainForm::ActionExportExecute() {
+    const TDocumentSession::TBusy busy(*FSession);
     TExportChoice choice;
     if (!Dialogs().AskExport(this, CurrentNode() != nullptr, choice))
         return;
-    const TEntryTreeNode* current = CurrentNode();
-    const std::unique_ptr<TEntryTreeNode> selected =
-        choice.SelectedOnly && current != nullptr ? RootAbove(*current) : nullptr;
-    try {
-        ExportTo(choice, selected ? *selected : *FModel->RootNode);
-    } catch (const std::exception& error) {
-        Dialogs().ShowMessage(this, {TMsgKind::Error, {}, Tr("dialog.error.export", {error.what()}), TMsgButtons::Ok});
-    }
-}
-
-void TMainForm::ExportTo(const TExportChoice& choice, const TEntryTreeNode& root) {
     const TFormatFile file = FileOf(choice.Format);
     TFileDialogRequest request;
     request.Filter = QString::fromLatin1(file.Filter);
@@ -88,6 +79,19 @@ void TMainForm::ExportTo(const TExportChoice& choice, const TEntryTreeNode& root
     const QString path = Dialogs().SaveFileName(this, request);
     if (path.isEmpty())
         return;
+    // The entries are looked up after the questions, which let events through: nothing held across them
+    // points into the tree.
+    const TEntryTreeNode* current = CurrentNode();
+    const std::unique_ptr<TEntryTreeNode> selected =
+        choice.SelectedOnly && current != nullptr ? RootAbove(*current) : nullptr;
+    try {
+        ExportTo(choice, path, selected ? *selected : *Model().RootNode());
+    } catch (const std::exception& error) {
+        Dialogs().ShowMessage(this, {TMsgKind::Error, {}, Tr("dialog.error.export", {error.what()}), TMsgButtons::Ok});
+    }
+}
+
+void TMainForm::ExportTo(const TExportChoice& choice, const QString& path, const TEntryTreeNode& root) {
     const std::string target = path.toStdString();
     // Every export is plain text: the files are their owner's alone, as the document itself is.
     switch (choice.Format) {
@@ -153,15 +157,16 @@ void TMainForm::ImportFrom(const TImportChoice& choice) {
         break;
     }
     }
+    // Looked up after the questions, which let events through.
     TEntryTreeNode* const selected = CurrentNode();
-    TEntryTreeNode* parent = choice.BelowSelected && selected != nullptr ? selected : FModel->RootNode.get();
-    if (staging.RootNode->Children.empty())
-        return;
-    if (parent->Depth() + staging.RootNode->SubtreeHeight() - 1 > kMaxEntryDepth)
+    TEntryTreeNode* first = nullptr;
+    try {
+        first = Model().AdoptChildren(choice.BelowSelected ? selected : nullptr, *staging.RootNode());
+    } catch (const std::length_error&) {
         throw std::runtime_error(TranslateFmt("dialog.toodeep.message", {std::to_string(kMaxEntryDepth)}));
-    TEntryTreeNode* first = staging.RootNode->GetChild(0);
-    while (!staging.RootNode->Children.empty())
-        parent->AddChild(staging.RootNode->GetChild(0));
+    }
+    if (first == nullptr)
+        return;
     MarkModified();
     RebuildTree();
     SelectEntry(first, false);
@@ -174,7 +179,7 @@ void TMainForm::ActionPrintExecute() {
     // The selected entry with what is below it; without a selection, the whole notebook.
     const TEntryTreeNode* current = CurrentNode();
     const std::unique_ptr<TEntryTreeNode> selected = current != nullptr ? RootAbove(*current) : nullptr;
-    PrintHtml(
-        QString::fromStdString(NotebookToHtml(selected ? *selected : *FModel->RootNode, NotebookTitle().toStdString())),
-        printer);
+    PrintHtml(QString::fromStdString(
+                  NotebookToHtml(selected ? *selected : *Model().RootNode(), NotebookTitle().toStdString())),
+              printer);
 }

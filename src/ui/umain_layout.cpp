@@ -13,6 +13,7 @@
 #include "ui/uimages.h"
 #include "ui/umain_treewidget.h"
 #include "ui/upreviewpane.h"
+#include "ui/uunexpectederror.h"
 
 #include <QAction>
 #include <QMenu>
@@ -20,6 +21,8 @@
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <exception>
 
 namespace {
 
@@ -41,7 +44,7 @@ void TMainForm::CreateClientArea() {
     FTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
     FTreeView->OnDragOver = [this](QObject* source, QTreeWidgetItem* target) { return TreeDragOver(source, target); };
     FTreeView->OnDragDrop = [this](QTreeWidgetItem* target) { TreeDragDrop(target); };
-    FTreeView->FindEntry = [this](TEntryId id) { return FModel != nullptr ? FModel->FindEntry(id) : nullptr; };
+    FTreeView->FindEntry = [this](TEntryId id) { return FSession != nullptr ? Model().FindEntry(id) : nullptr; };
     connect(FTreeView, &QTreeWidget::itemSelectionChanged, this, &TMainForm::TreeSelectionChanged);
     connect(FTreeView, &QTreeWidget::itemExpanded, this, &TMainForm::TreeExpanded);
     connect(FTreeView, &QTreeWidget::itemCollapsed, this, &TMainForm::TreeCollapsed);
@@ -162,7 +165,16 @@ std::span<const TActionRow<TMainForm>> TMainForm::ActionTable() {
 }
 
 void TMainForm::CreateActions() {
-    CreateTableActions(this, ActionTable());
+    // A command's questions let events through: while it runs, nothing replaces the document under it. No
+    // exception may leave a slot: what a command did not catch itself is shown here.
+    CreateTableActions(this, ActionTable(), [this](void (TMainForm::*handler)()) {
+        const TDocumentSession::TBusy busy(*FSession);
+        try {
+            (this->*handler)();
+        } catch (const std::exception& error) {
+            ShowUnexpectedError(this, error);
+        }
+    });
 }
 
 void TMainForm::CreateMenus() {

@@ -2,17 +2,14 @@
 // lock panel asks for the password to bring the document back as it was.
 #include "ui/umain.h"
 
-#include "core/ufileio.h"
 #include "crypto/ulockleafcrypto.h"
 #include "crypto/usecrets.h"
 #include "editor/usourceeditor.h"
-#include "model/ubackups.h"
 #include "model/udatamodel.h"
-#include "model/udocumentio.h"
 #include "settings/umessages.h"
-#include "settings/usettings.h"
 #include "ui/uencryptiondialog.h"
 #include "ui/ufindbar.h"
+#include "ui/ulockcontroller.h"
 #include "ui/ulockpanel.h"
 #include "ui/umain_treewidget.h"
 #include "ui/upreviewpane.h"
@@ -39,22 +36,6 @@
 
 namespace {
 
-// Overwrites every title and text of the tree before it is freed.
-void WipeTree(TEntryTreeNode& root) {
-    std::vector<TEntryTreeNode*> pending{&root};
-    while (!pending.empty()) {
-        TEntryTreeNode* node = pending.back();
-        pending.pop_back();
-        for (std::string* text : {&node->Title, &node->Content}) {
-            text->resize(text->capacity());
-            SecureWipe(text->data(), text->size());
-            std::string().swap(*text);
-        }
-        for (const auto& child : node->Children)
-            pending.push_back(child.get());
-    }
-}
-
 bool TreeHolds(const TEntryTreeNode& root, const std::string& text) {
     std::vector<const TEntryTreeNode*> pending{&root};
     while (!pending.empty()) {
@@ -77,8 +58,11 @@ void TMainForm::CreateLock() {
     FLockPanel->hide();
     connect(FLockPanel, &TLockPanel::UnlockRequested, this, &TMainForm::UnlockFromPanel);
     connect(FLockPanel, &TLockPanel::CloseRequested, this, &TMainForm::close);
-    CreateIdleLock();
-    CreateDesktopLock();
+    FLockController = new TLockController([this](bool automatic) { return LockDocument(automatic); }, this);
+}
+
+void TMainForm::SetIdleLockInterval(int milliseconds) {
+    FLockController->SetIdleInterval(milliseconds);
 }
 
 void TMainForm::ApplyLockTranslations() {
@@ -102,33 +86,41 @@ bool TMainForm::LockDocument(bool automatic) {
             }
             return false;
         }
-        if (FFileName.isEmpty() && !FModified)
+        if (FSession->FileName().isEmpty() && !FSession->IsModified())
             return false;
     }
-    if (FModel->Password.Empty()) {
+    if (!FSession->HasPassword()) {
         TSecretString password;
         if (!Dialogs().AskNewPassword(this, password)) {
             statusBar()->showMessage(Tr("locking.status.nopassword"));
             return false;
         }
-        SetPassword(password.Text());
+        FSession->SetPassword(password.View());
     }
-    auto locked = std::make_unique<TLockedDocument>();
+    auto view = std::make_unique<TLockedView>();
+    if (const TEntryTreeNode* selected = CurrentNode())
+        view->Selected = selected->IndexPath();
+    FEditor->getCursorPosition(&view->Line, &view->Index);
+    view->FirstVisibleLine = FEditor->firstVisibleLine();
+    ClearClipboardIfOurs();
+    // Their text is kept encrypted like the tree and comes back on unlock: unsaved text is never lost.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* encryption = qobject_cast<TEncryptionForm*>(window))
+            view->TextWindows.emplace_back(encryption, encryption->TakeTextForLock(Model().Password().Text()));
+    // Before the session lets go of the tree, which empties the editor: emptied first, its buffer would keep
+    // the text.
+    WipeEditor();
     try {
-        locked->Armour = BuildDocumentArmour(*FModel->RootNode, FModel->Password);
-        if (FBaseTree != nullptr)
-            locked->BaseArmour = BuildDocumentArmour(*FBaseTree, FModel->Password);
+        FSession->Seal();
     } catch (const std::exception& error) {
+        ShowEntryInEditor(CurrentNode());
+        for (const auto& [window, armour] : view->TextWindows)
+            if (window)
+                window->RestoreTextAfterLock(armour, Model().Password().Text());
         Dialogs().ShowMessage(this, {TMsgKind::Error, {}, Tr("locking.error", {error.what()}), TMsgButtons::Ok});
         return false;
     }
-    if (const TEntryTreeNode* selected = CurrentNode())
-        locked->Selected = selected->IndexPath();
-    FEditor->getCursorPosition(&locked->Line, &locked->Index);
-    locked->FirstVisibleLine = FEditor->firstVisibleLine();
-    locked->Modified = FModified;
-    ClearClipboardIfOurs();
-    FLocked = std::move(locked);
+    FLocked = std::move(view);
     WipeWindowTexts();
     ShowLockPanel(true);
     return true;
@@ -140,41 +132,34 @@ void TMainForm::ClearClipboardIfOurs() {
         if (mode == QClipboard::Selection && !clipboard->supportsSelection())
             continue;
         TSecretString text(clipboard->text(mode).toStdString());
-        if (!text.Empty() && TreeHolds(*FModel->RootNode, text.Text()))
+        if (!text.Empty() && TreeHolds(*Model().RootNode(), text.Text()))
             clipboard->clear(mode);
     }
 }
 
-void TMainForm::WipeWindowTexts() {
-    // Windows that show what the tree holds: the search window (closed by now, or about to be) and the text
-    // encryption windows, whose plaintext goes with the lock.
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* search = qobject_cast<TSearchForm*>(window))
-            search->reject();
-        // Their text is kept encrypted like the tree and comes back on unlock: unsaved text is never lost.
-        if (auto* encryption = qobject_cast<TEncryptionForm*>(window))
-            FLocked->TextWindows.emplace_back(encryption, encryption->TakeTextForLock(FModel->Password.Text()));
-    }
-    // A locked window shows no titles.
-    FTreeView->clear();
-    WipeTree(*FModel->RootNode);
-    FModel->RootNode = std::make_unique<TEntryTreeNode>(std::string());
-    if (FBaseTree != nullptr) {
-        WipeTree(*FBaseTree);
-        FBaseTree.reset();
-    }
+void TMainForm::WipeEditor() {
     // The editor's buffer keeps deleted text in its gap: it is overwritten by a text as long before it is
     // emptied, neither change going into the undo history, which is emptied too.
+    // The entry keeps its text: the blanks are the editor's alone.
+    FLoadingEditor = true;
     FEditor->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
     FEditor->SetUtf8Text(std::string(static_cast<std::size_t>(FEditor->length()), ' '));
-    ShowEntryInEditor(nullptr);
+    ShowEntryInEditor(nullptr); // ends the loading
     FEditor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
     FEditor->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1UL);
+}
+
+void TMainForm::WipeWindowTexts() {
+    // The search window shows what the tree held (it is closed by now, or about to be).
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* search = qobject_cast<TSearchForm*>(window))
+            search->reject();
+    // A locked window shows no titles.
+    FTreeView->clear();
     FFindBar->CloseBar();
     for (QLineEdit* field : {FFindBar->EditFind, FFindBar->EditReplace})
         field->clear();
     FPreview->Wipe();
-    SetPassword({});
 #if defined(__GLIBC__)
     // Hands free heap pages back to the system, which drops what freed copies of the text lay in them.
     malloc_trim(0);
@@ -194,7 +179,8 @@ void TMainForm::ShowLockPanel(bool locked) {
         FUnlockedCentral->setParent(this);
         setCentralWidget(FLockPanel);
         FLockPanel->show();
-        FLockPanel->SetFileName(FFileName.isEmpty() ? Tr("window.title.untitled") : QFileInfo(FFileName).fileName());
+        const QString& fileName = FSession->FileName();
+        FLockPanel->SetFileName(fileName.isEmpty() ? Tr("window.title.untitled") : QFileInfo(fileName).fileName());
         FLockPanel->ShowError({});
         FLockPanel->ClearPassword();
         FLockPanel->EditPassword->setFocus();
@@ -223,12 +209,8 @@ void TMainForm::UnlockFromPanel() {
         return;
     TSecretString password(FLockPanel->EditPassword->text().toStdString());
     FLockPanel->ClearPassword();
-    std::unique_ptr<TEntryTreeNode> root;
-    std::unique_ptr<TEntryTreeNode> base;
     try {
-        root = LoadDocumentArmour(FLocked->Armour, password, FModel->Texts().RootTitle);
-        if (!FLocked->BaseArmour.empty())
-            base = LoadDocumentArmour(FLocked->BaseArmour, password, FModel->Texts().RootTitle);
+        FSession->Unseal(password);
     } catch (const ELockleafCrypto&) {
         FLockPanel->ShowError(Tr("locking.panel.wrong"));
         FLockPanel->EditPassword->setFocus();
@@ -237,13 +219,10 @@ void TMainForm::UnlockFromPanel() {
         FLockPanel->ShowError(Tr("dialog.error.load", {error.what()}));
         return;
     }
-    const std::unique_ptr<TLockedDocument> locked = std::move(FLocked);
-    SetPassword(password.Text());
-    FModel->RootNode = std::move(root);
-    FBaseTree = std::move(base);
+    const std::unique_ptr<TLockedView> locked = std::move(FLocked);
     ShowLockPanel(false);
     RebuildTree();
-    if (TEntryTreeNode* selected = FModel->RootNode->EntryAtIndexPath(locked->Selected))
+    if (TEntryTreeNode* selected = Model().RootNode()->EntryAtIndexPath(locked->Selected))
         SelectEntry(selected, true);
     else
         SelectFirstEntry(true);
@@ -252,17 +231,16 @@ void TMainForm::UnlockFromPanel() {
             window->RestoreTextAfterLock(armour, password.Text());
     FEditor->setFirstVisibleLine(locked->FirstVisibleLine);
     FEditor->setCursorPosition(locked->Line, locked->Index);
-    FModified = locked->Modified;
     UpdateTitle();
     // Another program may have written the file meanwhile; the watcher held back while the window was locked.
     CheckFileOnDisk();
 }
 
 bool TMainForm::LockedCloseQuery() {
-    if (!FModified)
+    if (!FSession->IsModified())
         return true;
     // The armour is what the document's file would hold: it is written as it is, without unlocking.
-    QString path = FFileName;
+    QString path = FSession->FileName();
     if (path.isEmpty()) {
         const TMsgAnswer answer = Dialogs().ShowMessage(this, {TMsgKind::Confirmation, Tr("dialog.save.title"),
                                                                Tr("dialog.save.message"), TMsgButtons::YesNoCancel});
@@ -273,46 +251,26 @@ bool TMainForm::LockedCloseQuery() {
         path = Dialogs().SaveFileName(this, DocumentFileRequest());
         if (path.isEmpty())
             return false;
-    } else if (FDiskVersion.Exists) {
-        bool changed = false;
-        try {
-            changed = ChangedOnDisk(path.toStdString(), FDiskVersion);
-        } catch (const std::exception&) {
-            changed = false; // reported by the write, if that fails too
-        }
-        if (changed) {
-            // A merge needs the tree: only overwriting is possible without unlocking.
-            TChoiceQuestion question;
-            question.Kind = TMsgKind::Warning;
-            question.Title = Tr("dialog.changedondisk.title");
-            question.Text = QString::fromStdString(
-                TranslateFmt("locking.close.changedondisk", {QFileInfo(path).fileName().toStdString()}));
-            question.Buttons = {Tr("dialog.changedondisk.overwrite"), Tr("dialog.changedondisk.cancel")};
-            question.DefaultButton = 1;
-            question.EscapeButton = 1;
-            if (Dialogs().AskChoice(this, question) != 0)
-                return false;
-        }
+    } else if (FSession->ChangedOnDisk(path)) {
+        // A merge needs the tree: only overwriting is possible without unlocking.
+        TChoiceQuestion question;
+        question.Kind = TMsgKind::Warning;
+        question.Title = Tr("dialog.changedondisk.title");
+        question.Text = QString::fromStdString(
+            TranslateFmt("locking.close.changedondisk", {QFileInfo(path).fileName().toStdString()}));
+        question.Buttons = {Tr("dialog.changedondisk.overwrite"), Tr("dialog.changedondisk.cancel")};
+        question.DefaultButton = 1;
+        question.EscapeButton = 1;
+        if (Dialogs().AskChoice(this, question) != 0)
+            return false;
     }
-    try {
-        const std::string file = path.toStdString();
-        int backups = DefaultBackupCount;
-        try {
-            backups = GetBackupCount();
-        } catch (const std::exception&) {
-            // Settings that cannot be read do not stop the write; the backups then follow the default.
-        }
-        TPendingBackup backup(file, backups);
-        WriteFileAtomic(file, FLocked->Armour, TFileMode::OwnerOnly);
-        (void)backup.Commit();
-    } catch (const std::exception& error) {
+    const TSaveResult result = FSession->SaveSealed(path, true);
+    if (result.Outcome != TSaveOutcome::Written) {
         Dialogs().ShowMessage(this, {TMsgKind::Error, Tr("dialog.error.title"),
-                                     Tr("dialog.error.autosave", {error.what()}), TMsgButtons::Ok});
+                                     Tr("dialog.error.autosave", {result.Error}), TMsgButtons::Ok});
         return Dialogs().ShowMessage(this, {TMsgKind::Warning, Tr("dialog.confirmexit.title"),
                                             Tr("dialog.confirmexit.message"), TMsgButtons::YesNo}) == TMsgAnswer::Yes;
     }
-    ForgetRecovery(FFileName);
-    FModified = false;
-    FLocked->Modified = false;
+    ReportBackup(result);
     return true;
 }

@@ -31,7 +31,7 @@ void TMainForm::ActionAddSiblingExecute() {
     const QString title = AskNewEntryTitle();
     if (title.isEmpty())
         return;
-    FinishWith(FModel->AddNode(nullptr, title.toStdString()));
+    FinishWith(Model().AddNode(nullptr, title.toStdString()));
 }
 
 void TMainForm::ActionNewSiblingExecute() {
@@ -45,7 +45,7 @@ void TMainForm::ActionNewSiblingExecute() {
     // Looked up again after the question, which lets events through. A top-level entry's parent is the root
     // entry: the new entry becomes the last top-level entry.
     if (const TEntryTreeNode* current = CurrentNode())
-        FinishWith(FModel->AddNode(current->Parent, title.toStdString()));
+        FinishWith(Model().AddNode(current->Parent, title.toStdString()));
 }
 
 void TMainForm::ActionAddChildExecute() {
@@ -65,7 +65,7 @@ void TMainForm::ActionAddChildExecute() {
         return;
     // Looked up again after the question.
     if (TEntryTreeNode* current = CurrentNode())
-        FinishWith(FModel->AddNode(current, title.toStdString()));
+        FinishWith(Model().AddNode(current, title.toStdString()));
 }
 
 void TMainForm::ActionRenameExecute() {
@@ -78,7 +78,7 @@ void TMainForm::ActionRenameExecute() {
     TEntryTreeNode* current = CurrentNode();
     if (title.isEmpty() || current == nullptr)
         return;
-    FModel->RenameNode(current, title.toStdString());
+    Model().RenameNode(current, title.toStdString());
     MarkModified();
     RebuildTree();
 }
@@ -92,7 +92,7 @@ void TMainForm::ActionDeleteExecute() {
     TEntryTreeNode* doomed = CurrentNode();
     if (answer != TMsgAnswer::Yes || doomed == nullptr)
         return;
-    FModel->DeleteNode(doomed);
+    Model().DeleteNode(doomed);
     MarkModified();
     RebuildTree();
     ShowEntryInEditor(nullptr);
@@ -100,13 +100,13 @@ void TMainForm::ActionDeleteExecute() {
 
 void TMainForm::ActionMoveUpExecute() {
     TEntryTreeNode* entry = CurrentNode();
-    if (FModel->MoveUp(entry))
+    if (Model().MoveUp(entry))
         FinishWith(entry);
 }
 
 void TMainForm::ActionMoveDownExecute() {
     TEntryTreeNode* entry = CurrentNode();
-    if (FModel->MoveDown(entry))
+    if (Model().MoveDown(entry))
         FinishWith(entry);
 }
 
@@ -118,7 +118,7 @@ void TMainForm::TreeDragDrop(QTreeWidgetItem* target) {
     if (target == nullptr)
         return;
     TEntryTreeNode* dragged = CurrentNode();
-    if (FModel->MoveInto(dragged, FTreeView->EntryOf(target)))
+    if (Model().MoveInto(dragged, FTreeView->EntryOf(target)))
         FinishWith(dragged);
 }
 
@@ -138,7 +138,7 @@ void TMainForm::ActionPasteExecute() {
 }
 
 void TMainForm::ActionSearchExecute() {
-    if (TEntryTreeNode* entry = ShowSearchDialog(this, *FModel))
+    if (TEntryTreeNode* entry = Model().FindEntry(ShowSearchDialog(this, *FSession)))
         SelectEntry(entry, true);
 }
 
@@ -159,7 +159,7 @@ void TMainForm::CreateTreeKeys() {
 // Moves made with the tree's keys leave the focus in the tree, for the next key.
 void TMainForm::MoveOutOfParentExecute() {
     TEntryTreeNode* entry = CurrentNode();
-    if (!FModel->MoveOutOfParent(entry))
+    if (!Model().MoveOutOfParent(entry))
         return;
     MarkModified();
     RebuildTree();
@@ -168,7 +168,7 @@ void TMainForm::MoveOutOfParentExecute() {
 
 void TMainForm::MoveIntoPreviousExecute() {
     TEntryTreeNode* entry = CurrentNode();
-    if (!FModel->MoveIntoPreviousSibling(entry))
+    if (!Model().MoveIntoPreviousSibling(entry))
         return;
     MarkModified();
     RebuildTree();
@@ -177,6 +177,6 @@ void TMainForm::MoveIntoPreviousExecute() {
 
 void TMainForm::TreeDropBeside(QTreeWidgetItem* target, bool after) {
     TEntryTreeNode* dragged = CurrentNode();
-    if (FModel->MoveBeside(dragged, FTreeView->EntryOf(target), after))
+    if (Model().MoveBeside(dragged, FTreeView->EntryOf(target), after))
         FinishWith(dragged);
 }

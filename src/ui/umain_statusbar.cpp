@@ -27,16 +27,19 @@ void TMainForm::CreateStatusBar() {
 }
 
 void TMainForm::UpdateStatusBar() {
-    if (StatusState == nullptr || !FModel)
+    // The bar above the editor stands for another program's change waiting for a decision.
+    if (FChangedBar != nullptr)
+        FChangedBar->setVisible(FSession->FileState() == TFileState::ChangedOnDisk);
+    if (StatusState == nullptr)
         return;
-    const char* state = FModified ? "status.modified" : "status.saved";
-    if (FFileState == TFileState::ChangedOnDisk)
+    const char* state = FSession->IsModified() ? "status.modified" : "status.saved";
+    if (FSession->FileState() == TFileState::ChangedOnDisk)
         state = "status.changedondisk";
-    else if (FFileState == TFileState::Recovered && FModified)
+    else if (FSession->FileState() == TFileState::Recovered && FSession->IsModified())
         state = "status.recovered";
     // catalogue-keys: status.saved status.modified status.changedondisk status.recovered
     StatusState->setText(Tr(state));
-    StatusEntries->setText(Tr("status.entries", {std::to_string(CountDescendants(*FModel->RootNode))}));
+    StatusEntries->setText(Tr("status.entries", {std::to_string(CountDescendants(*Model().RootNode()))}));
 }
 
 void TMainForm::EditorCaretMoved(int line, int index) {

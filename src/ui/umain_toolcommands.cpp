@@ -2,6 +2,7 @@
 #include "ui/umain.h"
 
 #include "ui/uencryptiondialog.h"
+#include "ui/ulockcontroller.h"
 #include "ui/upasswordgenform.h"
 #include "ui/usettingsform.h"
 #include "ui/uupdatecheck.h"
@@ -10,7 +11,7 @@
 
 void TMainForm::ActionSettingsExecute() {
     ShowSettingsDialog(this);
-    ApplyIdleLockSetting();
+    FLockController->ApplyIdleSetting();
 }
 
 void TMainForm::ActionTextEncryptionExecute() {

@@ -44,7 +44,7 @@ void TMainForm::RebuildTree() {
     // Qt reports the emptied selection by itself, but the outcome must not depend
     // on it.
     ShowEntryInEditor(nullptr);
-    for (const auto& child : FModel->RootNode->Children)
+    for (const auto& child : Model().RootNode()->Children)
         AddTreeItems(nullptr, child.get());
     if (QTreeWidgetItem* first = FTreeView->topLevelItem(0)) {
         ExpandSubtree(*FTreeView, first);
@@ -99,8 +99,8 @@ void TMainForm::SelectEntry(TEntryTreeNode* entry, bool focusEditor) {
 }
 
 void TMainForm::SelectFirstEntry(bool focusEditor) {
-    if (FModel->RootNode->ChildCount() > 0)
-        SelectEntry(FModel->RootNode->GetChild(0), focusEditor);
+    if (Model().RootNode()->ChildCount() > 0)
+        SelectEntry(Model().RootNode()->GetChild(0), focusEditor);
     else
         ShowEntryInEditor(nullptr);
 }

@@ -2,31 +2,18 @@
 // shows a bar above the editor when the window holds changes of its own.
 #include "ui/umain.h"
 
-#include "editor/usourceeditor.h"
-#include "model/udatamodel.h"
-#include "model/udocumentstore.h"
-#include "model/uentryplace.h"
-#include "tools/umodeltexts.h"
-#include "ui/umain_treewidget.h"
+#include "session/udiskwatch.h"
 #include "ui/utr.h"
 
+#include <QApplication>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTimer>
-#include <QTreeWidgetItemIterator>
-
-#include <exception>
-#include <set>
-#include <utility>
 
 namespace {
 
-// Long enough for a sync tool's write, rename and touch to arrive as one change.
-constexpr int WatchDelayMs = 300;
 constexpr int StatusMessageMs = 8000;
 } // namespace
 
@@ -61,56 +48,24 @@ void TMainForm::CreateChangedBar(QWidget* parent) {
 }
 
 void TMainForm::CreateFileWatcher() {
-    FWatcher = new QFileSystemWatcher(this);
-    FWatchDelay = new QTimer(this);
-    FWatchDelay->setSingleShot(true);
-    FWatchDelay->setInterval(WatchDelayMs);
-    connect(FWatcher, &QFileSystemWatcher::fileChanged, FWatchDelay, qOverload<>(&QTimer::start));
-    connect(FWatcher, &QFileSystemWatcher::directoryChanged, FWatchDelay, qOverload<>(&QTimer::start));
-    connect(FWatchDelay, &QTimer::timeout, this, [this] {
-        WatchFile();
-        CheckFileOnDisk();
-    });
-    WatchFile();
-}
-
-void TMainForm::WatchFile() {
-    if (FWatcher == nullptr)
-        return;
-    if (FWatchedFile != FFileName) {
-        if (!FWatcher->files().isEmpty())
-            FWatcher->removePaths(FWatcher->files());
-        if (!FWatcher->directories().isEmpty())
-            FWatcher->removePaths(FWatcher->directories());
-        FWatchedFile = FFileName;
-        if (!FFileName.isEmpty())
-            FWatcher->addPath(QFileInfo(FFileName).absolutePath());
-    }
-    // A file replaced by a rename is a new file: the watch on the old one has ended with it.
-    if (!FFileName.isEmpty() && !FWatcher->files().contains(FFileName) && QFileInfo::exists(FFileName))
-        FWatcher->addPath(FFileName);
+    // No look while a modal window is open: it runs the event loop in the middle of a command, which may hold
+    // on to the tree or ask about this very file.
+    FDiskWatch = new TDiskWatch(
+        *FSession, [] { return QApplication::activeModalWidget() != nullptr; }, this);
+    connect(FDiskWatch, &TDiskWatch::Look, this, &TMainForm::CheckFileOnDisk);
 }
 
 void TMainForm::CheckFileOnDisk() {
+    if (!FDiskWatch->MayLookNow())
+        return;
     // A locked window has no tree to compare or reload: it looks again once unlocked.
-    if (FCheckingDisk || IsLocked() || FFileName.isEmpty() || !FDiskVersion.Exists)
+    if (FSession->CheckDisk() == TDocumentSession::TDiskCheck::Unchanged)
         return;
-    TDiskVersion now;
-    try {
-        now = ReadDiskVersion(FFileName.toStdString());
-    } catch (const std::exception&) {
-        return; // being written right now, say; the next event looks again
-    }
-    if (!now.Exists || now.SameContent(FDiskVersion) || now.SameContent(FIgnoredVersion))
-        return;
-    if (!FModified) {
-        FCheckingDisk = true;
-        const bool reloaded = ReloadFromDisk();
-        FCheckingDisk = false;
-        if (!reloaded)
-            FIgnoredVersion = now; // asked once: the same version is not asked about again
+    if (!FSession->IsModified()) {
+        if (!ReloadFromDisk())
+            FSession->IgnoreDiskVersion(); // asked once: the same version is not asked about again
         else
-            statusBar()->showMessage(Tr("status.reloaded", {QFileInfo(FFileName).fileName().toStdString()}),
+            statusBar()->showMessage(Tr("status.reloaded", {QFileInfo(FSession->FileName()).fileName().toStdString()}),
                                      StatusMessageMs);
         return;
     }
@@ -118,77 +73,32 @@ void TMainForm::CheckFileOnDisk() {
     ButtonChangedMerge->setText(Tr("changedbar.merge"));
     ButtonChangedReload->setText(Tr("changedbar.reload"));
     ButtonChangedIgnore->setText(Tr("changedbar.ignore"));
-    FChangedBar->show();
-    FFileState = TFileState::ChangedOnDisk;
-    UpdateStatusBar();
+    FSession->SetFileState(TFileState::ChangedOnDisk);
 }
 
 bool TMainForm::ReloadFromDisk() {
-    TDataModel theirs{CatalogueModelTexts()};
-    const std::optional<TDiskVersion> read = ReadOtherWriter(FFileName.toStdString(), theirs);
-    if (!read)
+    const TDocumentSession::TBusy busy(*FSession);
+    std::optional<TOtherVersion> theirs = ReadOtherWriter(FSession->FileName().toStdString());
+    if (!theirs)
         return false;
-    const TDiskVersion version = *read;
-
-    // What the user was looking at, by titles.
-    const TEntryTreeNode* current = CurrentNode();
-    const TEntryPlace selected = current != nullptr ? PlaceOf(*current) : TEntryPlace{};
-    std::set<TEntryPlace> expanded;
-    for (QTreeWidgetItemIterator it(FTreeView); *it != nullptr; ++it)
-        if (const TEntryTreeNode* entry = (*it)->isExpanded() ? FTreeView->EntryOf(*it) : nullptr)
-            expanded.insert(PlaceOf(*entry));
-    int line = 0;
-    int index = 0;
-    FEditor->getCursorPosition(&line, &index);
-    const int firstLine = FEditor->firstVisibleLine();
-
-    FModel->RootNode = theirs.RootNode->CloneSubtree();
-    SetPassword(theirs.Password.Text());
-    FBaseTree = std::move(theirs.RootNode);
-    FDiskVersion = version;
-    FModified = false;
-    RebuildTree();
-    for (QTreeWidgetItemIterator it(FTreeView); *it != nullptr; ++it)
-        if (const TEntryTreeNode* entry = FTreeView->EntryOf(*it))
-            (*it)->setExpanded(expanded.count(PlaceOf(*entry)) != 0);
-    if (TEntryTreeNode* again = FindPlace(*FModel->RootNode, selected)) {
-        SelectEntry(again, false);
-        FEditor->setCursorPosition(line, index);
-        FEditor->setFirstVisibleLine(firstLine);
-    } else {
-        SelectFirstEntry(false);
-    }
-    FEditor->MarkSaved();
-    ForgetRecovery(FFileName);
-    CloseChangedBar();
-    UpdateTitle();
+    FSession->Reload(std::move(*theirs));
     return true;
 }
 
 void TMainForm::CloseChangedBar() {
-    FChangedBar->hide();
-    FFileState = TFileState::Normal;
-    UpdateStatusBar();
+    FSession->SetFileState(TFileState::Normal);
 }
 
 void TMainForm::ChangedBarMerge() {
-    FCheckingDisk = true;
-    if (MergeFileIntoWindow(FFileName))
+    if (MergeFileIntoWindow(FSession->FileName()))
         CloseChangedBar();
-    FCheckingDisk = false;
 }
 
 void TMainForm::ChangedBarReload() {
-    FCheckingDisk = true;
     (void)ReloadFromDisk();
-    FCheckingDisk = false;
 }
 
 void TMainForm::ChangedBarIgnore() {
-    try {
-        FIgnoredVersion = ReadDiskVersion(FFileName.toStdString());
-    } catch (const std::exception&) {
-        FIgnoredVersion = {};
-    }
+    FSession->IgnoreDiskVersion();
     CloseChangedBar();
 }

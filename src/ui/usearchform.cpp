@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include <exception>
+
 namespace {
 
 bool IsEnter(QEvent* event) {
@@ -110,6 +112,21 @@ TSearchForm::~TSearchForm() {
     StopSearch();
 }
 
+void TSearchForm::SetSession(TDocumentSession& session) {
+    FSession = &session;
+    connect(&session, &TDocumentSession::TreeAboutToBeReplaced, this, &TSearchForm::TreeGoing);
+}
+
+// The worker walks the tree and every hit points into it: both go before the tree does.
+void TSearchForm::TreeGoing() {
+    StopSearch();
+    (void)FModel->Take();
+    FUnchecked.clear();
+    FResume = nullptr;
+    FNarrowable = false;
+    FSearching = false;
+}
+
 // Cancels the running search and waits for it: it checks the flag before every entry, so that is at once.
 // Every hit it handed over is then in the list.
 void TSearchForm::StopSearch() {
@@ -134,7 +151,7 @@ void TSearchForm::EditSearchChange() {
     const std::string query = EditSearch->text().toStdString();
     // A longer query is looked for among the hits of the one before (and where that one had not looked yet).
     TSearchResultList candidates;
-    const TEntryTreeNode* resume = FDataModel->RootNode.get();
+    const TEntryTreeNode* resume = FSession->Model().RootNode();
     if (FNarrowable && SearchNarrows(FQuery, query)) {
         candidates = FModel->Take();
         std::move(FUnchecked.begin(), FUnchecked.end(), std::back_inserter(candidates));
@@ -146,13 +163,13 @@ void TSearchForm::EditSearchChange() {
     FQuery = query;
     FNarrowable = false;
     FSearching = false;
-    if (TrimBlanksAndControls(EditSearch->text()).isEmpty() || FDataModel->RootNode == nullptr)
+    if (TrimBlanksAndControls(EditSearch->text()).isEmpty() || FSession->IsSealed())
         return;
     FNarrowable = true;
     FSearching = true;
     FCancel = false;
     const unsigned generation = ++FGeneration;
-    const TEntryTreeNode* root = FDataModel->RootNode.get();
+    const TEntryTreeNode* root = FSession->Model().RootNode();
     FWorker = std::thread([this, root, query, generation, candidates = std::move(candidates), resume] {
         const TSearchSink sink = [this](TSearchResultList&& hits) {
             bool first = false;
@@ -168,14 +185,19 @@ void TSearchForm::EditSearchChange() {
                 QMetaObject::invokeMethod(
                     this, [this] { TakePending(); }, Qt::QueuedConnection);
         };
-        const std::size_t checked = SearchAmong(candidates, query, FCancel, sink);
-        if (checked < candidates.size()) {
-            FUnchecked.assign(std::make_move_iterator(candidates.begin() + static_cast<std::ptrdiff_t>(checked)),
-                              std::make_move_iterator(candidates.end()));
-            FResume = resume;
-            return;
+        // Nothing may leave the thread: a search that failed (out of memory, say) ends with the hits it found.
+        try {
+            const std::size_t checked = SearchAmong(candidates, query, FCancel, sink);
+            if (checked < candidates.size()) {
+                FUnchecked.assign(std::make_move_iterator(candidates.begin() + static_cast<std::ptrdiff_t>(checked)),
+                                  std::make_move_iterator(candidates.end()));
+                FResume = resume;
+                return;
+            }
+            FResume = resume != nullptr ? SearchSteps(root, resume, query, FCancel, sink) : nullptr;
+        } catch (const std::exception&) {
+            FResume = nullptr;
         }
-        FResume = resume != nullptr ? SearchSteps(root, resume, query, FCancel, sink) : nullptr;
         if (!FCancel)
             QMetaObject::invokeMethod(
                 this, [this, generation] { SearchFinished(generation); }, Qt::QueuedConnection);
@@ -209,17 +231,17 @@ void TSearchForm::ListResultsDblClick() {
 void TSearchForm::SelectResult(int index) {
     if (index < 0 || index >= static_cast<int>(FModel->Hits().size()))
         return;
-    FSelectedNode = FModel->Hits()[static_cast<std::size_t>(index)].Node;
+    FSelected = FModel->Hits()[static_cast<std::size_t>(index)].Id;
     StopSearch();
     accept();
 }
 
-TEntryTreeNode* ShowSearchDialog(QWidget* owner, TDataModel& model) {
+TEntryId ShowSearchDialog(QWidget* owner, TDocumentSession& session) {
     TSearchForm form(owner);
     form.setWindowTitle(Tr("search.results"));
-    form.FDataModel = &model;
+    form.SetSession(session);
     CentreOnScreen(&form, owner);
     if (form.exec() != QDialog::Accepted)
-        return nullptr;
-    return form.FSelectedNode;
+        return kNoEntryId;
+    return form.SelectedEntry();
 }

@@ -1,9 +1,11 @@
 // The modal search window: every keystroke starts a search on a worker thread and cancels the one before; hits
-// are shown as they are found. The window is modal, so the tree cannot change while a search runs.
+// are shown as they are found. The window is modal and the disk watch holds back while it is open; should the
+// session replace the tree all the same, the window stops its search and lets go of its hits first.
 #pragma once
 
 #include "model/udatamodel.h"
 #include "model/usearch.h"
+#include "session/udocumentsession.h"
 
 #include <QDialog>
 
@@ -27,8 +29,10 @@ public:
     QListView* ListResults;
     QPushButton* ButtonClose;
 
-    TDataModel* FDataModel = nullptr;        // not owned
-    TEntryTreeNode* FSelectedNode = nullptr; // not owned
+    // The document searched (not owned); set before the window is shown.
+    void SetSession(TDocumentSession& session);
+    // The id of the chosen entry; kNoEntryId when none was chosen.
+    [[nodiscard]] TEntryId SelectedEntry() const { return FSelected; }
 
     // Whether the search for the edit's text is still running.
     [[nodiscard]] bool IsSearching() const { return FSearching; }
@@ -46,7 +50,10 @@ private:
     void StopSearch();
     void TakePending();
     void SearchFinished(unsigned generation);
+    void TreeGoing();
 
+    TDocumentSession* FSession = nullptr;
+    TEntryId FSelected = kNoEntryId;
     TSearchResultModel* FModel;
     std::thread FWorker;
     std::atomic<bool> FCancel{false};
@@ -63,5 +70,5 @@ private:
     const TEntryTreeNode* FResume = nullptr;
 };
 
-// The chosen entry, or nullptr when the window was cancelled.
-TEntryTreeNode* ShowSearchDialog(QWidget* owner, TDataModel& model);
+// The id of the chosen entry, or kNoEntryId when the window was cancelled.
+TEntryId ShowSearchDialog(QWidget* owner, TDocumentSession& session);

@@ -57,16 +57,16 @@ protected:
 
     // Saves the tree of model with the window's own save code under CorrectPassword.
     void SaveWithWindowCode(TDataModel& model, const QString& name) const {
-        model.Password.Assign(CorrectPassword);
+        model.SetPassword(CorrectPassword);
         model.SaveToFile(Path(name));
     }
 
     // Opens a document with the window's own load code.
     [[nodiscard]] std::string LoadWithWindowCode(const QString& name, const std::string& password) const {
         TDataModel model{CatalogueModelTexts()};
-        model.Password.Assign(password);
+        model.SetPassword(password);
         model.LoadFromFile(Path(name));
-        return DumpTree(*model.RootNode);
+        return DumpTree(*model.RootNode());
     }
 
     // "[title|content children...]" for every child of node, in order.

@@ -36,7 +36,7 @@ protected:
         TCliTest::SetUp();
         TDataModel model{CatalogueModelTexts()};
         BuildAwkwardTree(model);
-        FTree = DumpTree(*model.RootNode);
+        FTree = DumpTree(*model.RootNode());
         SaveWithWindowCode(model, "doc.lockleaf");
     }
 

@@ -20,8 +20,8 @@ class TCliMergeTest : public TCliTest {
 protected:
     void SaveTree(const std::string& lines, const QString& name, const char* password = CorrectPassword) const {
         TDataModel model{CatalogueModelTexts()};
-        model.RootNode = TreeFrom(lines);
-        model.Password.Assign(password);
+        model.ReplaceRoot(TreeFrom(lines));
+        model.SetPassword(password);
         model.SaveToFile(Path(name));
     }
 

@@ -46,7 +46,7 @@ namespace {
 TEST_F(TCliTest, PasswdAsksForTheOldPasswordOnceAndTheNewOneTwice) {
     TDataModel model{CatalogueModelTexts()};
     SaveWithWindowCode(model, "doc.lockleaf");
-    const std::string tree = DumpTree(*model.RootNode);
+    const std::string tree = DumpTree(*model.RootNode());
     std::string shown;
     const TCliRun run =
         RunCliOnTerminal({"passwd", "doc.lockleaf"}, Dir(), {CorrectPassword, typedPassword, typedPassword}, shown);

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     try {
-        (void)EntriesToJson(*model.RootNode);
+        (void)EntriesToJson(*model.RootNode());
     } catch (const std::exception&) {
     }
     return 0;

@@ -14,14 +14,14 @@ using DataModel = TCatalogueTest;
 
 TEST_F(DataModel, NewModelHoldsRootAndTheDefaultEntry) {
     const TDataModel model{TestModelTexts()};
-    ASSERT_NE(model.RootNode, nullptr);
-    EXPECT_EQ(model.RootNode->Title, Translate("tree.rootnode"));
-    EXPECT_EQ(model.RootNode->Title, "Root");
-    EXPECT_EQ(model.RootNode->Content, "");
-    EXPECT_EQ(model.RootNode->Parent, nullptr);
-    EXPECT_EQ(model.Password.View(), "");
-    ASSERT_EQ(model.RootNode->ChildCount(), 1);
-    const TEntryTreeNode* entry = model.RootNode->GetChild(0);
+    ASSERT_NE(model.RootNode(), nullptr);
+    EXPECT_EQ(model.RootNode()->Title, Translate("tree.rootnode"));
+    EXPECT_EQ(model.RootNode()->Title, "Root");
+    EXPECT_EQ(model.RootNode()->Content, "");
+    EXPECT_EQ(model.RootNode()->Parent, nullptr);
+    EXPECT_EQ(model.Password().View(), "");
+    ASSERT_EQ(model.RootNode()->ChildCount(), 1);
+    const TEntryTreeNode* entry = model.RootNode()->GetChild(0);
     EXPECT_EQ(entry->Title, Translate("tree.defaultnode"));
     EXPECT_EQ(entry->Content, Translate("tree.defaultcontent"));
     EXPECT_EQ(entry->ChildCount(), 0);
@@ -29,13 +29,13 @@ TEST_F(DataModel, NewModelHoldsRootAndTheDefaultEntry) {
 
 TEST_F(DataModel, TitlesEntriesWithTheTextsItIsMadeWith) {
     TDataModel model{{"R", "T", "C"}};
-    EXPECT_EQ(model.RootNode->Title, "R");
-    EXPECT_EQ(DumpChildren(*model.RootNode), "[T|C]");
+    EXPECT_EQ(model.RootNode()->Title, "R");
+    EXPECT_EQ(DumpChildren(*model.RootNode()), "[T|C]");
     model.InitTree();
-    EXPECT_EQ(model.RootNode->Title, "R");
-    model.RootNode->Title = "changed";
+    EXPECT_EQ(model.RootNode()->Title, "R");
+    model.RootNode()->Title = "changed";
     model.ClearTree();
-    EXPECT_EQ(model.RootNode->Title, "R");
+    EXPECT_EQ(model.RootNode()->Title, "R");
     model.SetPassword("pw");
     model.AddNode(nullptr, "saved");
     const std::string path = ::testing::TempDir() + "/titles.lockleaf";
@@ -43,27 +43,27 @@ TEST_F(DataModel, TitlesEntriesWithTheTextsItIsMadeWith) {
     TDataModel read{{"Wurzel", "", ""}};
     read.SetPassword("pw");
     read.LoadFromFile(path);
-    EXPECT_EQ(read.RootNode->Title, "Wurzel");
-    EXPECT_EQ(DumpChildren(*read.RootNode), "[saved|]");
+    EXPECT_EQ(read.RootNode()->Title, "Wurzel");
+    EXPECT_EQ(DumpChildren(*read.RootNode()), "[saved|]");
     std::remove(path.c_str());
 }
 
 TEST_F(DataModel, ClearTreeKeepsThePassword) {
     TDataModel model{TestModelTexts()};
-    model.Password.Assign("secret");
+    model.SetPassword("secret");
     model.AddNode(nullptr, "second");
     model.ClearTree();
-    EXPECT_EQ(model.RootNode->ChildCount(), 0);
-    EXPECT_EQ(model.RootNode->Title, Translate("tree.rootnode"));
-    EXPECT_EQ(model.Password.View(), "secret");
+    EXPECT_EQ(model.RootNode()->ChildCount(), 0);
+    EXPECT_EQ(model.RootNode()->Title, Translate("tree.rootnode"));
+    EXPECT_EQ(model.Password().View(), "secret");
 }
 
 TEST_F(DataModel, InitTreeEmptiesThePassword) {
     TDataModel model{TestModelTexts()};
-    model.Password.Assign("secret");
+    model.SetPassword("secret");
     model.InitTree();
-    EXPECT_EQ(model.RootNode->ChildCount(), 0);
-    EXPECT_EQ(model.Password.View(), "");
+    EXPECT_EQ(model.RootNode()->ChildCount(), 0);
+    EXPECT_EQ(model.Password().View(), "");
 }
 
 TEST_F(DataModel, AddNodeAppendsToTheParentOrToTheRoot) {
@@ -71,9 +71,9 @@ TEST_F(DataModel, AddNodeAppendsToTheParentOrToTheRoot) {
     TEntryTreeNode* top = model.AddNode(nullptr, "top");
     TEntryTreeNode* child = model.AddNode(top, "child");
     TEntryTreeNode* sibling = model.AddNode(top->Parent, "sibling");
-    EXPECT_EQ(model.RootNode->ChildCount(), 3);
-    EXPECT_EQ(model.RootNode->GetChild(1), top);
-    EXPECT_EQ(model.RootNode->GetChild(2), sibling);
+    EXPECT_EQ(model.RootNode()->ChildCount(), 3);
+    EXPECT_EQ(model.RootNode()->GetChild(1), top);
+    EXPECT_EQ(model.RootNode()->GetChild(2), sibling);
     EXPECT_EQ(top->GetChild(0), child);
     EXPECT_EQ(child->Parent, top);
     EXPECT_EQ(child->Title, "child");
@@ -85,30 +85,30 @@ TEST_F(DataModel, DeleteNodeRemovesTheSubtree) {
     TEntryTreeNode* top = model.AddNode(nullptr, "top");
     model.AddNode(model.AddNode(top, "child"), "grandchild");
     model.DeleteNode(top);
-    EXPECT_EQ(DumpChildren(*model.RootNode),
+    EXPECT_EQ(DumpChildren(*model.RootNode()),
               "[" + Translate("tree.defaultnode") + "|" + Translate("tree.defaultcontent") + "]");
 }
 
 TEST_F(DataModel, DeleteNodeIgnoresNoneTheRootAndDetachedEntries) {
     TDataModel model{TestModelTexts()};
-    const std::string before = DumpChildren(*model.RootNode);
-    TEntryTreeNode* root = model.RootNode.get();
+    const std::string before = DumpChildren(*model.RootNode());
+    TEntryTreeNode* root = model.RootNode();
     TEntryTreeNode detached("loose");
     model.DeleteNode(nullptr);
     model.DeleteNode(root);
     model.DeleteNode(&detached);
-    EXPECT_EQ(model.RootNode.get(), root);
-    EXPECT_EQ(DumpChildren(*model.RootNode), before);
+    EXPECT_EQ(model.RootNode(), root);
+    EXPECT_EQ(DumpChildren(*model.RootNode()), before);
 }
 
 TEST_F(DataModel, RenameAndSetContentChangeOnlyTheirField) {
     TDataModel model{TestModelTexts()};
-    TEntryTreeNode* entry = model.RootNode->GetChild(0);
+    TEntryTreeNode* entry = model.RootNode()->GetChild(0);
     model.RenameNode(entry, "Renamed");
     model.SetNodeContent(entry, "Text\nwith two lines");
     EXPECT_EQ(entry->Title, "Renamed");
     EXPECT_EQ(entry->Content, "Text\nwith two lines");
-    EXPECT_EQ(model.RootNode->ChildCount(), 1);
+    EXPECT_EQ(model.RootNode()->ChildCount(), 1);
 }
 
 } // namespace
@@ -141,17 +141,17 @@ struct TMoveFixture : TCatalogueTest {
 TEST_F(TMoveFixture, MovesOutInAndBeside) {
     EXPECT_FALSE(Model.MoveOutOfParent(B));
     EXPECT_TRUE(Model.MoveOutOfParent(A1));
-    EXPECT_EQ(Shape(*Model.RootNode), "A(A2) A1 B C");
+    EXPECT_EQ(Shape(*Model.RootNode()), "A(A2) A1 B C");
     EXPECT_FALSE(Model.MoveIntoPreviousSibling(A));
     EXPECT_TRUE(Model.MoveIntoPreviousSibling(B));
-    EXPECT_EQ(Shape(*Model.RootNode), "A(A2) A1(B) C");
+    EXPECT_EQ(Shape(*Model.RootNode()), "A(A2) A1(B) C");
     EXPECT_TRUE(Model.MoveBeside(C, A2, false));
-    EXPECT_EQ(Shape(*Model.RootNode), "A(C A2) A1(B)");
+    EXPECT_EQ(Shape(*Model.RootNode()), "A(C A2) A1(B)");
     EXPECT_TRUE(Model.MoveBeside(C, A2, true));
-    EXPECT_EQ(Shape(*Model.RootNode), "A(A2 C) A1(B)");
+    EXPECT_EQ(Shape(*Model.RootNode()), "A(A2 C) A1(B)");
     EXPECT_FALSE(Model.MoveBeside(A, A2, true)) << "not into its own subtree";
     EXPECT_FALSE(Model.MoveBeside(A, A, true));
-    EXPECT_EQ(Shape(*Model.RootNode), "A(A2 C) A1(B)");
+    EXPECT_EQ(Shape(*Model.RootNode()), "A(A2 C) A1(B)");
 }
 
 TEST_F(TMoveFixture, MovesStopAtTheDepthLimit) {
@@ -165,10 +165,10 @@ TEST_F(TMoveFixture, MovesStopAtTheDepthLimit) {
     EXPECT_EQ(C->Depth(), kMaxEntryDepth);
     // Nothing goes below an entry at the limit.
     EXPECT_FALSE(Model.MoveIntoPreviousSibling(C));
-    EXPECT_EQ(Model.RootNode->SubtreeHeight() - 1, kMaxEntryDepth);
+    EXPECT_EQ(Model.RootNode()->SubtreeHeight() - 1, kMaxEntryDepth);
     // Nor into a parent at the limit; the drop keeps the moved entry where it was.
     EXPECT_FALSE(Model.MoveInto(A, deep));
-    EXPECT_EQ(A->Parent, Model.RootNode.get());
+    EXPECT_EQ(A->Parent, Model.RootNode());
 }
 
 TEST_F(TMoveFixture, MovesUpAndDownAmongSiblingsOnly) {
@@ -189,28 +189,28 @@ TEST_F(TMoveFixture, MovesUpAndDownAmongSiblingsOnly) {
     };
     for (const TRow& row : rows) {
         EXPECT_EQ((Model.*row.Move)(this->*row.Entry), row.Moved) << row.Shape;
-        EXPECT_EQ(Shape(*Model.RootNode), row.Shape);
+        EXPECT_EQ(Shape(*Model.RootNode()), row.Shape);
     }
     EXPECT_FALSE(Model.MoveUp(nullptr));
-    EXPECT_FALSE(Model.MoveDown(Model.RootNode.get()));
+    EXPECT_FALSE(Model.MoveDown(Model.RootNode()));
 }
 
 TEST_F(TMoveFixture, MovesIntoAParentAtAnIndexButNotIntoItsOwnSubtree) {
     EXPECT_TRUE(Model.MoveInto(C, A, 1));
-    EXPECT_EQ(Shape(*Model.RootNode), "A(A1 C A2) B");
+    EXPECT_EQ(Shape(*Model.RootNode()), "A(A1 C A2) B");
     EXPECT_TRUE(Model.MoveInto(C, A));
-    EXPECT_EQ(Shape(*Model.RootNode), "A(A1 A2 C) B");
+    EXPECT_EQ(Shape(*Model.RootNode()), "A(A1 A2 C) B");
     EXPECT_TRUE(Model.MoveInto(C, A, 0)) << "the index counts once C has left its place";
-    EXPECT_EQ(Shape(*Model.RootNode), "A(C A1 A2) B");
+    EXPECT_EQ(Shape(*Model.RootNode()), "A(C A1 A2) B");
     EXPECT_TRUE(Model.MoveInto(B, A1));
-    EXPECT_EQ(Shape(*Model.RootNode), "A(C A1(B) A2)");
+    EXPECT_EQ(Shape(*Model.RootNode()), "A(C A1(B) A2)");
     EXPECT_FALSE(Model.MoveInto(A, A)) << "onto itself";
     EXPECT_FALSE(Model.MoveInto(A, A1)) << "below its own child";
     EXPECT_FALSE(Model.MoveInto(C, A, 3)) << "past the end";
     EXPECT_FALSE(Model.MoveInto(C, A, -2));
     EXPECT_FALSE(Model.MoveInto(nullptr, A));
     EXPECT_FALSE(Model.MoveInto(C, nullptr));
-    EXPECT_EQ(Shape(*Model.RootNode), "A(C A1(B) A2)");
+    EXPECT_EQ(Shape(*Model.RootNode()), "A(C A1(B) A2)");
 }
 
 TEST_F(TMoveFixture, FindsEntriesByTheirPathOfTitles) {
@@ -232,18 +232,18 @@ TEST_F(TMoveFixture, FindsEntriesByTheirPathOfTitles) {
 TEST_F(TMoveFixture, FindsTheEntryOfAnIndexPathBack) {
     EXPECT_EQ(A2->IndexPath(), (std::vector<int>{0, 1}));
     EXPECT_EQ(C->IndexPath(), std::vector<int>{2});
-    EXPECT_TRUE(Model.RootNode->IndexPath().empty());
+    EXPECT_TRUE(Model.RootNode()->IndexPath().empty());
     for (TEntryTreeNode* entry : {A, A1, A2, B, C})
-        EXPECT_EQ(Model.RootNode->EntryAtIndexPath(entry->IndexPath()), entry) << entry->Title;
+        EXPECT_EQ(Model.RootNode()->EntryAtIndexPath(entry->IndexPath()), entry) << entry->Title;
     const std::vector<std::vector<int>> gone = {{}, {3}, {-1}, {0, 2}, {1, 0}};
     for (const std::vector<int>& path : gone)
-        EXPECT_EQ(Model.RootNode->EntryAtIndexPath(path), nullptr);
+        EXPECT_EQ(Model.RootNode()->EntryAtIndexPath(path), nullptr);
 }
 
 TEST_F(TMoveFixture, SetPasswordReplacesTheOneTheSaveUses) {
     Model.SetPassword("first");
     Model.SetPassword("second");
-    EXPECT_EQ(Model.Password.View(), "second");
+    EXPECT_EQ(Model.Password().View(), "second");
 }
 // ---- finding entries by id ----------------------------------------------------------------------------------
 
@@ -327,12 +327,12 @@ TEST_F(FindEntry, FindsWhatIsInTheTreeAndNothingElse) {
          "A A1 A11 B"},
         {"clear the tree", [](TTreeWithIds& f) { f.Model.ClearTree(); }, "- - - -"},
         // As opening, reloading and merging do.
-        {"replace the tree by a copy", [](TTreeWithIds& f) { f.Model.RootNode = f.Model.RootNode->CloneSubtree(); },
+        {"replace the tree by a copy", [](TTreeWithIds& f) { f.Model.ReplaceRoot(f.Model.RootNode()->CloneSubtree()); },
          "- - - -"},
         {"hand the tree over to another owner",
          [](TTreeWithIds& f) {
-             f.Detached = std::move(f.Model.RootNode);
-             f.Model.RootNode = std::make_unique<TEntryTreeNode>("other root");
+             f.Detached = f.Model.TakeRoot();
+             f.Model.ReplaceRoot(std::make_unique<TEntryTreeNode>("other root"));
          },
          "- - - -"},
     };
@@ -343,7 +343,7 @@ TEST_F(FindEntry, FindsWhatIsInTheTreeAndNothingElse) {
         c.Apply(f);
         EXPECT_EQ(f.Found(), c.Found);
         EXPECT_EQ(f.Model.FindEntry(kNoEntryId), nullptr);
-        EXPECT_EQ(f.Model.FindEntry(f.Model.RootNode->Id()), nullptr) << "the root entry is no entry of the document";
+        EXPECT_EQ(f.Model.FindEntry(f.Model.RootNode()->Id()), nullptr) << "the root entry is no entry of the document";
     }
 }
 
@@ -368,6 +368,51 @@ TEST_F(FindEntry, AnEntryMadeWhereAFreedOneLayIsFoundByItsOwnIdOnly) {
     const TEntryTreeNode* added = t.Model.AddNode(t.B, "new");
     EXPECT_EQ(t.Found(), "A A1 - B");
     EXPECT_EQ(t.Model.FindEntry(added->Id()), added);
+}
+
+TEST_F(DataModel, AdoptChildrenGraftsAnotherTreeWithinTheDepthLimit) {
+    TDataModel model{TestModelTexts()};
+    TEntryTreeNode* target = model.RootNode()->GetChild(0);
+    TEntryTreeNode staging("staging");
+    TEntryTreeNode* first = staging.AddNewChild("one");
+    first->AddNewChild("below");
+    staging.AddNewChild("two");
+    EXPECT_EQ(model.AdoptChildren(target, staging), first);
+    EXPECT_EQ(DumpChildren(*target), "[one|[below|]][two|]");
+    EXPECT_TRUE(staging.Children.empty());
+    EXPECT_EQ(model.AdoptChildren(nullptr, staging), nullptr);
+
+    // A chain that would pass the limit below the target moves nothing.
+    TEntryTreeNode deep("deep");
+    TEntryTreeNode* tip = &deep;
+    for (int level = 0; level < kMaxEntryDepth; ++level)
+        tip = tip->AddNewChild("level");
+    EXPECT_THROW((void)model.AdoptChildren(target, deep), std::length_error);
+    EXPECT_EQ(deep.ChildCount(), 1);
+    EXPECT_EQ(model.AdoptChildren(nullptr, deep)->Depth(), 1) << "it fits at the top level";
+}
+
+TEST_F(DataModel, SetEntryTextGoesByIdAndFindsNoDeletedEntry) {
+    TDataModel model{TestModelTexts()};
+    TEntryTreeNode* entry = model.AddNode(nullptr, "note");
+    const TEntryId id = entry->Id();
+    EXPECT_TRUE(model.SetEntryText(id, "typed"));
+    EXPECT_EQ(entry->Content, "typed");
+    model.DeleteNode(entry);
+    EXPECT_FALSE(model.SetEntryText(id, "lost"));
+}
+
+TEST_F(DataModel, ReplaceAndTakeRootAlwaysLeaveARoot) {
+    TDataModel model{TestModelTexts()};
+    std::unique_ptr<TEntryTreeNode> taken = model.TakeRoot();
+    ASSERT_NE(model.RootNode(), nullptr);
+    EXPECT_EQ(model.RootNode()->ChildCount(), 0);
+    EXPECT_EQ(taken->ChildCount(), 1);
+    model.ReplaceRoot(std::move(taken));
+    EXPECT_EQ(model.RootNode()->ChildCount(), 1);
+    model.ReplaceRoot(nullptr);
+    ASSERT_NE(model.RootNode(), nullptr);
+    EXPECT_EQ(model.RootNode()->Title, "Root");
 }
 
 } // namespace

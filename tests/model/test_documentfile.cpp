@@ -25,37 +25,37 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(Dir.isValid());
-        Model.Password.Assign("correct horse");
+        Model.SetPassword("correct horse");
     }
 
     std::string PathOf(const char* name) const { return Dir.filePath(name).toStdString(); }
 
     std::string LoadedTree(const std::string& fileName, const std::string& password) {
         TDataModel loaded{TestModelTexts()};
-        loaded.Password.Assign(password);
+        loaded.SetPassword(password);
         loaded.LoadFromFile(fileName);
-        EXPECT_EQ(loaded.RootNode->Title, Translate("tree.rootnode"));
-        EXPECT_EQ(loaded.RootNode->Content, "");
-        EXPECT_EQ(loaded.Password.View(), password);
-        return DumpChildren(*loaded.RootNode);
+        EXPECT_EQ(loaded.RootNode()->Title, Translate("tree.rootnode"));
+        EXPECT_EQ(loaded.RootNode()->Content, "");
+        EXPECT_EQ(loaded.Password().View(), password);
+        return DumpChildren(*loaded.RootNode());
     }
 };
 
 TEST_F(DocumentFile, FreshModelRoundTrips) {
     const std::string file = PathOf("fresh.lockleaf");
     Model.SaveToFile(file);
-    EXPECT_EQ(LoadedTree(file, Model.Password.Text()),
+    EXPECT_EQ(LoadedTree(file, Model.Password().Text()),
               "[" + Translate("tree.defaultnode") + "|" + Translate("tree.defaultcontent") + "]");
 }
 
 TEST_F(DocumentFile, SavedFileIsTheArmourAroundTheXml) {
     const std::string file = PathOf("layout.lockleaf");
-    const std::string before = DumpChildren(*Model.RootNode);
+    const std::string before = DumpChildren(*Model.RootNode());
     Model.SaveToFile(file);
-    EXPECT_EQ(DumpChildren(*Model.RootNode), before);
+    EXPECT_EQ(DumpChildren(*Model.RootNode()), before);
     const std::string armour = ReadWholeFile(file);
     EXPECT_EQ(armour.rfind(ARMOR_FILE_HEADER, 0), 0u);
-    const std::string xml = ArmorDecrypt(armour, Model.Password.Text());
+    const std::string xml = ArmorDecrypt(armour, Model.Password().Text());
     EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
     pugi::xml_document document;
     ASSERT_TRUE(document.load_string(xml.c_str()));
@@ -78,10 +78,10 @@ TEST_F(DocumentFile, AwkwardTreeRoundTrips) {
     Model.AddNode(nullptr, controls);
     const std::string file = PathOf("awkward.lockleaf");
     Model.SaveToFile(file);
-    EXPECT_EQ(LoadedTree(file, Model.Password.Text()), "[<&]]>\"'|line\nnext\nlast\n\tTab " + controls +
-                                                           "[|  \n\n  leading blanks[Gr\xC3\xBC\xC3\x9F"
-                                                           "e \xF0\x9F\x98\x80|]]][" +
-                                                           controls + "|]");
+    EXPECT_EQ(LoadedTree(file, Model.Password().Text()), "[<&]]>\"'|line\nnext\nlast\n\tTab " + controls +
+                                                             "[|  \n\n  leading blanks[Gr\xC3\xBC\xC3\x9F"
+                                                             "e \xF0\x9F\x98\x80|]]][" +
+                                                             controls + "|]");
 }
 
 TEST_F(DocumentFile, DeepAndWideTreeRoundTrips) {
@@ -96,7 +96,7 @@ TEST_F(DocumentFile, DeepAndWideTreeRoundTrips) {
     }
     const std::string file = PathOf("deep.lockleaf");
     Model.SaveToFile(file);
-    EXPECT_EQ(LoadedTree(file, Model.Password.Text()), DumpChildren(*Model.RootNode));
+    EXPECT_EQ(LoadedTree(file, Model.Password().Text()), DumpChildren(*Model.RootNode()));
 }
 
 // A document of several MiB is read while the front of its plaintext is given back; every entry, the last ones
@@ -114,7 +114,7 @@ TEST_F(DocumentFile, LargeDocumentRoundTripsWhileItsFrontIsReleased) {
     }
     const std::string file = PathOf("large.lockleaf");
     Model.SaveToFile(file);
-    EXPECT_EQ(LoadedTree(file, Model.Password.Text()), DumpChildren(*Model.RootNode));
+    EXPECT_EQ(LoadedTree(file, Model.Password().Text()), DumpChildren(*Model.RootNode()));
     SetPlaintextMemory(TPlaintextMemory::Keep);
 }
 
@@ -176,10 +176,10 @@ TEST_P(FailedLoads, KeepTheModel) {
     const TFailedLoadCase& c = GetParam();
     const std::string file = PathOf("bad.lockleaf");
     WriteFileAtomic(file, c.FileText);
-    Model.AddNode(Model.RootNode->GetChild(0), "mine");
-    Model.Password.Assign("pw");
-    const TEntryTreeNode* root = Model.RootNode.get();
-    const std::string tree = DumpChildren(*Model.RootNode);
+    Model.AddNode(Model.RootNode()->GetChild(0), "mine");
+    Model.SetPassword("pw");
+    const TEntryTreeNode* root = Model.RootNode();
+    const std::string tree = DumpChildren(*Model.RootNode());
     try {
         Model.LoadFromFile(file);
         ADD_FAILURE() << "no error";
@@ -191,9 +191,9 @@ TEST_P(FailedLoads, KeepTheModel) {
     } catch (const std::runtime_error& e) {
         EXPECT_FALSE(c.CryptoError) << e.what();
     }
-    EXPECT_EQ(Model.RootNode.get(), root);
-    EXPECT_EQ(DumpChildren(*Model.RootNode), tree);
-    EXPECT_EQ(Model.Password.View(), "pw");
+    EXPECT_EQ(Model.RootNode(), root);
+    EXPECT_EQ(DumpChildren(*Model.RootNode()), tree);
+    EXPECT_EQ(Model.Password().View(), "pw");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -210,9 +210,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(DocumentFile, MissingFileKeepsTheModel) {
-    const TEntryTreeNode* root = Model.RootNode.get();
+    const TEntryTreeNode* root = Model.RootNode();
     EXPECT_THROW(Model.LoadFromFile(PathOf("nothing-here.lockleaf")), std::runtime_error);
-    EXPECT_EQ(Model.RootNode.get(), root);
+    EXPECT_EQ(Model.RootNode(), root);
 }
 
 TEST_F(DocumentFile, SaveIntoMissingFolderLeavesNoFile) {

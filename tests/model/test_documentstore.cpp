@@ -22,21 +22,21 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(Dir.isValid());
-        Model.Password.Assign("pw");
+        Model.SetPassword("pw");
     }
 
     std::string PathOf(const char* name) const { return Dir.filePath(name).toStdString(); }
 
     TDiskVersion WriteWithText(const std::string& file, const std::string& text, int backups) {
-        Model.RootNode->Children.front()->Content = text;
+        Model.RootNode()->Children.front()->Content = text;
         return WriteDocument(file, Model, backups);
     }
 
     std::string TextIn(const std::string& file) {
         TDataModel read{TestModelTexts()};
-        read.Password.Assign("pw");
+        read.SetPassword("pw");
         (void)ReadDocument(file, read);
-        return read.RootNode->Children.front()->Content;
+        return read.RootNode()->Children.front()->Content;
     }
 };
 
@@ -44,7 +44,7 @@ TEST_F(DocumentStore, TellsAnotherWriterFromATouchOrAVanishedFile) {
     const std::string file = PathOf("notes.lockleaf");
     const TDiskVersion written = WriteWithText(file, "one", 0);
     TDataModel read{TestModelTexts()};
-    read.Password.Assign("pw");
+    read.SetPassword("pw");
     const TDiskVersion readBack = ReadDocument(file, read);
     EXPECT_TRUE(readBack.SameContent(written));
     EXPECT_EQ(readBack.Size, fs::file_size(file));
@@ -56,8 +56,8 @@ TEST_F(DocumentStore, TellsAnotherWriterFromATouchOrAVanishedFile) {
 
     // Another writer: the same tree saved again has a new salt and so other bytes.
     TDataModel other{TestModelTexts()};
-    other.Password.Assign("pw");
-    other.RootNode->Children.front()->Content = "one";
+    other.SetPassword("pw");
+    other.RootNode()->Children.front()->Content = "one";
     other.SaveToFile(file);
     EXPECT_TRUE(ChangedOnDisk(file, written));
 

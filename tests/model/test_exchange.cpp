@@ -65,12 +65,12 @@ void BuildChain(TDataModel& model, int depth) {
 TEST_F(Exchange, JsonOfTheDeepestTreeImportsAgain) {
     TDataModel model{TestModelTexts()};
     BuildChain(model, kMaxEntryDepth);
-    const std::string json = EntriesToJson(*model.RootNode);
+    const std::string json = EntriesToJson(*model.RootNode());
     TDataModel back{TestModelTexts()};
     back.ClearTree();
     EntriesFromJson(json, back);
-    EXPECT_EQ(EntriesToJson(*back.RootNode), json);
-    EXPECT_EQ(Outline(*back.RootNode), Outline(*model.RootNode));
+    EXPECT_EQ(EntriesToJson(*back.RootNode()), json);
+    EXPECT_EQ(Outline(*back.RootNode()), Outline(*model.RootNode()));
     // Indentation stops growing after a few levels: the export grows with the entries, not the depth squared.
     EXPECT_LT(json.size(), static_cast<std::size_t>(kMaxEntryDepth) * 1000);
 }
@@ -81,7 +81,7 @@ TEST_F(Exchange, JsonLayoutOfAShallowTree) {
     TEntryTreeNode* a = model.AddNode(nullptr, "A");
     model.AddNode(a, "B");
     model.AddNode(nullptr, "C");
-    EXPECT_EQ(EntriesToJson(*model.RootNode),
+    EXPECT_EQ(EntriesToJson(*model.RootNode()),
               "{\n  \"entries\": [\n    {\n      \"title\": \"A\",\n      \"content\": \"\",\n"
               "      \"children\": [\n        {\n          \"title\": \"B\",\n          \"content\": \"\",\n"
               "          \"children\": []\n        }\n      ]\n    },\n    {\n      \"title\": \"C\",\n"
@@ -110,7 +110,7 @@ TEST_P(JsonCases, Import) {
         EXPECT_NE(error.find(GetParam().Error), std::string::npos) << error;
     } else {
         EXPECT_EQ(error, "no error");
-        EXPECT_EQ(Outline(*model.RootNode), GetParam().Tree);
+        EXPECT_EQ(Outline(*model.RootNode()), GetParam().Tree);
     }
 }
 
@@ -186,11 +186,11 @@ TEST_F(Exchange, MarkdownRoundTripOfADeepTree) {
     for (int level = 1; level <= 200; ++level)
         node = model.AddNode(node, std::to_string(level % 10));
     model.SetNodeContent(node, "bottom");
-    ExportMarkdownFolder(*model.RootNode, Path("out"));
+    ExportMarkdownFolder(*model.RootNode(), Path("out"));
     TDataModel back{TestModelTexts()};
     back.ClearTree();
     ImportMarkdownFolder(Path("out"), back);
-    EXPECT_EQ(Outline(*back.RootNode), Outline(*model.RootNode));
+    EXPECT_EQ(Outline(*back.RootNode()), Outline(*model.RootNode()));
 }
 
 } // namespace

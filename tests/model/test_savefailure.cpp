@@ -115,8 +115,8 @@ TEST_P(SaveFailureCases, SaveReportsTheReasonAndKeepsTheOldFile) {
         WriteAll(target, "the document as it was\n");
         save = [&] {
             TDataModel model{TestModelTexts()};
-            model.Password.Assign("pw");
-            model.SetNodeContent(model.AddNode(model.RootNode.get(), "big"), std::string(c.NewSize * 3 / 4, 'n'));
+            model.SetPassword("pw");
+            model.SetNodeContent(model.AddNode(model.RootNode(), "big"), std::string(c.NewSize * 3 / 4, 'n'));
             model.SaveToFile(target.string());
         };
         break;

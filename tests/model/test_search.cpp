@@ -119,7 +119,7 @@ protected:
 
 TEST_F(SearchTree, BlankOrEmptyQueriesFindNothing) {
     for (const std::string& query : std::vector<std::string>{"", " ", "   ", "\t\r\n ", "\x01\x1F "})
-        EXPECT_TRUE(Search(Model.RootNode.get(), query).empty()) << '"' << query << '"';
+        EXPECT_TRUE(Search(Model.RootNode(), query).empty()) << '"' << query << '"';
 }
 
 TEST_F(SearchTree, NoRootFindsNothing) {
@@ -127,21 +127,21 @@ TEST_F(SearchTree, NoRootFindsNothing) {
 }
 
 TEST_F(SearchTree, ResultsComeInPreOrderOneForTitleAndText) {
-    const TSearchResultList results = Search(Model.RootNode.get(), "butter");
+    const TSearchResultList results = Search(Model.RootNode(), "butter");
     EXPECT_EQ(Nodes(results), (std::vector<const TEntryTreeNode*>{Shopping, Butter}));
-    const TSearchResultList both = Search(Model.RootNode.get(), "e");
+    const TSearchResultList both = Search(Model.RootNode(), "e");
     EXPECT_EQ(Nodes(both), (std::vector<const TEntryTreeNode*>{Shopping, Overview, Deep, Notes, Butter}));
 }
 
 TEST_F(SearchTree, TitleOnlyHitHasNoSnippet) {
-    const TSearchResultList results = Search(Model.RootNode.get(), "DEEP");
+    const TSearchResultList results = Search(Model.RootNode(), "DEEP");
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].Node, Deep);
     EXPECT_EQ(results[0].Snippet, "");
 }
 
 TEST_F(SearchTree, PathsListTheAncestorTitles) {
-    const TSearchResultList results = Search(Model.RootNode.get(), "n");
+    const TSearchResultList results = Search(Model.RootNode(), "n");
     ASSERT_EQ(Nodes(results), (std::vector<const TEntryTreeNode*>{Shopping, Overview, Deep, Notes}));
     EXPECT_EQ(results[0].Path, "Root");
     EXPECT_EQ(results[1].Path, "Root > Shopping");
@@ -151,15 +151,15 @@ TEST_F(SearchTree, PathsListTheAncestorTitles) {
 }
 
 TEST_F(SearchTree, RootTitleHitComesFirstWithItsOwnTitleAsPath) {
-    const TSearchResultList results = Search(Model.RootNode.get(), "ROO");
+    const TSearchResultList results = Search(Model.RootNode(), "ROO");
     ASSERT_EQ(results.size(), 1u);
-    EXPECT_EQ(results[0].Node, Model.RootNode.get());
+    EXPECT_EQ(results[0].Node, Model.RootNode());
     EXPECT_EQ(results[0].Path, Translate("tree.rootnode"));
     EXPECT_EQ(results[0].Snippet, "");
 }
 
 TEST_F(SearchTree, SnippetJoinsCrLfLines) {
-    const TSearchResultList results = Search(Model.RootNode.get(), "bread");
+    const TSearchResultList results = Search(Model.RootNode(), "bread");
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].Snippet, "Milk Bread and BUTTER");
 }
@@ -168,11 +168,11 @@ TEST_F(SearchTree, UmlautsMatchInEitherCase) {
     for (const char* query : {"M\xC3\x9CNCHEN", "m\xC3\xBCnchen",
                               "\xC3\xBC"
                               "BERSICHT"}) {
-        const TSearchResultList results = Search(Model.RootNode.get(), query);
+        const TSearchResultList results = Search(Model.RootNode(), query);
         ASSERT_EQ(results.size(), 1u) << query;
         EXPECT_EQ(results[0].Node, Overview) << query;
     }
-    const TSearchResultList results = Search(Model.RootNode.get(), "GR\xC3\x9C\xC3\x9F");
+    const TSearchResultList results = Search(Model.RootNode(), "GR\xC3\x9C\xC3\x9F");
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].Snippet, "Gr\xC3\xBC\xC3\x9F"
                                   "e aus M\xC3\x9CNCHEN");
@@ -180,19 +180,19 @@ TEST_F(SearchTree, UmlautsMatchInEitherCase) {
 
 // Simple case mapping only: capital sharp s lowers to sharp s, but "SS" never matches it.
 TEST_F(SearchTree, SimpleCaseMappingOnly) {
-    EXPECT_EQ(Search(Model.RootNode.get(), "GR\xC3\x9C\xE1\xBA\x9E").size(), 1u);
-    EXPECT_TRUE(Search(Model.RootNode.get(), "gr\xC3\xBCss").empty());
+    EXPECT_EQ(Search(Model.RootNode(), "GR\xC3\x9C\xE1\xBA\x9E").size(), 1u);
+    EXPECT_TRUE(Search(Model.RootNode(), "gr\xC3\xBCss").empty());
 }
 
 TEST_F(SearchTree, BlanksAroundTheQueryTakePart) {
-    EXPECT_EQ(Nodes(Search(Model.RootNode.get(), " milk")), (std::vector<const TEntryTreeNode*>{Notes}));
-    EXPECT_EQ(Nodes(Search(Model.RootNode.get(), "milk")), (std::vector<const TEntryTreeNode*>{Shopping, Notes}));
-    EXPECT_TRUE(Search(Model.RootNode.get(), "milk ").empty());
+    EXPECT_EQ(Nodes(Search(Model.RootNode(), " milk")), (std::vector<const TEntryTreeNode*>{Notes}));
+    EXPECT_EQ(Nodes(Search(Model.RootNode(), "milk")), (std::vector<const TEntryTreeNode*>{Shopping, Notes}));
+    EXPECT_TRUE(Search(Model.RootNode(), "milk ").empty());
 }
 
 TEST_F(SearchTree, WhiteSpaceIsNotNormalised) {
-    EXPECT_TRUE(Search(Model.RootNode.get(), "milk bread").empty());
-    EXPECT_EQ(Search(Model.RootNode.get(), "milk\r\nbread").size(), 1u);
+    EXPECT_TRUE(Search(Model.RootNode(), "milk bread").empty());
+    EXPECT_EQ(Search(Model.RootNode(), "milk\r\nbread").size(), 1u);
 }
 
 // The search lowers long texts piece by piece; a match must be found and cut alike wherever the pieces end.
@@ -232,18 +232,18 @@ TEST_F(SearchTree, StepsTakenUpAgainGiveTheWholeSearch) {
     for (const std::string query : {"e", "milk", "butter", "\xC3\xBC"}) {
         std::atomic<bool> cancel{false};
         TSearchResultList collected;
-        const TEntryTreeNode* from = Model.RootNode.get();
+        const TEntryTreeNode* from = Model.RootNode();
         int steps = 0;
         while (from != nullptr) {
             cancel = false;
-            from = SearchSteps(Model.RootNode.get(), from, query, cancel, [&](TSearchResultList&& hits) {
+            from = SearchSteps(Model.RootNode(), from, query, cancel, [&](TSearchResultList&& hits) {
                 for (auto& hit : hits)
                     collected.push_back(std::move(hit));
                 cancel = true;
             });
             ASSERT_LT(++steps, 20) << query;
         }
-        const TSearchResultList whole = Search(Model.RootNode.get(), query);
+        const TSearchResultList whole = Search(Model.RootNode(), query);
         ASSERT_EQ(collected.size(), whole.size()) << query;
         for (std::size_t i = 0; i < whole.size(); ++i) {
             EXPECT_EQ(collected[i].Node, whole[i].Node) << query;
@@ -259,14 +259,14 @@ TEST_F(SearchTree, NarrowingAmongEarlierHitsGivesTheWholeSearch) {
              {"e", "er"}, {"m", "MILK"}, {"ut", "butter"}, {"gr", "gr\xC3\xBC\xC3\x9F"}}) {
         ASSERT_TRUE(SearchNarrows(shorter, longer));
         TSearchResultList narrowed;
-        const TSearchResultList candidates = Search(Model.RootNode.get(), shorter);
+        const TSearchResultList candidates = Search(Model.RootNode(), shorter);
         EXPECT_EQ(SearchAmong(candidates, longer, never,
                               [&](TSearchResultList&& hits) {
                                   for (auto& hit : hits)
                                       narrowed.push_back(std::move(hit));
                               }),
                   candidates.size());
-        const TSearchResultList whole = Search(Model.RootNode.get(), longer);
+        const TSearchResultList whole = Search(Model.RootNode(), longer);
         ASSERT_EQ(Nodes(narrowed), Nodes(whole)) << longer;
         for (std::size_t i = 0; i < whole.size(); ++i)
             EXPECT_EQ(narrowed[i].Path + narrowed[i].Snippet, whole[i].Path + whole[i].Snippet) << longer;

@@ -80,7 +80,7 @@ protected:
         return Named<TEntryTreeWidget>(Window, "FTreeView")->ItemOfEntry(entry);
     }
 
-    [[nodiscard]] TEntryTreeNode* Root() const { return Window->Model().RootNode.get(); }
+    [[nodiscard]] TEntryTreeNode* Root() const { return Window->Model().RootNode(); }
 
     QTemporaryDir ConfigDir;
     QTemporaryDir WorkDir;

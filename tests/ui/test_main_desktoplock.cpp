@@ -58,7 +58,7 @@ protected:
         MainWindowTest::SetUp();
         ASSERT_FALSE(Bus->Address.isEmpty()) << "dbus-daemon did not start";
         TDataModel model{CatalogueModelTexts()};
-        model.Password.Assign(Password);
+        model.SetPassword(Password);
         const QString path = PathOf(QStringLiteral("bus.lockleaf"));
         model.SaveToFile(path.toStdString());
         Script.PasswordAnswers.push_back({true, Password});

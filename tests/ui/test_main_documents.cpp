@@ -42,11 +42,11 @@ protected:
     // A document file written without the window: entries "One" (text "first") and "Two" with child "Two.1".
     QString WriteSample(const QString& name, const std::string& password = Password) {
         TDataModel model{CatalogueModelTexts()};
-        model.RootNode->Children.clear();
+        model.RootNode()->Children.clear();
         model.AddNode(nullptr, "One")->Content = "first";
         TEntryTreeNode* two = model.AddNode(nullptr, "Two");
         model.AddNode(two, "Two.1")->Content = "nested";
-        model.Password.Assign(password);
+        model.SetPassword(password);
         const QString path = PathOf(name);
         model.SaveToFile(path.toStdString());
         return path;
@@ -62,7 +62,7 @@ protected:
     // The tree stored in the file, read with the password.
     static std::unique_ptr<TDataModel> ReadBack(const QString& path, const std::string& password = Password) {
         auto model = std::make_unique<TDataModel>(CatalogueModelTexts());
-        model->Password.Assign(password);
+        model->SetPassword(password);
         model->LoadFromFile(path.toStdString());
         return model;
     }
@@ -92,7 +92,7 @@ TEST_F(MainDocumentsTest, StartUpArgumentOpensTheDocumentAfterItsPassword) {
     ASSERT_EQ(second->childCount(), 1);
     EXPECT_EQ(second->child(0)->text(0), QStringLiteral("Two.1"));
     EXPECT_EQ(Named<TSourceEditor>(w, "FEditor")->text(), QStringLiteral("first"));
-    EXPECT_EQ(w.Model().Password.View(), Password);
+    EXPECT_EQ(w.Model().Password().View(), Password);
     ASSERT_EQ(RecentItems(w).size(), 3); // the file, a separator and the clear item
     EXPECT_EQ(RecentItems(w)[0]->toolTip(), path);
 
@@ -143,7 +143,7 @@ TEST_F(MainDocumentsTest, FailedOpenKeepsTheOpenDocumentExactlyAsItWas) {
         Script.Messages.clear();
 
         EXPECT_EQ(&w.Model(), model);
-        EXPECT_EQ(w.Model().Password.View(), Password);
+        EXPECT_EQ(w.Model().Password().View(), Password);
         EXPECT_EQ(w.FileName(), good);
         EXPECT_TRUE(w.IsModified());
         EXPECT_EQ(w.windowTitle(), title);
@@ -186,7 +186,7 @@ TEST_F(MainDocumentsTest, SaveOfAnOpenedDocumentWritesWithoutAskingAndTurnsTheCh
     EXPECT_FALSE(w.IsModified());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("notes.lockleaf - KV-Lockleaf"));
     EXPECT_EQ(Named<TSourceEditor>(w, "FEditor")->markersAtLine(0) & (modifiedMask | savedMask), savedMask);
-    EXPECT_EQ(ReadBack(path)->RootNode->GetChild(0)->Content, "more first");
+    EXPECT_EQ(ReadBack(path)->RootNode()->GetChild(0)->Content, "more first");
 }
 
 TEST_F(MainDocumentsTest, SaveAsAlwaysAsksForFileAndNewPassword) {
@@ -202,14 +202,14 @@ TEST_F(MainDocumentsTest, SaveAsAlwaysAsksForFileAndNewPassword) {
     Script.NewPasswordAnswers.push_back({false, {}});
     Named<QAction>(w, "ActionSaveAs")->trigger();
     EXPECT_FALSE(QFile::exists(copy));
-    EXPECT_EQ(w.Model().Password.View(), Password);
+    EXPECT_EQ(w.Model().Password().View(), Password);
 
     Script.SaveAnswers.push_back(copy);
     Script.NewPasswordAnswers.push_back({true, "another"});
     Named<QAction>(w, "ActionSaveAs")->trigger();
     EXPECT_EQ(w.FileName(), copy);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("copy.lockleaf - KV-Lockleaf"));
-    EXPECT_EQ(ReadBack(copy, "another")->RootNode->ChildCount(), 2);
+    EXPECT_EQ(ReadBack(copy, "another")->RootNode()->ChildCount(), 2);
     EXPECT_EQ(RecentItems(w)[0]->toolTip(), copy);
     EXPECT_EQ(RecentItems(w)[1]->toolTip(), path);
 }
@@ -274,7 +274,7 @@ TEST_F(MainDocumentsTest, SetPasswordOnASavedDocumentWritesAtOnce) {
     EXPECT_EQ(Script.Messages[0].Text, Text("dialog.success.password"));
     EXPECT_EQ(Script.Messages[0].Title, Text("dialog.success.title"));
     EXPECT_FALSE(w.IsModified());
-    EXPECT_EQ(ReadBack(path, "new secret")->RootNode->ChildCount(), 2);
+    EXPECT_EQ(ReadBack(path, "new secret")->RootNode()->ChildCount(), 2);
 }
 
 TEST_F(MainDocumentsTest, SetPasswordOnANewDocumentAsksForAFile) {
@@ -283,7 +283,7 @@ TEST_F(MainDocumentsTest, SetPasswordOnANewDocumentAsksForAFile) {
     Script.NewPasswordAnswers.push_back({true, "first"});
     Script.SaveAnswers.push_back(QString());
     Named<QAction>(w, "ActionSetPassword")->trigger();
-    EXPECT_EQ(w.Model().Password.View(), "first");
+    EXPECT_EQ(w.Model().Password().View(), "first");
     EXPECT_TRUE(w.IsModified());
     EXPECT_TRUE(w.FileName().isEmpty());
 
@@ -294,7 +294,7 @@ TEST_F(MainDocumentsTest, SetPasswordOnANewDocumentAsksForAFile) {
     Named<QAction>(w, "ActionSetPassword")->trigger();
     EXPECT_EQ(w.FileName(), path);
     EXPECT_FALSE(w.IsModified());
-    EXPECT_EQ(ReadBack(path, "second")->RootNode->ChildCount(), 1);
+    EXPECT_EQ(ReadBack(path, "second")->RootNode()->ChildCount(), 1);
 }
 
 // ---- the close query ----------------------------------------------------------------------------------------
@@ -308,7 +308,7 @@ TEST_F(MainDocumentsTest, ClosingAModifiedStoredDocumentWritesItSilently) {
     EXPECT_TRUE(w.close());
     EXPECT_TRUE(Script.Asked.empty());
     EXPECT_FALSE(w.IsModified());
-    EXPECT_EQ(ReadBack(path)->RootNode->GetChild(0)->Content, "closing first");
+    EXPECT_EQ(ReadBack(path)->RootNode()->GetChild(0)->Content, "closing first");
 }
 
 TEST_F(MainDocumentsTest, FailedSilentWriteAsksWhetherToCloseAnyway) {
@@ -396,9 +396,9 @@ TEST_F(MainDocumentsTest, NewOnAModifiedStoredDocumentAsksInsteadOfWriting) {
     Named<QAction>(w, "ActionNew")->trigger();
     EXPECT_TRUE(w.FileName().isEmpty());
     EXPECT_FALSE(w.IsModified());
-    EXPECT_TRUE(w.Model().Password.Empty());
+    EXPECT_TRUE(w.Model().Password().Empty());
     EXPECT_EQ(Named<TEntryTreeWidget>(w, "FTreeView")->topLevelItemCount(), 1);
-    EXPECT_EQ(w.CurrentNode(), w.Model().RootNode->GetChild(0));
+    EXPECT_EQ(w.CurrentNode(), w.Model().RootNode()->GetChild(0));
     EXPECT_EQ(w.windowTitle(), Text("window.title.untitled") + QStringLiteral(" - KV-Lockleaf"));
     EXPECT_EQ(Bytes(path), before);
 }

@@ -19,7 +19,7 @@ protected:
     // Two top-level entries, the first with a child; titles and texts that need escaping.
     TMainForm& OpenNotebook() {
         TDataModel model{CatalogueModelTexts()};
-        model.Password.Assign("pw");
+        model.SetPassword("pw");
         model.ClearTree();
         TEntryTreeNode* first = model.AddNode(nullptr, "First <&>");
         model.SetNodeContent(first, "# Heading\n\n**bold** <script>x</script>");
@@ -28,7 +28,7 @@ protected:
         model.SaveToFile(PathOf(QStringLiteral("notes.lockleaf")).toStdString());
         Script.PasswordAnswers.push_back({true, "pw"});
         TMainForm& w = Open({PathOf(QStringLiteral("notes.lockleaf"))});
-        w.SelectEntry(w.Model().RootNode->GetChild(0), false);
+        w.SelectEntry(w.Model().RootNode()->GetChild(0), false);
         return w;
     }
 
@@ -61,7 +61,7 @@ protected:
 
 TEST_F(Exchange, EachFormatIsReadBack) {
     TMainForm& w = OpenNotebook();
-    const std::string expected = Outline(*w.Model().RootNode);
+    const std::string expected = Outline(*w.Model().RootNode());
 
     const std::string html = ReadWholeFile(Export(TExportFormat::Html, false, "n.html"));
     EXPECT_NE(html.find(">First &lt;&amp;&gt;</h2>"), std::string::npos);
@@ -80,12 +80,12 @@ TEST_F(Exchange, EachFormatIsReadBack) {
     TDataModel back{CatalogueModelTexts()};
     back.ClearTree();
     EntriesFromJson(ReadWholeFile(Export(TExportFormat::Json, false, "n.json")), back);
-    EXPECT_EQ(Outline(*back.RootNode), expected);
+    EXPECT_EQ(Outline(*back.RootNode()), expected);
 
     TDataModel folder{CatalogueModelTexts()};
     folder.ClearTree();
     ImportMarkdownFolder(Export(TExportFormat::MarkdownFolder, false, "md"), folder);
-    EXPECT_EQ(Outline(*folder.RootNode), expected);
+    EXPECT_EQ(Outline(*folder.RootNode()), expected);
 
     for (const char* name : {"n.html", "n.pdf", "n.json"})
         EXPECT_TRUE(OwnerOnly(PathOf(name).toStdString())) << name;
@@ -96,7 +96,8 @@ TEST_F(Exchange, SelectedEntryExportsWithItsSubtreeOnly) {
     TDataModel back{CatalogueModelTexts()};
     back.ClearTree();
     EntriesFromJson(ReadWholeFile(Export(TExportFormat::Json, true, "sel.json")), back);
-    EXPECT_EQ(Outline(*back.RootNode), "  First <&>|# Heading\n\n**bold** <script>x</script>\n    Child|child text\n");
+    EXPECT_EQ(Outline(*back.RootNode()),
+              "  First <&>|# Heading\n\n**bold** <script>x</script>\n    Child|child text\n");
 }
 
 TEST_F(Exchange, TextFilesImportBelowTheSelectedEntry) {
@@ -106,7 +107,7 @@ TEST_F(Exchange, TextFilesImportBelowTheSelectedEntry) {
     Script.ImportAnswers.push_back({true, {TImportSource::TextFiles, true}});
     Script.OpenManyAnswers.push_back({PathOf("a.md"), PathOf("b.txt")});
     Named<QAction>(w, "ActionImport")->trigger();
-    const TEntryTreeNode* first = w.Model().RootNode->GetChild(0);
+    const TEntryTreeNode* first = w.Model().RootNode()->GetChild(0);
     ASSERT_EQ(first->ChildCount(), 3);
     EXPECT_EQ(first->GetChild(1)->Title, "a");
     EXPECT_EQ(first->GetChild(1)->Content, "# A");
@@ -116,7 +117,7 @@ TEST_F(Exchange, TextFilesImportBelowTheSelectedEntry) {
 
 TEST_F(Exchange, ImportErrorsNameTheFileAndChangeNothing) {
     TMainForm& w = OpenNotebook();
-    const std::string before = Outline(*w.Model().RootNode);
+    const std::string before = Outline(*w.Model().RootNode());
     WriteFileAtomic(PathOf("good.md").toStdString(), "fine");
     WriteFileAtomic(PathOf("latin.md").toStdString(), "caf\xE9");
     WriteFileAtomic(PathOf("broken.json").toStdString(), "{\"entries\": [");
@@ -131,7 +132,7 @@ TEST_F(Exchange, ImportErrorsNameTheFileAndChangeNothing) {
     ASSERT_EQ(Script.Messages.size(), 2u);
     EXPECT_TRUE(Script.Messages[0].Text.contains(QStringLiteral("latin.md")));
     EXPECT_TRUE(Script.Messages[1].Text.contains(QStringLiteral("broken.json")));
-    EXPECT_EQ(Outline(*w.Model().RootNode), before);
+    EXPECT_EQ(Outline(*w.Model().RootNode()), before);
     EXPECT_FALSE(w.IsModified());
 }
 

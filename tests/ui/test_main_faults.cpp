@@ -45,7 +45,7 @@ TEST_F(MainWindowFaults, PasteWithoutAnEntryDoesNothing) {
 
 TEST_F(MainWindowFaults, PlaceholderInTheFileNameIsShownAsWritten) {
     TDataModel model{CatalogueModelTexts()};
-    model.Password.Assign("pw");
+    model.SetPassword("pw");
     const QString path = PathOf(QStringLiteral("notes [*] old.lockleaf"));
     model.SaveToFile(path.toStdString());
     Script.PasswordAnswers.push_back({true, "pw"});
@@ -57,7 +57,7 @@ TEST_F(MainWindowFaults, PlaceholderInTheFileNameIsShownAsWritten) {
 
 TEST_F(MainWindowFaults, RelativePathOnTheCommandLineIsMadeAbsolute) {
     TDataModel model{CatalogueModelTexts()};
-    model.Password.Assign("pw");
+    model.SetPassword("pw");
     model.SaveToFile(PathOf(QStringLiteral("rel.lockleaf")).toStdString());
     const QString before = QDir::currentPath();
     QDir::setCurrent(WorkDir.path());
@@ -70,9 +70,9 @@ TEST_F(MainWindowFaults, RelativePathOnTheCommandLineIsMadeAbsolute) {
 // The deepest document opens and shows; Add Child below its deepest entry is refused.
 TEST_F(MainWindowFaults, AddChildRefusesToGoDeeperThanADocumentMayNest) {
     TDataModel model{CatalogueModelTexts()};
-    model.Password.Assign("pw");
+    model.SetPassword("pw");
     model.ClearTree();
-    TEntryTreeNode* node = model.RootNode.get();
+    TEntryTreeNode* node = model.RootNode();
     for (int depth = 0; depth < kMaxEntryDepth; ++depth)
         node = model.AddNode(node, "d" + std::to_string(depth + 1));
     const QString path = PathOf(QStringLiteral("deep.lockleaf"));
@@ -81,7 +81,7 @@ TEST_F(MainWindowFaults, AddChildRefusesToGoDeeperThanADocumentMayNest) {
     TMainForm& w = Open({path});
     w.show();
     ASSERT_EQ(w.FileName(), path);
-    TEntryTreeNode* deepest = w.Model().RootNode.get();
+    TEntryTreeNode* deepest = w.Model().RootNode();
     while (!deepest->Children.empty())
         deepest = deepest->GetChild(0);
     ASSERT_EQ(deepest->Depth(), kMaxEntryDepth);

@@ -51,11 +51,11 @@ protected:
     // A stored document with entries "One" ("first") and "Two" > "Two.1" ("nested"), opened in the window.
     void OpenSample() {
         TDataModel model{CatalogueModelTexts()};
-        model.RootNode->Children.clear();
+        model.RootNode()->Children.clear();
         model.AddNode(nullptr, "One")->Content = "first";
         TEntryTreeNode* two = model.AddNode(nullptr, "Two");
         model.AddNode(two, "Two.1")->Content = "nested";
-        model.Password.Assign(Password);
+        model.SetPassword(Password);
         FilePath = PathOf("locked.lockleaf");
         model.SaveToFile(FilePath.toStdString());
         Script.PasswordAnswers.push_back({true, Password});
@@ -90,7 +90,7 @@ TEST_F(MainLockTest, LockWipesTheWindowAndUnlockBringsItBackExactly) {
     ASSERT_TRUE(Window->IsLocked());
     EXPECT_EQ(Window->centralWidget(), Named<TLockPanel>(Window, "LockPanel"));
     EXPECT_TRUE(Named<TLockPanel>(Window, "LockPanel")->LabelFile->text().contains(QStringLiteral("locked.lockleaf")));
-    EXPECT_TRUE(Window->Model().Password.Empty());
+    EXPECT_TRUE(Window->Model().Password().Empty());
     EXPECT_TRUE(Root()->Children.empty());
     EXPECT_EQ(Window->CurrentNode(), nullptr);
     EXPECT_EQ(Named<TEntryTreeWidget>(Window, "FTreeView")->topLevelItemCount(), 0);
@@ -110,7 +110,7 @@ TEST_F(MainLockTest, LockWipesTheWindowAndUnlockBringsItBackExactly) {
     Unlock(Password);
     ASSERT_FALSE(Window->IsLocked());
     EXPECT_NE(Window->centralWidget(), Named<TLockPanel>(Window, "LockPanel"));
-    EXPECT_EQ(Window->Model().Password.View(), Password);
+    EXPECT_EQ(Window->Model().Password().View(), Password);
     ASSERT_NE(Window->CurrentNode(), nullptr);
     EXPECT_EQ(Window->CurrentNode()->Title, "Two.1");
     EXPECT_EQ(EntryText(*Window->CurrentNode()), "changed\nsecond line");
@@ -127,9 +127,9 @@ TEST_F(MainLockTest, LockWipesTheWindowAndUnlockBringsItBackExactly) {
     Named<QAction>(Window, "ActionSave")->trigger();
     EXPECT_FALSE(Window->IsModified());
     TDataModel back{CatalogueModelTexts()};
-    back.Password.Assign(Password);
+    back.SetPassword(Password);
     back.LoadFromFile(FilePath.toStdString());
-    EXPECT_EQ(back.RootNode->Children[1]->Children[0]->Content, "changed\nsecond line");
+    EXPECT_EQ(back.RootNode()->Children[1]->Children[0]->Content, "changed\nsecond line");
 }
 
 TEST_F(MainLockTest, ADocumentWithoutPasswordAsksForOneFirst) {
@@ -163,9 +163,9 @@ TEST_F(MainLockTest, CloseOnTheLockPanelWritesTheLockedDocumentWithoutUnlocking)
     EXPECT_TRUE(Window->IsLocked());
     EXPECT_FALSE(Window->IsModified());
     TDataModel back{CatalogueModelTexts()};
-    back.Password.Assign(Password);
+    back.SetPassword(Password);
     back.LoadFromFile(FilePath.toStdString());
-    EXPECT_EQ(back.RootNode->Children[1]->Children[0]->Content, "kept through the lock");
+    EXPECT_EQ(back.RootNode()->Children[1]->Children[0]->Content, "kept through the lock");
 }
 
 TEST_F(MainLockTest, CloseWhileLockedAsksBeforeOverwritingAnotherProgramsVersion) {
@@ -174,9 +174,9 @@ TEST_F(MainLockTest, CloseWhileLockedAsksBeforeOverwritingAnotherProgramsVersion
     Named<QAction>(Window, "ActionLock")->trigger();
     {
         TDataModel theirs{CatalogueModelTexts()};
-        theirs.RootNode->Children.clear();
+        theirs.RootNode()->Children.clear();
         theirs.AddNode(nullptr, "Theirs");
-        theirs.Password.Assign(Password);
+        theirs.SetPassword(Password);
         theirs.SaveToFile(FilePath.toStdString());
     }
     Script.ChoiceAnswers.push_back(1); // cancel: stays open and locked
@@ -185,9 +185,9 @@ TEST_F(MainLockTest, CloseWhileLockedAsksBeforeOverwritingAnotherProgramsVersion
     Script.ChoiceAnswers.push_back(0); // overwrite
     EXPECT_TRUE(Window->close());
     TDataModel back{CatalogueModelTexts()};
-    back.Password.Assign(Password);
+    back.SetPassword(Password);
     back.LoadFromFile(FilePath.toStdString());
-    EXPECT_EQ(back.RootNode->Children[1]->Children[0]->Content, "mine");
+    EXPECT_EQ(back.RootNode()->Children[1]->Children[0]->Content, "mine");
 }
 
 TEST_F(MainLockTest, AnUntitledDocumentLockedAndClosedIsSavedUnderTheLocksPassword) {
@@ -200,9 +200,9 @@ TEST_F(MainLockTest, AnUntitledDocumentLockedAndClosedIsSavedUnderTheLocksPasswo
     Script.SaveAnswers.push_back(PathOf(QStringLiteral("draft.lockleaf")));
     EXPECT_TRUE(Window->close());
     TDataModel back{CatalogueModelTexts()};
-    back.Password.Assign("lock pw");
+    back.SetPassword("lock pw");
     back.LoadFromFile(PathOf(QStringLiteral("draft.lockleaf")).toStdString());
-    EXPECT_EQ(back.RootNode->Children[0]->Content, "untitled draft");
+    EXPECT_EQ(back.RootNode()->Children[0]->Content, "untitled draft");
 }
 
 // Their text is kept encrypted while locked and comes back, still unsaved, with the unlock.

@@ -36,9 +36,9 @@ protected:
         ResetSettings();
         Path = PathOf(QStringLiteral("notes.lockleaf"));
         TDataModel model{CatalogueModelTexts()};
-        model.RootNode->Children.clear();
+        model.RootNode()->Children.clear();
         model.AddNode(nullptr, "One")->Content = "first";
-        model.Password.Assign(Password);
+        model.SetPassword(Password);
         model.SaveToFile(Path.toStdString());
     }
 
@@ -78,7 +78,7 @@ TEST_F(MainRecoveryTest, ACopyWrittenWhileModifiedIsOfferedAndRestoredAsModified
     ASSERT_EQ(Script.Choices.size(), 1u);
     EXPECT_TRUE(Script.Choices[0].Text.contains(QStringLiteral("notes.lockleaf")));
     EXPECT_EQ(Script.Choices[0].Buttons[Script.Choices[0].DefaultButton], Text("dialog.recovery.restore"));
-    EXPECT_EQ(w.Model().RootNode->GetChild(0)->Content, "unsaved first");
+    EXPECT_EQ(w.Model().RootNode()->GetChild(0)->Content, "unsaved first");
     EXPECT_TRUE(w.IsModified());
     Named<QAction>(w, "ActionSave")->trigger();
     EXPECT_FALSE(QFile::exists(CopyPath())) << "a save ends the copy's job";
@@ -88,7 +88,7 @@ TEST_F(MainRecoveryTest, LaterKeepsTheCopyAndDiscardDeletesIt) {
     (void)OpenTypeAndWait(QStringLiteral("unsaved "));
     const std::string waiting = ReadWholeFile(CopyPath().toStdString());
     TMainForm& later = Reopen(Later);
-    EXPECT_EQ(later.Model().RootNode->GetChild(0)->Content, "first");
+    EXPECT_EQ(later.Model().RootNode()->GetChild(0)->Content, "first");
     EXPECT_FALSE(later.IsModified());
     Named<TSourceEditor>(later, "FEditor")->setCursorPosition(0, 0);
     QTest::keyClicks(Named<TSourceEditor>(later, "FEditor"), QStringLiteral("other "));
@@ -96,7 +96,7 @@ TEST_F(MainRecoveryTest, LaterKeepsTheCopyAndDiscardDeletesIt) {
     EXPECT_EQ(ReadWholeFile(CopyPath().toStdString()), waiting) << "the copy waiting for a decision stays as it was";
     (void)Reopen(Discard);
     EXPECT_FALSE(QFile::exists(CopyPath()));
-    EXPECT_EQ(Window->Model().RootNode->GetChild(0)->Content, "first");
+    EXPECT_EQ(Window->Model().RootNode()->GetChild(0)->Content, "first");
 }
 
 TEST_F(MainRecoveryTest, ThrowingTheChangesAwayDeletesTheCopy) {
@@ -134,6 +134,6 @@ TEST_F(MainRecoveryTest, AKilledProcessLeavesACopyTheNextStartOffers) {
     Script.PasswordAnswers.push_back({true, Password});
     Script.ChoiceAnswers.push_back(Restore);
     TMainForm& w = Open({Path});
-    EXPECT_EQ(w.Model().RootNode->GetChild(0)->Content, "typed before the crash first");
+    EXPECT_EQ(w.Model().RootNode()->GetChild(0)->Content, "typed before the crash first");
     EXPECT_TRUE(w.IsModified());
 }

@@ -197,7 +197,7 @@ TEST_F(TreeKeys, ItemsOfEntriesFreedBehindTheViewsBackFindNothing) {
 
     QTreeWidgetItem* first = Named<TEntryTreeWidget>(w, "FTreeView")->topLevelItem(0);
     ASSERT_NE(Named<TEntryTreeWidget>(w, "FTreeView")->EntryOf(first), nullptr);
-    w.Model().RootNode = std::make_unique<TEntryTreeNode>("another tree");
+    w.Model().ReplaceRoot(std::make_unique<TEntryTreeNode>("another tree"));
     EXPECT_EQ(Named<TEntryTreeWidget>(w, "FTreeView")->EntryOf(first), nullptr);
 }
 

@@ -29,10 +29,10 @@ protected:
     // "One" (text "first") and "Two" (text "second").
     QString WriteSample(const QString& name) {
         TDataModel model{CatalogueModelTexts()};
-        model.RootNode->Children.clear();
+        model.RootNode()->Children.clear();
         model.AddNode(nullptr, "One")->Content = "first";
         model.AddNode(nullptr, "Two")->Content = "second";
-        model.Password.Assign(Password);
+        model.SetPassword(Password);
         const QString path = PathOf(name);
         model.SaveToFile(path.toStdString());
         return path;
@@ -42,18 +42,18 @@ protected:
     static void OtherWriter(const QString& path, int index, const std::string& text,
                             const std::string& password = Password) {
         TDataModel model{CatalogueModelTexts()};
-        model.Password.Assign(Password);
+        model.SetPassword(Password);
         model.LoadFromFile(path.toStdString());
-        model.RootNode->GetChild(index)->Content = text;
-        model.Password.Assign(password);
+        model.RootNode()->GetChild(index)->Content = text;
+        model.SetPassword(password);
         model.SaveToFile(path.toStdString());
     }
 
     static std::string TreeIn(const QString& path, const std::string& password = Password) {
         TDataModel model{CatalogueModelTexts()};
-        model.Password.Assign(password);
+        model.SetPassword(password);
         model.LoadFromFile(path.toStdString());
-        return DumpTree(*model.RootNode);
+        return DumpTree(*model.RootNode());
     }
 
     static std::string DumpTree(const TEntryTreeNode& node) {
@@ -142,7 +142,7 @@ TEST_F(MainTwoWritersTest, CancelledPasswordOfTheFileStopsTheMergeAndTheSave) {
     Named<QAction>(w, "ActionSave")->trigger();
     EXPECT_TRUE(w.IsModified());
     EXPECT_EQ(TreeIn(path, "other password"), "[One|first][Two|theirs]");
-    EXPECT_EQ(w.Model().RootNode->GetChild(0)->Content, "mine first");
+    EXPECT_EQ(w.Model().RootNode()->GetChild(0)->Content, "mine first");
 }
 
 TEST_F(MainTwoWritersTest, TheSilentWriteOnCloseAsksInstead) {
@@ -198,7 +198,7 @@ TEST_F(MainTwoWritersTest, ConflictCopiesOfEachSyncToolAreMergedAndRenamedAfterT
     for (const QString& copy : copies)
         EXPECT_TRUE(Script.Messages[0].Text.contains(copy)) << copy.toStdString();
     EXPECT_TRUE(w.IsModified());
-    const std::string tree = DumpTree(*w.Model().RootNode);
+    const std::string tree = DumpTree(*w.Model().RootNode());
     EXPECT_NE(tree.find("|laptop 1]"), std::string::npos) << tree;
     EXPECT_NE(tree.find("|laptop 2]"), std::string::npos) << tree;
     EXPECT_EQ(tree.rfind("[One|first][One (conflict ", 0), 0u) << tree;

@@ -23,13 +23,13 @@ protected:
         MainWindowTest::SetUp();
         Path = PathOf(QStringLiteral("notes.lockleaf"));
         TDataModel model{CatalogueModelTexts()};
-        model.RootNode->Children.clear();
+        model.RootNode()->Children.clear();
         model.AddNode(nullptr, "One")->Content = "first";
         TEntryTreeNode* two = model.AddNode(nullptr, "Two");
         model.AddNode(two, "Two.1")->Content = "a";
         model.AddNode(two, "Two.2")->Content = "line 1\nline 2\nline 3";
         model.AddNode(nullptr, "Three")->Content = "third";
-        model.Password.Assign(Password);
+        model.SetPassword(Password);
         model.SaveToFile(Path.toStdString());
     }
 
@@ -41,10 +41,10 @@ protected:
     // Another program: loads the file, changes it, and saves it (a new file renamed over the old one).
     void OtherWriter(const std::function<void(TDataModel&)>& change, const std::string& password = Password) const {
         TDataModel model{CatalogueModelTexts()};
-        model.Password.Assign(Password);
+        model.SetPassword(Password);
         model.LoadFromFile(Path.toStdString());
         change(model);
-        model.Password.Assign(password);
+        model.SetPassword(password);
         model.SaveToFile(Path.toStdString());
     }
 
@@ -53,15 +53,16 @@ protected:
 
 TEST_F(MainWatchTest, AnUnchangedWindowReloadsInPlaceKeepingWhatTheUserLookedAt) {
     TMainForm& w = OpenDocument();
-    TEntryTreeNode* two = w.Model().RootNode->GetChild(1);
+    TEntryTreeNode* two = w.Model().RootNode()->GetChild(1);
     w.SelectEntry(two->GetChild(1), false);
     Named<TSourceEditor>(w, "FEditor")->setCursorPosition(2, 3);
-    ItemOf(w.Model().RootNode->GetChild(1))->setExpanded(true);
+    ItemOf(w.Model().RootNode()->GetChild(1))->setExpanded(true);
     OtherWriter([](TDataModel& m) {
-        m.RootNode->GetChild(0)->Content = "changed elsewhere";
+        m.RootNode()->GetChild(0)->Content = "changed elsewhere";
         m.AddNode(nullptr, "Four");
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Model().RootNode->GetChild(0)->Content == "changed elsewhere"; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return w.Model().RootNode()->GetChild(0)->Content == "changed elsewhere"; }, 5000));
     EXPECT_FALSE(w.IsModified());
     ASSERT_NE(w.CurrentNode(), nullptr);
     EXPECT_EQ(w.CurrentNode()->Title, "Two.2");
@@ -70,7 +71,7 @@ TEST_F(MainWatchTest, AnUnchangedWindowReloadsInPlaceKeepingWhatTheUserLookedAt)
     Named<TSourceEditor>(w, "FEditor")->getCursorPosition(&line, &index);
     EXPECT_EQ(line, 2);
     EXPECT_EQ(index, 3);
-    EXPECT_TRUE(ItemOf(w.Model().RootNode->GetChild(1))->isExpanded());
+    EXPECT_TRUE(ItemOf(w.Model().RootNode()->GetChild(1))->isExpanded());
     EXPECT_TRUE(w.statusBar()->currentMessage().contains(QStringLiteral("notes.lockleaf")));
     EXPECT_EQ(Named<QLabel>(w, "StatusEntries")->text(), QStringLiteral("6 entries"));
     EXPECT_TRUE(Script.Asked.size() == 1) << "only the password at start-up";
@@ -90,7 +91,7 @@ TEST_F(MainWatchTest, AModifiedWindowShowsTheBarInsteadOfAsking) {
         Named<TSourceEditor>(w, "FEditor")->setCursorPosition(0, 0);
         QTest::keyClicks(Named<TSourceEditor>(w, "FEditor"), QStringLiteral("mine "));
         Script.Asked.clear();
-        OtherWriter([](TDataModel& m) { m.RootNode->GetChild(2)->Content = "theirs"; });
+        OtherWriter([](TDataModel& m) { m.RootNode()->GetChild(2)->Content = "theirs"; });
         ASSERT_TRUE(QTest::qWaitFor([&] { return !Named<QWidget>(w, "FChangedBar")->isHidden(); }, 5000));
         EXPECT_TRUE(Script.Asked.empty()) << "the bar is not a modal question";
         EXPECT_EQ(Named<QLabel>(w, "StatusState")->text(), Text("status.changedondisk"));
@@ -105,9 +106,9 @@ TEST_F(MainWatchTest, AModifiedWindowShowsTheBarInsteadOfAsking) {
                                                                   : Named<QPushButton>(w, "ButtonChangedIgnore");
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_FALSE(!Named<QWidget>(w, "FChangedBar")->isHidden());
-        EXPECT_EQ(w.Model().RootNode->GetChild(0)->Content, c.FirstText);
+        EXPECT_EQ(w.Model().RootNode()->GetChild(0)->Content, c.FirstText);
         EXPECT_EQ(w.IsModified(), c.Modified);
-        EXPECT_EQ(w.Model().RootNode->GetChild(2)->Content, std::string(c.Button) == "ignore" ? "third" : "theirs");
+        EXPECT_EQ(w.Model().RootNode()->GetChild(2)->Content, std::string(c.Button) == "ignore" ? "third" : "theirs");
         QTest::qWait(500);
         EXPECT_FALSE(!Named<QWidget>(w, "FChangedBar")->isHidden()) << "the same version is not reported twice";
         Window.reset();
@@ -117,11 +118,11 @@ TEST_F(MainWatchTest, AModifiedWindowShowsTheBarInsteadOfAsking) {
 TEST_F(MainWatchTest, ANewPasswordIsAskedForAndCancelLeavesEverything) {
     TMainForm& w = OpenDocument();
     Script.PasswordAnswers.push_back({false, ""});
-    OtherWriter([](TDataModel& m) { m.RootNode->GetChild(0)->Content = "secret"; }, "other password");
+    OtherWriter([](TDataModel& m) { m.RootNode()->GetChild(0)->Content = "secret"; }, "other password");
     ASSERT_TRUE(QTest::qWaitFor([&] { return Script.PasswordAnswers.empty(); }, 5000));
     QTest::qWait(100);
-    EXPECT_EQ(w.Model().RootNode->GetChild(0)->Content, "first");
-    EXPECT_EQ(w.Model().Password.View(), Password);
+    EXPECT_EQ(w.Model().RootNode()->GetChild(0)->Content, "first");
+    EXPECT_EQ(w.Model().Password().View(), Password);
 }
 
 TEST_F(MainWatchTest, TheStatusBarShowsStateEntriesAndCaret) {
@@ -130,7 +131,7 @@ TEST_F(MainWatchTest, TheStatusBarShowsStateEntriesAndCaret) {
     w.show();
     EXPECT_EQ(Named<QLabel>(w, "StatusState")->text(), Text("status.saved"));
     EXPECT_EQ(Named<QLabel>(w, "StatusEntries")->text(), QStringLiteral("5 entries"));
-    w.SelectEntry(w.Model().RootNode->GetChild(1)->GetChild(1), false);
+    w.SelectEntry(w.Model().RootNode()->GetChild(1)->GetChild(1), false);
     Named<TSourceEditor>(w, "FEditor")->setCursorPosition(1, 4);
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return Named<QLabel>(w, "StatusCaret")->text() == QStringLiteral("Ln 2, Col 5"); }, 2000))

@@ -14,7 +14,8 @@ namespace {
 // A small document: three entries with "apple" in the text, one with it only in the title.
 class TSearchWindow : public TToolWindowTest {
 protected:
-    TDataModel FModel{CatalogueModelTexts()};
+    TDocumentSession FSession{CatalogueModelTexts()};
+    TDataModel& FModel = FSession.Model();
     TEntryTreeNode* FFruit = nullptr;
     TEntryTreeNode* FFirst = nullptr;
     TEntryTreeNode* FSecond = nullptr;
@@ -24,19 +25,19 @@ protected:
     void SetUp() override {
         TToolWindowTest::SetUp();
         FModel.ClearTree();
-        FFruit = FModel.AddNode(FModel.RootNode.get(), "Fruit");
+        FFruit = FModel.AddNode(FModel.RootNode(), "Fruit");
         FFirst = FModel.AddNode(FFruit, "First");
         FModel.SetNodeContent(FFirst, "an apple a day");
         FSecond = FModel.AddNode(FFruit, "Second");
         FModel.SetNodeContent(FSecond, "apple pie recipe");
-        FThird = FModel.AddNode(FModel.RootNode.get(), "Third");
+        FThird = FModel.AddNode(FModel.RootNode(), "Third");
         FModel.SetNodeContent(FThird, "green apple");
-        FTitleOnly = FModel.AddNode(FModel.RootNode.get(), "Apple tree");
+        FTitleOnly = FModel.AddNode(FModel.RootNode(), "Apple tree");
     }
 
     QStringList ExpectedLines(const std::string& query) {
         QStringList lines;
-        for (const TSearchResult& r : Search(FModel.RootNode.get(), query)) {
+        for (const TSearchResult& r : Search(FModel.RootNode(), query)) {
             QString line = QString::fromStdString(r.Path);
             if (!r.Snippet.empty())
                 line += "  -  " + QString::fromStdString(r.Snippet);
@@ -113,7 +114,7 @@ TEST_F(TSearchWindow, EveryKeystrokeSearchesAgain) {
         EXPECT_EQ(ListOf(form)->currentIndex().row(), -1);
         QTest::keyClick(form->EditSearch, Qt::Key_Escape);
     });
-    EXPECT_EQ(ShowSearchDialog(nullptr, FModel), nullptr);
+    EXPECT_EQ(ShowSearchDialog(nullptr, FSession), kNoEntryId);
 }
 
 TEST_F(TSearchWindow, NoHitsShowsOneLineThatCannotBeChosen) {
@@ -136,7 +137,7 @@ TEST_F(TSearchWindow, NoHitsShowsOneLineThatCannotBeChosen) {
         EXPECT_TRUE(form->isVisible());
         QTest::mouseClick(form->ButtonClose, Qt::LeftButton);
     });
-    EXPECT_EQ(ShowSearchDialog(nullptr, FModel), nullptr);
+    EXPECT_EQ(ShowSearchDialog(nullptr, FSession), kNoEntryId);
 }
 
 TEST_F(TSearchWindow, EnterInTheEditChoosesTheFirstOrTheSelectedResult) {
@@ -145,7 +146,7 @@ TEST_F(TSearchWindow, EnterInTheEditChoosesTheFirstOrTheSelectedResult) {
         int ExpectedResult;
     };
     for (const Case c : {Case{-1, 0}, Case{2, 2}}) {
-        const auto results = Search(FModel.RootNode.get(), "apple");
+        const auto results = Search(FModel.RootNode(), "apple");
         WhenModal([c](QWidget* modal) {
             auto* form = AsSearch(modal);
             TypeQuery(form, "apple");
@@ -154,12 +155,12 @@ TEST_F(TSearchWindow, EnterInTheEditChoosesTheFirstOrTheSelectedResult) {
             form->EditSearch->setFocus();
             QTest::keyClick(form->EditSearch, Qt::Key_Return);
         });
-        EXPECT_EQ(ShowSearchDialog(nullptr, FModel), results[static_cast<std::size_t>(c.ExpectedResult)].Node);
+        EXPECT_EQ(ShowSearchDialog(nullptr, FSession), results[static_cast<std::size_t>(c.ExpectedResult)].Id);
     }
 }
 
 TEST_F(TSearchWindow, ListChoosesWithEnterAndDoubleClick) {
-    const auto results = Search(FModel.RootNode.get(), "apple");
+    const auto results = Search(FModel.RootNode(), "apple");
     ASSERT_GE(results.size(), 4u);
     WhenModal([](QWidget* modal) {
         auto* form = AsSearch(modal);
@@ -168,7 +169,7 @@ TEST_F(TSearchWindow, ListChoosesWithEnterAndDoubleClick) {
         SetCurrentRow(ListOf(form), 1);
         QTest::keyClick(ListOf(form), Qt::Key_Return);
     });
-    EXPECT_EQ(ShowSearchDialog(nullptr, FModel), results[1].Node);
+    EXPECT_EQ(ShowSearchDialog(nullptr, FSession), results[1].Id);
 
     WhenModal([](QWidget* modal) {
         auto* form = AsSearch(modal);
@@ -177,13 +178,13 @@ TEST_F(TSearchWindow, ListChoosesWithEnterAndDoubleClick) {
         QTest::mouseClick(ListOf(form)->viewport(), Qt::LeftButton, {}, line.center());
         QTest::mouseDClick(ListOf(form)->viewport(), Qt::LeftButton, {}, line.center());
     });
-    EXPECT_EQ(ShowSearchDialog(nullptr, FModel), results[3].Node);
+    EXPECT_EQ(ShowSearchDialog(nullptr, FSession), results[3].Id);
 }
 
 // Tabbing into the list makes its first line current without selecting it; Enter there chooses nothing, while
 // Enter back in the edit chooses the first result.
 TEST_F(TSearchWindow, ListWithoutASelectedLineChoosesNothing) {
-    const auto results = Search(FModel.RootNode.get(), "apple");
+    const auto results = Search(FModel.RootNode(), "apple");
     WhenModal([](QWidget* modal) {
         auto* form = AsSearch(modal);
         TypeQuery(form, "apple");
@@ -196,12 +197,12 @@ TEST_F(TSearchWindow, ListWithoutASelectedLineChoosesNothing) {
         ASSERT_EQ(QApplication::focusWidget(), form->EditSearch);
         QTest::keyClick(form->EditSearch, Qt::Key_Return);
     });
-    EXPECT_EQ(ShowSearchDialog(nullptr, FModel), results[0].Node);
+    EXPECT_EQ(ShowSearchDialog(nullptr, FSession), results[0].Id);
 }
 
 // A double-click anywhere in the list chooses the selected line, also below the last line.
 TEST_F(TSearchWindow, DoubleClickBelowTheLinesChoosesTheSelectedLine) {
-    const auto results = Search(FModel.RootNode.get(), "apple");
+    const auto results = Search(FModel.RootNode(), "apple");
     WhenModal([](QWidget* modal) {
         auto* form = AsSearch(modal);
         TypeQuery(form, "apple");
@@ -213,7 +214,7 @@ TEST_F(TSearchWindow, DoubleClickBelowTheLinesChoosesTheSelectedLine) {
         SetCurrentRow(ListOf(form), 2);
         QTest::mouseDClick(ListOf(form)->viewport(), Qt::LeftButton, {}, below);
     });
-    EXPECT_EQ(ShowSearchDialog(nullptr, FModel), results[2].Node);
+    EXPECT_EQ(ShowSearchDialog(nullptr, FSession), results[2].Id);
 }
 
 TEST_F(TSearchWindow, EscapeReturnsNothingEvenWithASelection) {
@@ -223,7 +224,7 @@ TEST_F(TSearchWindow, EscapeReturnsNothingEvenWithASelection) {
         SetCurrentRow(ListOf(form), 1);
         QTest::keyClick(ListOf(form), Qt::Key_Escape);
     });
-    EXPECT_EQ(ShowSearchDialog(nullptr, FModel), nullptr);
+    EXPECT_EQ(ShowSearchDialog(nullptr, FSession), kNoEntryId);
 }
 
 TEST_F(TSearchWindow, EnterOnTheFocusedCancelButtonCancels) {
@@ -234,12 +235,12 @@ TEST_F(TSearchWindow, EnterOnTheFocusedCancelButtonCancels) {
         form->ButtonClose->setFocus();
         QTest::keyClick(form->ButtonClose, Qt::Key_Return);
     });
-    EXPECT_EQ(ShowSearchDialog(nullptr, FModel), nullptr);
+    EXPECT_EQ(ShowSearchDialog(nullptr, FSession), kNoEntryId);
 }
 
 TEST_F(TSearchWindow, ResizingKeepsTheButtonVisibleBelowTheList) {
     TSearchForm form(nullptr);
-    form.FDataModel = &FModel;
+    form.SetSession(FSession);
     form.show();
     for (const QSize size : {QSize(548, 389), QSize(900, 700), QSize(300, 200)}) {
         form.resize(size);
