@@ -91,6 +91,15 @@ void TMainForm::MarkModified() {
     FSession->MarkModified(); // the title follows
 }
 
+void TMainForm::RunCommand(void (TMainForm::*handler)()) {
+    const TDocumentSession::TBusy busy(*FSession);
+    try {
+        (this->*handler)();
+    } catch (const std::exception& error) {
+        ShowUnexpectedError(this, error);
+    }
+}
+
 void TMainForm::RunReportingErrors(const std::function<void()>& step) {
     try {
         step();

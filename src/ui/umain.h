@@ -165,6 +165,9 @@ private:
     void ConnectSession();
     void TreeAboutToBeReplaced();
     void TreeReplaced(TTreeChange change);
+    // Runs a command of the user: the session is busy meanwhile, and what the command did not catch itself is
+    // shown instead of leaving the slot. Every entry point of the window's commands goes through it.
+    void RunCommand(void (TMainForm::*handler)());
     // Runs a step that only fails when the settings file cannot be written, and reports such a failure in an
     // error box, so that the program goes on with the values it holds in memory.
     void RunReportingErrors(const std::function<void()>& step);

@@ -13,7 +13,6 @@
 #include "ui/uimages.h"
 #include "ui/umain_treewidget.h"
 #include "ui/upreviewpane.h"
-#include "ui/uunexpectederror.h"
 
 #include <QAction>
 #include <QMenu>
@@ -21,8 +20,6 @@
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
-
-#include <exception>
 
 namespace {
 
@@ -165,16 +162,7 @@ std::span<const TActionRow<TMainForm>> TMainForm::ActionTable() {
 }
 
 void TMainForm::CreateActions() {
-    // A command's questions let events through: while it runs, nothing replaces the document under it. No
-    // exception may leave a slot: what a command did not catch itself is shown here.
-    CreateTableActions(this, ActionTable(), [this](void (TMainForm::*handler)()) {
-        const TDocumentSession::TBusy busy(*FSession);
-        try {
-            (this->*handler)();
-        } catch (const std::exception& error) {
-            ShowUnexpectedError(this, error);
-        }
-    });
+    CreateTableActions(this, ActionTable(), [this](void (TMainForm::*handler)()) { RunCommand(handler); });
 }
 
 void TMainForm::CreateMenus() {

@@ -56,7 +56,7 @@ void TMainForm::CreateLock() {
     MenuFile->insertSeparator(ActionExit);
     FLockPanel = new TLockPanel(this);
     FLockPanel->hide();
-    connect(FLockPanel, &TLockPanel::UnlockRequested, this, &TMainForm::UnlockFromPanel);
+    connect(FLockPanel, &TLockPanel::UnlockRequested, this, [this] { RunCommand(&TMainForm::UnlockFromPanel); });
     connect(FLockPanel, &TLockPanel::CloseRequested, this, &TMainForm::close);
     FLockController = new TLockController([this](bool automatic) { return LockDocument(automatic); }, this);
 }

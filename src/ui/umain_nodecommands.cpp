@@ -144,7 +144,8 @@ void TMainForm::ActionSearchExecute() {
 
 void TMainForm::CreateTreeKeys() {
     const auto bind = [this](QKeySequence keys, QWidget* where, void (TMainForm::*handler)()) {
-        auto* shortcut = new QShortcut(keys, where, this, handler);
+        auto* shortcut = new QShortcut(keys, where);
+        connect(shortcut, &QShortcut::activated, this, [this, handler] { RunCommand(handler); });
         // Delete, Insert and Ctrl+Shift+arrows mean something else in the editor: they act in the tree only.
         shortcut->setContext(where == this ? Qt::WindowShortcut : Qt::WidgetShortcut);
     };

@@ -39,7 +39,10 @@ void TMainForm::BuildRecentMenu() {
         // The hint holds the full path, and it is what a click opens.
         item->setToolTip(path);
         item->setStatusTip(path);
-        connect(item, &QAction::triggered, this, [this, item] { RecentFileClick(item); });
+        connect(item, &QAction::triggered, this, [this, item] {
+            const TDocumentSession::TBusy busy(*FSession);
+            RecentFileClick(item);
+        });
     }
     MenuFileRecent->addSeparator();
     connect(MenuFileRecent->addAction(Tr("menu.file.recent.clear")), &QAction::triggered, this,

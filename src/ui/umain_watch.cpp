@@ -4,6 +4,7 @@
 
 #include "session/udiskwatch.h"
 #include "ui/utr.h"
+#include "ui/uunexpectederror.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
+
+#include <exception>
 
 namespace {
 
@@ -41,9 +44,9 @@ void TMainForm::CreateChangedBar(QWidget* parent) {
                                                       {ButtonChangedIgnore, "ButtonChangedIgnore"}};
     for (const auto& [widget, name] : names)
         widget->setObjectName(QString::fromLatin1(name));
-    connect(ButtonChangedMerge, &QPushButton::clicked, this, &TMainForm::ChangedBarMerge);
-    connect(ButtonChangedReload, &QPushButton::clicked, this, &TMainForm::ChangedBarReload);
-    connect(ButtonChangedIgnore, &QPushButton::clicked, this, &TMainForm::ChangedBarIgnore);
+    connect(ButtonChangedMerge, &QPushButton::clicked, this, [this] { RunCommand(&TMainForm::ChangedBarMerge); });
+    connect(ButtonChangedReload, &QPushButton::clicked, this, [this] { RunCommand(&TMainForm::ChangedBarReload); });
+    connect(ButtonChangedIgnore, &QPushButton::clicked, this, [this] { RunCommand(&TMainForm::ChangedBarIgnore); });
     FChangedBar->hide();
 }
 
@@ -52,7 +55,14 @@ void TMainForm::CreateFileWatcher() {
     // on to the tree or ask about this very file.
     FDiskWatch = new TDiskWatch(
         *FSession, [] { return QApplication::activeModalWidget() != nullptr; }, this);
-    connect(FDiskWatch, &TDiskWatch::Look, this, &TMainForm::CheckFileOnDisk);
+    connect(FDiskWatch, &TDiskWatch::Look, this, [this] {
+        // The look itself must not count as a command in progress, which it would wait for.
+        try {
+            CheckFileOnDisk();
+        } catch (const std::exception& error) {
+            ShowUnexpectedError(this, error);
+        }
+    });
 }
 
 void TMainForm::CheckFileOnDisk() {
