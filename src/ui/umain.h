@@ -151,6 +151,7 @@ private:
     // Every action of the window, one row each: name, texts, shortcuts, icon, handler (umain_layout.cpp).
     static std::span<const TActionRow<TMainForm>> ActionTable();
     void CreateActions();
+    void ReleaseEditorKeys();
     void CreateMenus();
     void CreateToolBar();
     void CreateTreePopupMenu();
@@ -188,6 +189,7 @@ private:
     [[nodiscard]] QString AskEntryTitle(const QString& caption, const QString& prompt, const QString& preset);
     [[nodiscard]] QString AskNewEntryTitle();
     void FinishWith(TEntryTreeNode* entry);
+    void FinishMove(TEntryTreeNode* entry);
 
     // Document commands (umain_documentcommands.cpp).
     [[nodiscard]] TMsgAnswer QuerySaveChanges();

@@ -50,11 +50,6 @@ void TMainForm::CreateClientArea() {
     FEditor = new TSourceEditor(FSplitter);
     FEditor->setObjectName(QStringLiteral("FEditor"));
     connect(FEditor, &QsciScintilla::textChanged, this, &TMainForm::EditorChange);
-    // The editor scrolls by a line on Ctrl+Up and Ctrl+Down and keeps those keys from the window, whose Move Up
-    // and Move Down they are.
-    for (const QKeyCombination key : {Qt::CTRL | Qt::Key_Up, Qt::CTRL | Qt::Key_Down})
-        if (QsciCommand* command = FEditor->standardCommands()->boundTo(key.toCombined()))
-            command->setKey(0);
 
     // The editor with the bar that reports another program's change above it (hidden until then) and the
     // find bar below it, and the preview beside them.
@@ -163,6 +158,29 @@ std::span<const TActionRow<TMainForm>> TMainForm::ActionTable() {
 
 void TMainForm::CreateActions() {
     CreateTableActions(this, ActionTable(), [this](void (TMainForm::*handler)()) { RunCommand(handler); });
+    ReleaseEditorKeys();
+}
+
+// The editor binds many Ctrl keys to commands of its own (Ctrl+L cuts the line, Ctrl+Up scrolls, ...) and, while
+// it has the focus, keeps them from the window. Every key of a window command is taken from it, so the key does
+// what the menu says wherever the focus is; the editing commands the window hands to the editor anyway (cut,
+// copy, paste, undo, redo, select all, zoom) keep the editor's own binding.
+void TMainForm::ReleaseEditorKeys() {
+    const QList<QAction*> editing = {ActionCut,       ActionCopy,   ActionPaste,   ActionUndo,     ActionRedo,
+                                     ActionSelectAll, ActionZoomIn, ActionZoomOut, ActionZoomReset};
+    for (const TActionRow<TMainForm>& row : ActionTable()) {
+        if (editing.contains(this->*row.Field))
+            continue;
+        for (const QKeySequence& keys : row.Shortcuts) {
+            const int key = keys[0].toCombined();
+            while (QsciCommand* command = FEditor->standardCommands()->boundTo(key)) {
+                if (command->key() == key)
+                    command->setKey(0);
+                if (command->alternateKey() == key)
+                    command->setAlternateKey(0);
+            }
+        }
+    }
 }
 
 void TMainForm::CreateMenus() {

@@ -8,6 +8,7 @@
 #include "ui/usearchform.h"
 #include "ui/utr.h"
 
+#include <QApplication>
 #include <QShortcut>
 
 QString TMainForm::AskEntryTitle(const QString& caption, const QString& prompt, const QString& preset) {
@@ -19,6 +20,16 @@ QString TMainForm::AskEntryTitle(const QString& caption, const QString& prompt, 
 
 QString TMainForm::AskNewEntryTitle() {
     return AskEntryTitle(Tr("nodetitle.new.title"), Tr("nodetitle.label"), QString());
+}
+
+// A move keeps the keyboard focus where it was, for the next key: in the tree, or in the editor after Ctrl+Up.
+void TMainForm::FinishMove(TEntryTreeNode* entry) {
+    QWidget* focused = QApplication::focusWidget();
+    MarkModified();
+    RebuildTree();
+    SelectEntry(entry, false);
+    if (focused != nullptr && focused->isEnabled())
+        focused->setFocus();
 }
 
 void TMainForm::FinishWith(TEntryTreeNode* entry) {
@@ -101,13 +112,13 @@ void TMainForm::ActionDeleteExecute() {
 void TMainForm::ActionMoveUpExecute() {
     TEntryTreeNode* entry = CurrentNode();
     if (Model().MoveUp(entry))
-        FinishWith(entry);
+        FinishMove(entry);
 }
 
 void TMainForm::ActionMoveDownExecute() {
     TEntryTreeNode* entry = CurrentNode();
     if (Model().MoveDown(entry))
-        FinishWith(entry);
+        FinishMove(entry);
 }
 
 bool TMainForm::TreeDragOver(QObject* source, QTreeWidgetItem* target) const {
@@ -119,7 +130,7 @@ void TMainForm::TreeDragDrop(QTreeWidgetItem* target) {
         return;
     TEntryTreeNode* dragged = CurrentNode();
     if (Model().MoveInto(dragged, FTreeView->EntryOf(target)))
-        FinishWith(dragged);
+        FinishMove(dragged);
 }
 
 void TMainForm::ActionCutExecute() {
@@ -160,24 +171,18 @@ void TMainForm::CreateTreeKeys() {
 // Moves made with the tree's keys leave the focus in the tree, for the next key.
 void TMainForm::MoveOutOfParentExecute() {
     TEntryTreeNode* entry = CurrentNode();
-    if (!Model().MoveOutOfParent(entry))
-        return;
-    MarkModified();
-    RebuildTree();
-    SelectEntry(entry, false);
+    if (Model().MoveOutOfParent(entry))
+        FinishMove(entry);
 }
 
 void TMainForm::MoveIntoPreviousExecute() {
     TEntryTreeNode* entry = CurrentNode();
-    if (!Model().MoveIntoPreviousSibling(entry))
-        return;
-    MarkModified();
-    RebuildTree();
-    SelectEntry(entry, false);
+    if (Model().MoveIntoPreviousSibling(entry))
+        FinishMove(entry);
 }
 
 void TMainForm::TreeDropBeside(QTreeWidgetItem* target, bool after) {
     TEntryTreeNode* dragged = CurrentNode();
     if (Model().MoveBeside(dragged, FTreeView->EntryOf(target), after))
-        FinishWith(dragged);
+        FinishMove(dragged);
 }

@@ -2,8 +2,11 @@
 #include "mainwindowfixture.h"
 
 #include "editor/usourceeditor.h"
-#include "windowparts.h"
 
+#include "windowparts.h"
+#include <Qsci/qscicommandset.h>
+
+#include <QApplication>
 #include <QDrag>
 #include <QMimeData>
 #include <QTest>
@@ -199,6 +202,43 @@ TEST_F(TreeKeys, ItemsOfEntriesFreedBehindTheViewsBackFindNothing) {
     ASSERT_NE(Named<TEntryTreeWidget>(w, "FTreeView")->EntryOf(first), nullptr);
     w.Model().ReplaceRoot(std::make_unique<TEntryTreeNode>("another tree"));
     EXPECT_EQ(Named<TEntryTreeWidget>(w, "FTreeView")->EntryOf(first), nullptr);
+}
+
+// The keys of window commands reach the window from wherever the focus is, the editor included, which binds many
+// Ctrl keys to commands of its own.
+TEST_F(TreeKeys, WindowKeysSentToTheFocusedEditorRunTheWindowsCommands) {
+    TMainForm& w = OpenActive();
+    auto* editor = Named<TSourceEditor>(w, "FEditor");
+    w.SelectEntry(Root()->GetChild(1), true);
+    ASSERT_TRUE(editor->hasFocus());
+    editor->setText(QStringLiteral("first line\nsecond line"));
+
+    // Ctrl+Down moves the entry, and the focus stays in the editor for the next key.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(TopTitles(), "Welcome C B ");
+    EXPECT_TRUE(editor->hasFocus()) << "a move keeps the focus where it was";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(TopTitles(), "Welcome B C ");
+    EXPECT_TRUE(editor->hasFocus());
+
+    // Ctrl+L locks; the editor's own Ctrl+L would have cut the line.
+    Script.NewPasswordAnswers.push_back({true, "pw"});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(w.IsLocked());
+}
+
+TEST_F(TreeKeys, NoWindowKeyIsAlsoBoundInTheEditor) {
+    TMainForm& w = Open();
+    auto* editor = Named<TSourceEditor>(w, "FEditor");
+    const QStringList editing = {"ActionCut",       "ActionCopy",   "ActionPaste",   "ActionUndo",     "ActionRedo",
+                                 "ActionSelectAll", "ActionZoomIn", "ActionZoomOut", "ActionZoomReset"};
+    for (QAction* action : w.findChildren<QAction*>()) {
+        if (editing.contains(action->objectName()))
+            continue;
+        for (const QKeySequence& keys : action->shortcuts())
+            EXPECT_EQ(editor->standardCommands()->boundTo(keys[0].toCombined()), nullptr)
+                << action->objectName().toStdString() << " " << keys.toString().toStdString();
+    }
 }
 
 } // namespace
