@@ -1,5 +1,6 @@
 #include "model/udocumentxml.h"
 
+#include "core/utextlines.h"
 #include "core/uutf8text.h"
 #include "crypto/ulockleafcrypto.h"
 #include "lockleaf_version.h"
@@ -94,12 +95,11 @@ void Append(std::string& out, std::string_view text) {
 }
 
 void AppendHexReference(std::string& out, unsigned char c) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
     char reference[6] = {'&', '#', 'x'};
     std::size_t size = 3;
     if (c >= 0x10)
-        reference[size++] = kDigits[c >> 4];
-    reference[size++] = kDigits[c & 0x0F];
+        reference[size++] = HexDigit(c >> 4, THexCase::Upper);
+    reference[size++] = HexDigit(c, THexCase::Upper);
     reference[size++] = ';';
     Append(out, std::string_view(reference, size));
 }
