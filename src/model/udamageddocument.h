@@ -2,9 +2,11 @@
 // not UTF-8, entries nested beyond the limit.
 #pragma once
 
-#include "crypto/ulockleafcrypto.h"
+#include <stdexcept>
 
-class EDamagedDocument : public EDamagedData {
+// Deliberately no engine error (ELockleafCrypto): the windows ask for the password again on those, and no other
+// password mends a damaged tree.
+class EDamagedDocument : public std::runtime_error {
 public:
-    using EDamagedData::EDamagedData;
+    using std::runtime_error::runtime_error;
 };

@@ -1,3 +1,4 @@
+#include "crypto/ulockleafcrypto.h"
 #include "model/udamageddocument.h"
 #include "model/udocumentxml.h"
 #include "model/uentrytreenode.h"
@@ -335,10 +336,15 @@ struct TDamagedCase {
 class DamagedDocumentCases : public testing::TestWithParam<TDamagedCase> {};
 
 // The password was right, so the engine's own data was whole: what the tree reader refuses is a damaged document,
-// which asking for another password cannot mend.
+// which asking for another password cannot mend, so it is no engine error.
 TEST_P(DamagedDocumentCases, RaiseEDamagedDocument) {
-    EXPECT_THROW((void)ParseDocumentXml(GetParam().Xml, "Root"), EDamagedDocument);
-    EXPECT_THROW((void)ParseDocumentXml(GetParam().Xml, "Root"), EDamagedData);
+    try {
+        (void)ParseDocumentXml(GetParam().Xml, "Root");
+        ADD_FAILURE() << "no error";
+    } catch (const ELockleafCrypto& e) {
+        ADD_FAILURE() << "an engine error: " << e.what();
+    } catch (const EDamagedDocument&) {
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
