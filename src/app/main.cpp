@@ -1,9 +1,10 @@
-// The program entry: the main window, the hidden about box and the event loop.
+// The program entry: the real dialogs, the main window, the hidden about box and the event loop.
 #include "app/uappcommandline.h"
 #include "crypto/usecrets.h"
 #include "lockleaf_version.h"
 #include "ui/uabout.h"
 #include "ui/umain.h"
+#include "ui/urealdialogs.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -44,6 +45,8 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QString::fromLatin1(DesktopId));
     QApplication app(argc, argv);
     QApplication::setWindowIcon(QIcon::fromTheme(QString::fromLatin1(DesktopId)));
+    TRealDialogs realDialogs;
+    SetDialogs(&realDialogs);
     TMainForm mainForm(DocumentArguments());
     TFormAbout formAbout(&mainForm);
     mainForm.SetAboutBox(&formAbout);

@@ -23,6 +23,4 @@ void RunExport(const TCliOptions& options);
 void RunImport(const TCliOptions& options);
 void RunChangePassword(const TCliOptions& options);
 void RunMerge(const TCliOptions& options);
-// The backups a write over a document keeps; the default when the settings cannot be read or created.
-[[nodiscard]] int CliBackupCount();
 void RunGeneratePassword(const TCliOptions& options);

@@ -10,6 +10,7 @@
 #include "model/ujsonexchange.h"
 #include "model/umarkdownexchange.h"
 #include "model/usearch.h"
+#include "settings/usettings.h"
 #include "tools/umodeltexts.h"
 
 #include <QFileInfo>
@@ -41,7 +42,7 @@ void SaveDocument(const std::string& fileName, const std::optional<std::string>&
     // Checked after the password was typed: that is when another program had time to write.
     if (read && ChangedOnDisk(fileName, *read))
         throw std::runtime_error(fileName + " was changed by another program since it was read; nothing written");
-    (void)WriteDocument(fileName, model, CliBackupCount());
+    (void)WriteDocument(fileName, model, BackupCountOrDefault());
 }
 } // namespace
 

@@ -38,15 +38,6 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 } // namespace
 
-int CliBackupCount() {
-    try {
-        return GetBackupCount();
-    } catch (const std::exception&) {
-        // A settings folder that cannot be written must not stop a command that has nothing to do with it.
-        return DefaultBackupCount;
-    }
-}
-
 void RunMerge(const TCliOptions& options) {
     const std::optional<std::string> out = options.Value("-o");
     if (!out)
@@ -76,7 +67,7 @@ void RunMerge(const TCliOptions& options) {
     TDataModel result{CatalogueModelTexts()};
     result.ReplaceRoot(std::move(merged.Root));
     result.SetPassword(std::move(password));
-    (void)WriteDocument(*out, result, CliBackupCount());
+    (void)WriteDocument(*out, result, BackupCountOrDefault());
     if (merged.Conflicts > 0)
         std::fprintf(stderr,
                      LOCKLEAF_CLI_PROGRAM ": %d entries were changed differently on both sides; theirs follow ours\n",

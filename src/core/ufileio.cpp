@@ -1,5 +1,7 @@
 #include "core/ufileio.h"
 
+#include "core/usystemfailure.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -25,7 +27,7 @@ QString toQ(const std::string& s) {
 }
 
 [[noreturn]] void Fail(const char* what, const std::string& fileName, const std::string& reason) {
-    throw std::runtime_error(std::string(what) + " \"" + fileName + "\": " + reason);
+    throw ESystemFailure(std::string(what) + " \"" + fileName + "\": " + reason, reason);
 }
 
 // Reads from read(buffer, max) until it gives 0, into a string that grows only once a small read has shown
@@ -248,7 +250,7 @@ void ReadFileInPieces(const std::string& fileName, std::size_t pieceSize,
     QFile file(toQ(fileName));
     // Unbuffered: each piece is read straight into the one buffer here.
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw std::runtime_error("Cannot open file \"" + fileName + "\": " + file.errorString().toStdString());
+        Fail("Cannot open file", fileName, file.errorString().toStdString());
     const auto fileSize = static_cast<std::uint64_t>(std::max<qint64>(file.size(), 0));
     const auto piece = std::make_unique_for_overwrite<char[]>(pieceSize);
     // A device or a pipe may never end: it is read up to the bound of every other reader.
@@ -257,12 +259,11 @@ void ReadFileInPieces(const std::string& fileName, std::size_t pieceSize,
     for (;;) {
         const qint64 got = file.read(piece.get(), static_cast<qint64>(pieceSize));
         if (got < 0)
-            throw std::runtime_error("Cannot read file \"" + fileName + "\": " + file.errorString().toStdString());
+            Fail("Cannot read file", fileName, file.errorString().toStdString());
         total += static_cast<std::size_t>(got);
         if (stream && total > MaxStreamBytes)
-            throw std::runtime_error("Cannot read file \"" + fileName +
-                                     "\": it is a device or stream giving more than " +
-                                     std::to_string(MaxStreamBytes >> 20) + " MiB");
+            Fail("Cannot read file", fileName,
+                 "it is a device or stream giving more than " + std::to_string(MaxStreamBytes >> 20) + " MiB");
         if (got == 0 || !take(std::string_view(piece.get(), static_cast<std::size_t>(got)), fileSize))
             return;
     }

@@ -13,8 +13,8 @@ enum class TFileMode { Default, OwnerOnly };
 // may never end, and a document is far smaller.
 constexpr std::size_t MaxStreamBytes = std::size_t{256} << 20;
 
-// Raises std::runtime_error with an English message when the file cannot be read, is a folder, or is a
-// device or stream that gives more than MaxStreamBytes.
+// Raises ESystemFailure (core/usystemfailure.h) with an English message when the file cannot be read, is a
+// folder, or is a device or stream that gives more than MaxStreamBytes.
 [[nodiscard]] std::string ReadWholeFile(const std::string& fileName);
 
 // The piece a file or a stream is read in when it is taken a piece at a time: large enough that the calls cost
@@ -29,8 +29,8 @@ void ReadFileInPieces(const std::string& fileName, std::size_t pieceSize,
                       const std::function<bool(std::string_view piece, std::uint64_t fileSize)>& take);
 
 // Writes to a temporary file in the same folder, flushes it to the disk and renames it over fileName.
-// On any failure the previous file stays as it was, no temporary file is left behind, and the message
-// names the reason the system gave ("No space left on device").
+// On any failure the previous file stays as it was, no temporary file is left behind, and the ESystemFailure
+// raised names the reason the system gave ("No space left on device").
 // An existing file keeps its permissions, and its owner and group as far as the system allows;
 // OwnerOnly applies to files that did not exist before. A symbolic link is followed and the file it
 // names is replaced, the link stays. An existing target that is not a regular file (a device, a pipe)

@@ -44,3 +44,17 @@ int HexDigitValue(char c) {
         return c - 'A' + 10;
     return -1;
 }
+
+char HexDigit(unsigned value, THexCase letters) {
+    static constexpr char lower[] = "0123456789abcdef";
+    static constexpr char upper[] = "0123456789ABCDEF";
+    return (letters == THexCase::Upper ? upper : lower)[value & 0x0F];
+}
+
+void AppendHex(std::string& out, const std::uint8_t* bytes, std::size_t count, THexCase letters) {
+    out.reserve(out.size() + 2 * count);
+    for (std::size_t i = 0; i < count; ++i) {
+        out += HexDigit(bytes[i] >> 4, letters);
+        out += HexDigit(bytes[i], letters);
+    }
+}

@@ -1,6 +1,9 @@
-// Line splitting, trimming and hexadecimal digits, shared by the catalogue, settings and exchange readers.
+// Line splitting, trimming and hexadecimal digits (read and written), shared by the catalogue, settings and exchange
+// readers.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,3 +16,9 @@
 
 // The value of a hexadecimal digit (either case), or -1 when c is none.
 [[nodiscard]] int HexDigitValue(char c);
+
+enum class THexCase { Lower, Upper };
+// The hexadecimal digit of value's low four bits.
+[[nodiscard]] char HexDigit(unsigned value, THexCase letters = THexCase::Lower);
+// Appends the two hexadecimal digits of every byte, high digit first.
+void AppendHex(std::string& out, const std::uint8_t* bytes, std::size_t count, THexCase letters = THexCase::Lower);

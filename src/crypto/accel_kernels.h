@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 // ---- SHA-256 compression and the PBKDF2 iteration loop ----------------------------------------------------
 // Compress `count` consecutive 64-byte blocks into `state`. The ShaNi one needs TCpuFeatures::HasSha().
@@ -48,20 +47,3 @@ void AES256_EncryptBlock_Bitsliced(const TAES256RoundKeys& roundKeys, const std:
 void GCM_CtrXor_Bitsliced(const TAES256RoundKeys& roundKeys, std::uint8_t counter[16], const std::uint8_t* in,
                           std::uint8_t* out, std::size_t len);
 void GHASH_Update_CT(std::uint8_t y[16], const std::uint8_t h[16], const std::uint8_t* data, std::size_t len);
-
-// ---- Base64 encoding ---------------------------------------------------------------------------------------
-// The text of count bytes at out, "="-padded: (count + 2) / 3 * 4 characters; returns them. _Plain is standard C++
-// with a table of character pairs, _Ssse3 encodes twelve bytes per step (the processor must have SSSE3).
-std::size_t Base64_EncodeInto_Plain(const std::uint8_t* bytes, std::size_t count, char* out);
-std::size_t Base64_EncodeInto_Ssse3(const std::uint8_t* bytes, std::size_t count, char* out);
-// The same text in lines of lineWidth characters (a multiple of 4), each followed by a line break; returns the
-// characters written.
-std::size_t Base64_EncodeLinesInto_Plain(const std::uint8_t* bytes, std::size_t count, std::size_t lineWidth,
-                                         char* out);
-std::size_t Base64_EncodeLinesInto_Ssse3(const std::uint8_t* bytes, std::size_t count, std::size_t lineWidth,
-                                         char* out);
-// ---- Base64 decoding ---------------------------------------------------------------------------------------
-// Decodes text from position on sixteen alphabet characters at a time, as long as all sixteen are in the alphabet,
-// into out (twelve bytes per step, written as sixteen: out needs four bytes of room beyond them); moves position
-// and out past what it decoded. The plain decoder needs no such kernel (the processor must have SSSE3).
-void Base64_DecodeRuns_Ssse3(std::string_view text, std::size_t& position, std::uint8_t*& out);

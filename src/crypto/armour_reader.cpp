@@ -96,10 +96,10 @@ void TArmourReader::Decode(std::string_view body) {
 
 TPlaintext TArmourReader::Finish(const std::string& password) {
     if (FBegin == NotFound || FEnd == NotFound) {
-        throw ELockleafCrypto("Missing encryption headers");
+        throw EDamagedData("Missing encryption headers");
     }
     if (!FBodyHasText) {
-        throw ELockleafCrypto("No encrypted content found");
+        throw EDamagedData("No encrypted content found");
     }
     return OpenPayloadInPlace(password, std::move(FBuffer), FDecoded);
 }

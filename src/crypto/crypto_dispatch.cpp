@@ -1,6 +1,7 @@
 #include "crypto/crypto_dispatch.h"
 
 #include "crypto/accel_kernels.h"
+#include "crypto/base64_kernels.h"
 #include "crypto/cpu_features.h"
 
 #include <algorithm>

@@ -45,10 +45,10 @@ TPayloadBuffer EncryptPayloadBytes(const std::string& password, const std::strin
 TPlaintext OpenPayloadInPlace(const std::string& password, std::unique_ptr<std::uint8_t[]> buffer, std::size_t length) {
     std::uint8_t* const payload = buffer.get();
     if (length < MinimumPayloadLength) {
-        throw ELockleafCrypto("Encrypted payload too short");
+        throw EDamagedData("Encrypted payload too short");
     }
     if (payload[0] != PAYLOAD_VERSION) {
-        throw ELockleafCrypto("Unsupported format version: " + std::to_string(payload[0]));
+        throw EDamagedData("Unsupported format version: " + std::to_string(payload[0]));
     }
     const TByteSpan salt(payload + 1, SaltLength);
     const TByteSpan nonce(payload + 1 + SaltLength, NonceLength);
@@ -60,7 +60,7 @@ TPlaintext OpenPayloadInPlace(const std::string& password, std::unique_ptr<std::
     TAES256Key key = DeriveKey(password, salt);
     TScopedWipe wipeKey(key);
     if (!AES256GCM_DecryptInPlace(key, nonce, payload + HeaderLength, textLength, tag)) {
-        throw ELockleafCrypto("Decryption failed: wrong password or corrupted data (tag mismatch)");
+        throw EWrongPassword("Decryption failed: wrong password or corrupted data (tag mismatch)");
     }
     return TPlaintext(std::move(buffer), length, HeaderLength, textLength);
 }

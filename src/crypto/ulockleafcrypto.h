@@ -23,6 +23,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The authentication tag does not verify: the password is not the one the data was encrypted with, or the
+// ciphertext was changed afterwards, which GCM cannot tell apart.
+class EWrongPassword : public ELockleafCrypto {
+public:
+    using ELockleafCrypto::ELockleafCrypto;
+};
+
+// The armour or payload is not one the engine could have written: markers missing, nothing between them, too
+// few bytes, an unknown format version. No password opens it, so asking for another one is of no use.
+class EDamagedData : public ELockleafCrypto {
+public:
+    using ELockleafCrypto::ELockleafCrypto;
+};
+
 // ---- AES-256 block cipher --------------------------------------------------------------------------------
 using TAES256Key = std::array<std::uint8_t, 32>;
 using TAESBlock = std::array<std::uint8_t, 16>;

@@ -1,8 +1,10 @@
 #include "model/udocumentxml.h"
 
+#include "core/utextlines.h"
 #include "core/uutf8text.h"
 #include "crypto/ulockleafcrypto.h"
 #include "lockleaf_version.h"
+#include "model/udamageddocument.h"
 
 #include <pugixml.hpp>
 
@@ -94,12 +96,11 @@ void Append(std::string& out, std::string_view text) {
 }
 
 void AppendHexReference(std::string& out, unsigned char c) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
     char reference[6] = {'&', '#', 'x'};
     std::size_t size = 3;
     if (c >= 0x10)
-        reference[size++] = kDigits[c >> 4];
-    reference[size++] = kDigits[c & 0x0F];
+        reference[size++] = HexDigit(c >> 4, THexCase::Upper);
+    reference[size++] = HexDigit(c, THexCase::Upper);
     reference[size++] = ';';
     Append(out, std::string_view(reference, size));
 }
@@ -335,11 +336,11 @@ void CheckWellFormed(const pugi::xml_document& document) {
             ++elements;
         else if (node.type() == pugi::node_pcdata &&
                  std::string_view(node.value()).find_first_not_of(" \t\r\n") != std::string_view::npos)
-            throw std::runtime_error("XML error: text outside the document element");
+            throw EDamagedDocument("XML error: text outside the document element");
     }
     if (elements != 1)
-        throw std::runtime_error("XML error: the document must have exactly one document element");
-    const auto badReference = [] { return std::runtime_error("XML error: undefined or malformed reference"); };
+        throw EDamagedDocument("XML error: the document must have exactly one document element");
+    const auto badReference = [] { return EDamagedDocument("XML error: undefined or malformed reference"); };
     WalkDescendants(
         document,
         [&](pugi::xml_node node) {
@@ -435,8 +436,8 @@ void ReadEntryElements(pugi::xml_node element, TEntryTreeNode* parent,
             if (reached)
                 reached(node.name());
             if (baseDepth + static_cast<int>(open.size()) + 1 > kMaxEntryDepth)
-                throw std::runtime_error("The document nests entries deeper than " + std::to_string(kMaxEntryDepth) +
-                                         " levels");
+                throw EDamagedDocument("The document nests entries deeper than " + std::to_string(kMaxEntryDepth) +
+                                       " levels");
             auto entry = std::make_unique<TEntryTreeNode>(std::string());
             (open.empty() ? parent : open.back().Entry)->AddChild(entry.get());
             open.push_back({node, entry.release()});
@@ -465,14 +466,14 @@ std::unique_ptr<TEntryTreeNode> ParseInPlace(char* xml, std::size_t size, const 
                                              const std::function<void(const char* position)>& reached) {
     // The library would take other bytes as they come, and every later writer would refuse the tree.
     if (!IsValidUtf8(std::string_view(xml, size)))
-        throw std::runtime_error("The document is not valid UTF-8 text");
+        throw EDamagedDocument("The document is not valid UTF-8 text");
     pugi::xml_document document;
     // Parsing in the caller's buffer keeps the plaintext in memory the caller wipes, instead of in a copy
     // the XML library would free unwiped.
     const pugi::xml_parse_result result = document.load_buffer_inplace(xml, size, kReadOptions, pugi::encoding_utf8);
     if (!result)
-        throw std::runtime_error(std::string("XML error at offset ") + std::to_string(result.offset) + ": " +
-                                 result.description());
+        throw EDamagedDocument(std::string("XML error at offset ") + std::to_string(result.offset) + ": " +
+                               result.description());
     CheckWellFormed(document);
     auto root = std::make_unique<TEntryTreeNode>(rootTitle);
     if (const pugi::xml_node first = FirstDescendantElement(document.document_element(), "entry"))

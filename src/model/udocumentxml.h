@@ -15,7 +15,7 @@
 [[nodiscard]] std::string BuildDocumentXml(const TEntryTreeNode& root,
                                            std::size_t (*capacityFor)(std::size_t) = nullptr);
 // A new root titled rootTitle, holding the tree read from the plaintext.
-// Throws std::runtime_error when the plaintext is not XML.
+// Throws EDamagedDocument (model/udamageddocument.h) when the plaintext is not such XML.
 [[nodiscard]] std::unique_ptr<TEntryTreeNode> ParseDocumentXml(const std::string& xml, const std::string& rootTitle);
 // The same, parsing inside xml itself (its contents are changed); the caller wipes it afterwards.
 [[nodiscard]] std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(std::string& xml, const std::string& rootTitle);

@@ -2,6 +2,7 @@
 
 #include "model/udatamodel.h"
 
+#include "core/utextlines.h"
 #include "core/uutf8text.h"
 #include "lockleaf_version.h"
 #include "model/ujsonpull.h"
@@ -12,7 +13,6 @@
 
 namespace {
 void AppendJsonString(std::string& out, const std::string& text) {
-    static const char hex[] = "0123456789abcdef";
     out += '"';
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
@@ -41,8 +41,7 @@ void AppendJsonString(std::string& out, const std::string& text) {
         default:
             if (byte < 0x20) {
                 out += "\\u00";
-                out += hex[byte >> 4];
-                out += hex[byte & 0x0F];
+                AppendHex(out, &byte, 1);
             } else {
                 out += c;
             }

@@ -1,6 +1,7 @@
 #include "model/urecovery.h"
 
 #include "core/ufileio.h"
+#include "core/utextlines.h"
 #include "lockleaf_version.h"
 #include "model/udatamodel.h"
 #include "model/udocumentio.h"
@@ -19,16 +20,6 @@ namespace {
 std::string Environment(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? std::string(value) : std::string();
-}
-
-std::string Hex(const std::uint8_t* bytes, std::size_t count) {
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (std::size_t i = 0; i < count; ++i) {
-        hex += digits[bytes[i] >> 4];
-        hex += digits[bytes[i] & 15];
-    }
-    return hex;
 }
 
 TSHA256Digest Digest(const std::string& text) {
@@ -61,7 +52,9 @@ std::string RecoveryFileFor(const std::string& documentPath) {
     const QFileInfo document(QString::fromStdString(documentPath));
     const std::string absolute = document.absoluteFilePath().toStdString();
     const TSHA256Digest digest = Digest(absolute);
-    return RecoveryDir() + "/" + Hex(digest.data(), 8) + "-" + document.fileName().toStdString();
+    std::string name = RecoveryDir() + "/";
+    AppendHex(name, digest.data(), 8);
+    return name + "-" + document.fileName().toStdString();
 }
 
 bool WriteRecoveryCopy(const std::string& documentPath, const TDataModel& model, TSHA256Digest& lastWritten) {

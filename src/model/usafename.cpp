@@ -10,8 +10,7 @@ namespace {
 constexpr std::string_view unsafeCharacters = "/\\:*?\"<>|%";
 
 std::string Escape(unsigned char byte) {
-    static const char hex[] = "0123456789ABCDEF";
-    return {'%', hex[byte >> 4], hex[byte & 0x0F]};
+    return {'%', HexDigit(byte >> 4, THexCase::Upper), HexDigit(byte, THexCase::Upper)};
 }
 
 bool NeedsEscape(unsigned char byte) {

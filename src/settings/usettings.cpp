@@ -297,6 +297,14 @@ int GetBackupCount() {
     return GetNumber(BackupCountName, DefaultBackupCount, 0, MaxBackupCount);
 }
 
+int BackupCountOrDefault() noexcept {
+    try {
+        return GetBackupCount();
+    } catch (...) {
+        return DefaultBackupCount;
+    }
+}
+
 int GetRecoveryInterval() {
     LoadSettings();
     return GetNumber(RecoveryIntervalName, DefaultRecoveryInterval, MinRecoveryInterval, MaxRecoveryInterval);

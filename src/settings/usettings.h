@@ -31,6 +31,9 @@ void SetBoolSetting(const std::string& name, bool value);
 constexpr int DefaultBackupCount = 3;
 constexpr int MaxBackupCount = 20;
 [[nodiscard]] int GetBackupCount();
+// GetBackupCount for a save: a settings file that cannot be read or first written gives DefaultBackupCount,
+// since settings must never stop a document from being saved.
+[[nodiscard]] int BackupCountOrDefault() noexcept;
 // Seconds between two recovery copies of a modified document. Setting "recovery.interval", default 30,
 // from MinRecoveryInterval to MaxRecoveryInterval.
 constexpr int DefaultRecoveryInterval = 30;

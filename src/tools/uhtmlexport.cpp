@@ -1,5 +1,6 @@
 #include "tools/uhtmlexport.h"
 
+#include "tools/uhtmlescape.h"
 #include "tools/umarkdownhtml.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "tools/umarkdownhtml.h"
 
+#include "tools/uhtmlescape.h"
 #include "tools/umarkdowninline.h"
 
 #include <algorithm>
@@ -455,33 +456,6 @@ void TBlockRenderer::CloseFrom(std::size_t index) {
 }
 
 } // namespace
-
-std::string EscapeHtml(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
 
 std::string MarkdownToHtml(std::string_view markdown) {
     TBlockRenderer renderer;

@@ -8,6 +8,3 @@
 #include <string_view>
 
 [[nodiscard]] std::string MarkdownToHtml(std::string_view markdown);
-
-// The five characters that mean something in HTML, as entities.
-[[nodiscard]] std::string EscapeHtml(std::string_view text);

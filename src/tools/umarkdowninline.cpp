@@ -1,6 +1,6 @@
 #include "tools/umarkdowninline.h"
 
-#include "tools/umarkdownhtml.h"
+#include "tools/uhtmlescape.h"
 
 #include <algorithm>
 #include <cstring>

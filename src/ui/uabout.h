@@ -14,17 +14,18 @@ class TFormAbout : public QDialog {
 public:
     explicit TFormAbout(QWidget* parent);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Controls; each has its field's name as object name, by which tests find it.
     QLabel* ImageAbout;
     QLabel* Label1;
     QLabel* Label2;
     QLabel* Label3;
     QPushButton* Button1;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void Button1Click();
     void Label3Click();
 };

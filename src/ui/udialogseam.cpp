@@ -1,22 +1,21 @@
 #include "ui/udialogseam.h"
 
-#include "ui/urealdialogs.h"
+#include <stdexcept>
 
 namespace {
 
 TDialogSeam* InstalledSeam = nullptr;
 
-TDialogSeam& RealDialogs() {
-    static TRealDialogs real;
-    return real;
-}
-
 } // namespace
 
 TDialogSeam& Dialogs() {
-    return InstalledSeam != nullptr ? *InstalledSeam : RealDialogs();
+    if (InstalledSeam == nullptr)
+        throw std::logic_error("no dialogs installed");
+    return *InstalledSeam;
 }
 
-void SetDialogs(TDialogSeam* seam) {
+TDialogSeam* SetDialogs(TDialogSeam* seam) {
+    TDialogSeam* const before = InstalledSeam;
     InstalledSeam = seam;
+    return before;
 }

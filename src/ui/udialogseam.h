@@ -83,6 +83,8 @@ public:
     virtual int AskChoice(QWidget* owner, const TChoiceQuestion& question) = 0;
 };
 
-// The seam every window uses; by default the real dialogs. Tests replace it (the caller keeps ownership).
+// The seam every window uses: the program installs the real dialogs (TRealDialogs) at start, tests install
+// scripted ones; the caller keeps ownership. Asking before any is installed is a programming error (logic_error).
 TDialogSeam& Dialogs();
-void SetDialogs(TDialogSeam* seam); // nullptr restores the real dialogs
+// Returns the seam installed before, for the caller to put back.
+TDialogSeam* SetDialogs(TDialogSeam* seam);

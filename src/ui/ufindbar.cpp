@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
 
@@ -163,6 +164,19 @@ void TFindBar::CloseBar() {
                            FEditor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
     hide();
     FEditor->setFocus();
+}
+
+void TFindBar::Wipe() {
+    CloseBar();
+    for (QLineEdit* field : {EditFind, EditReplace}) {
+        {
+            // The query may be part of a note: the field's buffer is overwritten before it lets go of it, without
+            // searching the blanks.
+            const QSignalBlocker quiet(field);
+            field->setText(QString(field->text().size(), QLatin1Char(' ')));
+        }
+        field->clear();
+    }
 }
 
 void TFindBar::Refresh() {

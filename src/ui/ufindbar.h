@@ -18,6 +18,8 @@ class TFindBar : public QWidget {
 public:
     TFindBar(QsciScintilla* editor, QWidget* parent);
 
+    // Public only until the main window and its tests stop reaching them directly (Wipe, Named<T>); every control
+    // has its field's name as object name.
     QLineEdit* EditFind;
     QLineEdit* EditReplace;
     // Compact switches, as editors show them beside the field: "Aa", "W" and ".*" with their names as tooltips.
@@ -25,11 +27,6 @@ public:
     QToolButton* CheckWholeWord;
     QToolButton* CheckRegularExpression;
     QLabel* LabelCount;
-    QPushButton* ButtonPrevious;
-    QPushButton* ButtonNext;
-    QPushButton* ButtonReplace;
-    QPushButton* ButtonReplaceAll;
-    QToolButton* ButtonClose;
 
     // Shows the bar with the editor's selection (one line of it) as the query; replace adds the second row.
     void OpenFind(bool replace);
@@ -38,6 +35,8 @@ public:
     void ReplaceCurrent();
     void ReplaceAll();
     void CloseBar();
+    // Closes the bar and empties both fields, overwriting what they held (the window is being locked).
+    void Wipe();
     // Searches the editor's text again, e.g. after another entry was shown.
     void Refresh();
     void ApplyTranslations();
@@ -47,6 +46,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QPushButton* ButtonPrevious;
+    QPushButton* ButtonNext;
+    QPushButton* ButtonReplace;
+    QPushButton* ButtonReplaceAll;
+    QToolButton* ButtonClose;
     QsciScintilla* FEditor;
     TTextFinder FFinder;
     QString FText;               // the editor's text the matches were found in

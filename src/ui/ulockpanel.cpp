@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {} // namespace
+#include <utility>
 
 TLockPanel::TLockPanel(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("LockPanel"));
@@ -26,11 +26,16 @@ TLockPanel::TLockPanel(QWidget* parent) : QWidget(parent) {
     EditPassword->setMinimumWidth(260);
     LabelPassword->setBuddy(EditPassword);
     LabelError = new QLabel(this);
-    LabelError->setObjectName(QStringLiteral("LabelError"));
     LabelError->setStyleSheet(QStringLiteral("color: #a40000"));
     ButtonUnlock = new QPushButton(this);
     ButtonUnlock->setDefault(true);
     ButtonClose = new QPushButton(this);
+    const std::pair<QWidget*, const char*> names[] = {{LabelTitle, "LabelTitle"},       {LabelFile, "LabelFile"},
+                                                      {LabelPassword, "LabelPassword"}, {EditPassword, "EditPassword"},
+                                                      {LabelError, "LabelError"},       {ButtonUnlock, "ButtonUnlock"},
+                                                      {ButtonClose, "ButtonClose"}};
+    for (const auto& [widget, name] : names)
+        widget->setObjectName(QString::fromLatin1(name));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -71,6 +76,17 @@ void TLockPanel::ClearPassword() {
     // The field's own buffer is overwritten before it lets go of it.
     EditPassword->setText(QString(EditPassword->text().size(), QLatin1Char(' ')));
     EditPassword->clear();
+}
+
+TSecretString TLockPanel::TakePassword() {
+    TSecretString password;
+    password.Adopt(EditPassword->text().toStdString());
+    ClearPassword();
+    return password;
+}
+
+void TLockPanel::FocusPassword() {
+    EditPassword->setFocus();
 }
 
 void TLockPanel::ApplyTranslations() {

@@ -1,6 +1,8 @@
 // What a locked main window shows instead of the document: its file name, a password field, Unlock and Close.
 #pragma once
 
+#include "crypto/usecrets.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -12,9 +14,9 @@ class TLockPanel : public QWidget {
 public:
     explicit TLockPanel(QWidget* parent);
 
-    QLabel* LabelTitle;
+    // Public only until the main window and its tests stop reaching them directly (TakePassword, FocusPassword,
+    // Named<T>); every control has its field's name as object name.
     QLabel* LabelFile;
-    QLabel* LabelPassword;
     QLineEdit* EditPassword;
     QLabel* LabelError; // says why the last try failed; empty before
     QPushButton* ButtonUnlock;
@@ -24,7 +26,14 @@ public:
     void ShowError(const QString& text);
     // Empties the password field, wiping what the field held.
     void ClearPassword();
+    // The password typed, the field emptied and wiped.
+    [[nodiscard]] TSecretString TakePassword();
+    void FocusPassword();
     void ApplyTranslations();
+
+private:
+    QLabel* LabelTitle;
+    QLabel* LabelPassword;
 
 signals:
     void UnlockRequested();

@@ -19,6 +19,14 @@ public:
     explicit TPasswordGenForm(QWidget* owner, TRandomByteSource source = {});
     ~TPasswordGenForm() override;
 
+    void ButtonGenerateClick();
+    void ButtonCopyClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Controls; each has its field's name as object name, by which tests find it.
     QLabel* LabelLength;
     QSpinBox* SpinLength;
     QCheckBox* CheckCapitals;
@@ -30,14 +38,6 @@ public:
     QPushButton* ButtonGenerate;
     QPushButton* ButtonCopy;
     QPushButton* ButtonClose;
-
-    void ButtonGenerateClick();
-    void ButtonCopyClick();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
     std::unique_ptr<TPasswordGenerator> FGenerator;
 
     void ApplyChoices();

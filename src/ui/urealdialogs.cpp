@@ -1,8 +1,7 @@
 #include "ui/urealdialogs.h"
 
-#include "ui/uencryptpasswordform.h"
 #include "ui/uexchangedialog.h"
-#include "ui/upasswordpromptform.h"
+#include "ui/upassworddialog.h"
 #include "ui/utr.h"
 
 #include <QCoreApplication>

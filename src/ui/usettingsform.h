@@ -14,12 +14,16 @@ class TSettingsForm : public QDialog {
 public:
     explicit TSettingsForm(QWidget* owner);
 
+private:
+    // Controls; each has its field's name as object name, by which tests find it.
     QLabel* LabelLanguage;
     QComboBox* ComboLanguage;
     QLabel* LabelIdleLock;
     QSpinBox* SpinIdleLock; // minutes; 0: never
     QPushButton* ButtonOK;
     QPushButton* ButtonCancel;
+
+    friend void ShowSettingsDialog(QWidget* owner);
 };
 
 void ShowSettingsDialog(QWidget* owner);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,26 @@ TEST(TextLines, HexDigitsInEitherCase) {
     }
     for (const char c : {'g', 'G', '/', ':', '@', '`', ' ', '\0', '\xC3'})
         EXPECT_EQ(HexDigitValue(c), -1) << static_cast<int>(c);
+}
+
+TEST(TextLines, HexDigitsWrittenInTheCaseAsked) {
+    for (unsigned value = 0; value < 16; ++value) {
+        EXPECT_EQ(HexDigitValue(HexDigit(value)), static_cast<int>(value));
+        EXPECT_EQ(HexDigit(value, THexCase::Upper), std::toupper(HexDigit(value)));
+    }
+    EXPECT_EQ(HexDigit(0x1A), 'a');
+}
+
+TEST(TextLines, HexOfBytesAppendsTwoDigitsEach) {
+    const std::uint8_t bytes[] = {0x00, 0x0F, 0xA5, 0xFF};
+    std::string out = "id:";
+    AppendHex(out, bytes, sizeof(bytes));
+    EXPECT_EQ(out, "id:000fa5ff");
+    out.clear();
+    AppendHex(out, bytes, sizeof(bytes), THexCase::Upper);
+    EXPECT_EQ(out, "000FA5FF");
+    AppendHex(out, bytes, 0);
+    EXPECT_EQ(out, "000FA5FF");
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The Base64 encoder against OpenSSL's EVP_EncodeBlock, once with the kernels of every crypto path this processor
 // can run: every short length (all tail shapes and kernel block counts), large buffers, and the text split into
 // armour lines.
-#include "crypto/accel_kernels.h"
+#include "crypto/base64_kernels.h"
 #include "crypto/crypto_dispatch.h"
 #include "crypto/crypto_internal.h"
 

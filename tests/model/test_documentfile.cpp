@@ -1,6 +1,7 @@
 #include "../core/fulldisk.h"
 #include "core/ufileio.h"
 #include "crypto/ulockleafcrypto.h"
+#include "model/udamageddocument.h"
 #include "model/udatamodel.h"
 #include "model/udocumentxml.h"
 #include "modeltestsupport.h"
@@ -190,6 +191,7 @@ TEST_P(FailedLoads, KeepTheModel) {
         }
     } catch (const std::runtime_error& e) {
         EXPECT_FALSE(c.CryptoError) << e.what();
+        EXPECT_NE(dynamic_cast<const EDamagedDocument*>(&e), nullptr) << e.what();
     }
     EXPECT_EQ(Model.RootNode(), root);
     EXPECT_EQ(DumpChildren(*Model.RootNode()), tree);

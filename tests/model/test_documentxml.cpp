@@ -1,4 +1,7 @@
+#include "crypto/ulockleafcrypto.h"
+#include "model/udamageddocument.h"
 #include "model/udocumentxml.h"
+#include "model/uentrytreenode.h"
 #include "modeltestsupport.h"
 
 #include <pugixml.hpp>
@@ -324,5 +327,45 @@ TEST_F(DocumentXml, NotXmlIsAnError) {
     for (const std::string text : {"", "plain words", "<xml><entries>", "<xml></lmx>", "\xEF\xBB\xBF"})
         EXPECT_THROW((void)ParseDocumentXml(text, "Root"), std::runtime_error) << text;
 }
+
+struct TDamagedCase {
+    const char* Name;
+    std::string Xml;
+};
+
+class DamagedDocumentCases : public testing::TestWithParam<TDamagedCase> {};
+
+// The password was right, so the engine's own data was whole: what the tree reader refuses is a damaged document,
+// which asking for another password cannot mend, so it is no engine error.
+TEST_P(DamagedDocumentCases, RaiseEDamagedDocument) {
+    try {
+        (void)ParseDocumentXml(GetParam().Xml, "Root");
+        ADD_FAILURE() << "no error";
+    } catch (const ELockleafCrypto& e) {
+        ADD_FAILURE() << "an engine error: " << e.what();
+    } catch (const EDamagedDocument&) {
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DocumentXml, DamagedDocumentCases,
+    testing::Values(TDamagedCase{"Empty", ""}, TDamagedCase{"PlainWords", "plain words"},
+                    TDamagedCase{"Truncated", "<xml><entries><entry><title>a</title>"},
+                    TDamagedCase{"MismatchedTag", "<xml></lmx>"}, TDamagedCase{"TwoDocumentElements", "<xml/><xml/>"},
+                    TDamagedCase{"TextOutside", "<xml/>stray"},
+                    TDamagedCase{"UndefinedReference",
+                                 "<xml><entries><entry><title>&nope;</title></entry></entries></xml>"},
+                    TDamagedCase{"NotUtf8", "<xml><entries><entry><title>\xC3(</title></entry></entries></xml>"},
+                    TDamagedCase{"TooDeep",
+                                 [] {
+                                     // The outermost entry stands for the root, so one more than the limit.
+                                     std::string xml = "<xml><entries>";
+                                     for (int i = 0; i <= kMaxEntryDepth + 1; ++i)
+                                         xml += "<entry>";
+                                     for (int i = 0; i <= kMaxEntryDepth + 1; ++i)
+                                         xml += "</entry>";
+                                     return xml + "</entries></xml>";
+                                 }()}),
+    [](const testing::TestParamInfo<TDamagedCase>& info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -146,6 +146,18 @@ TEST_F(SettingsStoreTest, FailedSaveRaisesAndKeepsOldFile) {
         << "no temporary file left behind";
 }
 
+TEST_F(SettingsStoreTest, BackupCountOfAFileThatCannotBeWrittenIsTheDefault) {
+    const TFullDisk fullDisk(0);
+    EXPECT_THROW((void)GetBackupCount(), std::runtime_error);
+    ResetSettings();
+    EXPECT_EQ(BackupCountOrDefault(), DefaultBackupCount);
+}
+
+TEST_F(SettingsStoreTest, BackupCountOrDefaultReadsTheSetting) {
+    WriteSettings("backup.count=7\r\n");
+    EXPECT_EQ(BackupCountOrDefault(), 7);
+}
+
 TEST_F(SettingsStoreTest, JoinRecentList) {
     EXPECT_EQ(JoinRecentList({}), "");
     EXPECT_EQ(JoinRecentList({"a"}), "a");

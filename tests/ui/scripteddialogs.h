@@ -32,8 +32,8 @@ public:
     std::vector<QString> Asked;           // a log of every question: "message", "input", "password", ...
     std::vector<TChoiceQuestion> Choices; // every AskChoice question, in order
 
-    TScriptedDialogs() { SetDialogs(this); }
-    ~TScriptedDialogs() override { SetDialogs(nullptr); }
+    TScriptedDialogs() : FBefore(SetDialogs(this)) {}
+    ~TScriptedDialogs() override { SetDialogs(FBefore); }
 
     TMsgAnswer ShowMessage(QWidget*, const TMessage& message) override {
         Messages.push_back(message);
@@ -101,6 +101,8 @@ public:
     }
 
 private:
+    TDialogSeam* FBefore; // put back when the script ends
+
     template <class T> T answer(std::deque<T>& q, const char* what, T cancelled) {
         Asked.push_back(what);
         if (q.empty()) {

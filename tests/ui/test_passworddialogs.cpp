@@ -1,9 +1,9 @@
 #include "test_tools_support.h"
 
 #include "scripteddialogs.h"
-#include "ui/uencryptpasswordform.h"
-#include "ui/upasswordpromptform.h"
+#include "ui/upassworddialog.h"
 #include "ui/urealdialogs.h"
+#include "windowparts.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -30,46 +30,48 @@ template <class TForm> TForm* AsForm(QWidget* modal) {
 TEST_F(TPasswordDialogs, PromptShowsItsTextsAndMasksTheField) {
     TSecretString password("left over");
     WhenModal([](QWidget* modal) {
-        auto* form = AsForm<TPasswordPromptForm>(modal);
+        auto* form = AsForm<TPasswordDialog>(modal);
         EXPECT_EQ(form->windowTitle(), "Enter it");
-        EXPECT_EQ(form->LabelPrompt->text(), "Your password:");
-        EXPECT_EQ(form->ButtonOK->text(), T("button.ok"));
-        EXPECT_EQ(form->ButtonCancel->text(), T("button.cancel"));
-        EXPECT_EQ(form->EditPassword->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(Named<QLabel>(form, "LabelPrompt")->text(), "Your password:");
+        EXPECT_EQ(Named<QPushButton>(form, "ButtonOK")->text(), T("button.ok"));
+        EXPECT_EQ(Named<QPushButton>(form, "ButtonCancel")->text(), T("button.cancel"));
+        EXPECT_EQ(Named<QLineEdit>(form, "EditPassword")->echoMode(), QLineEdit::Password);
         EXPECT_EQ(form->size(), QSize(360, 130));
-        EXPECT_EQ(QApplication::focusWidget(), form->EditPassword);
-        TypeText(form->EditPassword, " Secret pass ");
+        EXPECT_EQ(QApplication::focusWidget(), Named<QLineEdit>(form, "EditPassword"));
+        TypeText(Named<QLineEdit>(form, "EditPassword"), " Secret pass ");
         SaveWindowPicture(form, "password_prompt");
-        QTest::keyClick(form->EditPassword, Qt::Key_Return);
+        QTest::keyClick(Named<QLineEdit>(form, "EditPassword"), Qt::Key_Return);
     });
     EXPECT_TRUE(ShowPasswordPrompt(nullptr, "Enter it", "Your password:", password));
     EXPECT_EQ(password.View(), " Secret pass "); // kept exactly, blanks included
 }
 
 TEST_F(TPasswordDialogs, PromptCancelledInEveryWay) {
-    const std::function<void(TPasswordPromptForm*)> endings[] = {
-        [](TPasswordPromptForm* form) { QTest::mouseClick(form->ButtonOK, Qt::LeftButton); }, // OK on an empty field
-        [](TPasswordPromptForm* form) {
-            TypeText(form->EditPassword, "typed");
-            QTest::keyClick(form->EditPassword, Qt::Key_Escape);
+    const std::function<void(TPasswordDialog*)> endings[] = {
+        [](TPasswordDialog* form) {
+            QTest::mouseClick(Named<QPushButton>(form, "ButtonOK"), Qt::LeftButton);
+        }, // OK on an empty field
+        [](TPasswordDialog* form) {
+            TypeText(Named<QLineEdit>(form, "EditPassword"), "typed");
+            QTest::keyClick(Named<QLineEdit>(form, "EditPassword"), Qt::Key_Escape);
         },
-        [](TPasswordPromptForm* form) {
-            TypeText(form->EditPassword, "typed");
-            QTest::mouseClick(form->ButtonCancel, Qt::LeftButton);
+        [](TPasswordDialog* form) {
+            TypeText(Named<QLineEdit>(form, "EditPassword"), "typed");
+            QTest::mouseClick(Named<QPushButton>(form, "ButtonCancel"), Qt::LeftButton);
         },
-        [](TPasswordPromptForm* form) { // Enter on the focused Cancel button presses that button
-            TypeText(form->EditPassword, "typed");
-            form->ButtonCancel->setFocus();
-            QTest::keyClick(form->ButtonCancel, Qt::Key_Return);
+        [](TPasswordDialog* form) { // Enter on the focused Cancel button presses that button
+            TypeText(Named<QLineEdit>(form, "EditPassword"), "typed");
+            Named<QPushButton>(form, "ButtonCancel")->setFocus();
+            QTest::keyClick(Named<QPushButton>(form, "ButtonCancel"), Qt::Key_Return);
         },
-        [](TPasswordPromptForm* form) {
-            TypeText(form->EditPassword, "typed");
+        [](TPasswordDialog* form) {
+            TypeText(Named<QLineEdit>(form, "EditPassword"), "typed");
             form->close();
         },
     };
     for (const auto& ending : endings) {
         TSecretString password("left over");
-        WhenModal([&ending](QWidget* modal) { ending(AsForm<TPasswordPromptForm>(modal)); });
+        WhenModal([&ending](QWidget* modal) { ending(AsForm<TPasswordDialog>(modal)); });
         EXPECT_FALSE(ShowPasswordPrompt(nullptr, "t", "p", password));
         EXPECT_EQ(password.View(), "");
     }
@@ -85,13 +87,13 @@ TEST_F(TPasswordDialogs, SetPasswordAcceptsMatchingEntries) {
         TScriptedDialogs script;
         TSecretString password;
         WhenModal([typed = typed](QWidget* modal) {
-            auto* form = AsForm<TEncryptPasswordForm>(modal);
-            EXPECT_EQ(QApplication::focusWidget(), form->EditPassword1);
-            TypeText(form->EditPassword1, typed);
-            QTest::keyClick(form->EditPassword1, Qt::Key_Tab);
-            EXPECT_EQ(QApplication::focusWidget(), form->EditPassword2);
-            TypeText(form->EditPassword2, typed);
-            QTest::keyClick(form->EditPassword2, Qt::Key_Enter);
+            auto* form = AsForm<TPasswordDialog>(modal);
+            EXPECT_EQ(QApplication::focusWidget(), Named<QLineEdit>(form, "EditPassword1"));
+            TypeText(Named<QLineEdit>(form, "EditPassword1"), typed);
+            QTest::keyClick(Named<QLineEdit>(form, "EditPassword1"), Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), Named<QLineEdit>(form, "EditPassword2"));
+            TypeText(Named<QLineEdit>(form, "EditPassword2"), typed);
+            QTest::keyClick(Named<QLineEdit>(form, "EditPassword2"), Qt::Key_Enter);
         });
         EXPECT_TRUE(ShowSetPasswordDialog(nullptr, "New one", password));
         EXPECT_EQ(password.View(), expected);
@@ -114,10 +116,10 @@ TEST_F(TPasswordDialogs, SetPasswordExplainsAndStaysOpen) {
         script.MessageAnswers = {TMsgAnswer::Ok};
         TSecretString password("left over");
         WhenModal([&c, &script](QWidget* modal) {
-            auto* form = AsForm<TEncryptPasswordForm>(modal);
-            TypeText(form->EditPassword1, c.First);
-            TypeText(form->EditPassword2, c.Second);
-            QTest::mouseClick(form->ButtonOK, Qt::LeftButton);
+            auto* form = AsForm<TPasswordDialog>(modal);
+            TypeText(Named<QLineEdit>(form, "EditPassword1"), c.First);
+            TypeText(Named<QLineEdit>(form, "EditPassword2"), c.Second);
+            QTest::mouseClick(Named<QPushButton>(form, "ButtonOK"), Qt::LeftButton);
             ASSERT_EQ(script.Messages.size(), 1u);
             EXPECT_EQ(script.Messages[0].Kind, TMsgKind::Error);
             EXPECT_EQ(script.Messages[0].Title, "");
@@ -125,9 +127,9 @@ TEST_F(TPasswordDialogs, SetPasswordExplainsAndStaysOpen) {
             EXPECT_EQ(script.Messages[0].Buttons, TMsgButtons::Ok);
             // Still open, nothing cleared.
             EXPECT_TRUE(form->isVisible());
-            EXPECT_EQ(form->EditPassword1->text(), c.First);
-            EXPECT_EQ(form->EditPassword2->text(), c.Second);
-            QTest::keyClick(form->EditPassword2, Qt::Key_Escape);
+            EXPECT_EQ(Named<QLineEdit>(form, "EditPassword1")->text(), c.First);
+            EXPECT_EQ(Named<QLineEdit>(form, "EditPassword2")->text(), c.Second);
+            QTest::keyClick(Named<QLineEdit>(form, "EditPassword2"), Qt::Key_Escape);
         });
         EXPECT_FALSE(ShowSetPasswordDialog(nullptr, "t", password));
         EXPECT_EQ(password.View(), "");
@@ -137,11 +139,11 @@ TEST_F(TPasswordDialogs, SetPasswordExplainsAndStaysOpen) {
 TEST_F(TPasswordDialogs, SetPasswordEnterOnTheFocusedCancelButtonCancels) {
     TSecretString password("left over");
     WhenModal([](QWidget* modal) {
-        auto* form = AsForm<TEncryptPasswordForm>(modal);
-        TypeText(form->EditPassword1, "same");
-        TypeText(form->EditPassword2, "same");
-        form->ButtonCancel->setFocus();
-        QTest::keyClick(form->ButtonCancel, Qt::Key_Return);
+        auto* form = AsForm<TPasswordDialog>(modal);
+        TypeText(Named<QLineEdit>(form, "EditPassword1"), "same");
+        TypeText(Named<QLineEdit>(form, "EditPassword2"), "same");
+        Named<QPushButton>(form, "ButtonCancel")->setFocus();
+        QTest::keyClick(Named<QPushButton>(form, "ButtonCancel"), Qt::Key_Return);
     });
     EXPECT_FALSE(ShowSetPasswordDialog(nullptr, "t", password));
     EXPECT_EQ(password.View(), "");
@@ -150,18 +152,18 @@ TEST_F(TPasswordDialogs, SetPasswordEnterOnTheFocusedCancelButtonCancels) {
 TEST_F(TPasswordDialogs, SetPasswordShowsTranslatedTexts) {
     TSecretString password;
     WhenModal([](QWidget* modal) {
-        auto* form = AsForm<TEncryptPasswordForm>(modal);
+        auto* form = AsForm<TPasswordDialog>(modal);
         EXPECT_EQ(form->windowTitle(), T("password.encrypt.title"));
-        EXPECT_EQ(form->LabelPrompt1->text(), T("password.encrypt.label1"));
-        EXPECT_EQ(form->LabelPrompt2->text(), T("password.encrypt.label2"));
-        EXPECT_EQ(form->ButtonOK->text(), T("button.ok"));
-        EXPECT_EQ(form->ButtonCancel->text(), T("button.cancel"));
-        EXPECT_EQ(form->EditPassword1->echoMode(), QLineEdit::Password);
-        EXPECT_EQ(form->EditPassword2->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(Named<QLabel>(form, "LabelPrompt1")->text(), T("password.encrypt.label1"));
+        EXPECT_EQ(Named<QLabel>(form, "LabelPrompt2")->text(), T("password.encrypt.label2"));
+        EXPECT_EQ(Named<QPushButton>(form, "ButtonOK")->text(), T("button.ok"));
+        EXPECT_EQ(Named<QPushButton>(form, "ButtonCancel")->text(), T("button.cancel"));
+        EXPECT_EQ(Named<QLineEdit>(form, "EditPassword1")->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(Named<QLineEdit>(form, "EditPassword2")->echoMode(), QLineEdit::Password);
         EXPECT_EQ(form->size(), QSize(360, 170));
-        TypeText(form->EditPassword1, "abc");
+        TypeText(Named<QLineEdit>(form, "EditPassword1"), "abc");
         SaveWindowPicture(form, "password_set");
-        QTest::mouseClick(form->ButtonCancel, Qt::LeftButton);
+        QTest::mouseClick(Named<QPushButton>(form, "ButtonCancel"), Qt::LeftButton);
     });
     // Reached through the real seam, as the windows reach it.
     EXPECT_FALSE(Dialogs().AskNewPassword(nullptr, password));
@@ -170,11 +172,11 @@ TEST_F(TPasswordDialogs, SetPasswordShowsTranslatedTexts) {
 TEST_F(TPasswordDialogs, RealPromptThroughTheSeamUsesTheDecryptTexts) {
     TSecretString password;
     WhenModal([](QWidget* modal) {
-        auto* form = AsForm<TPasswordPromptForm>(modal);
+        auto* form = AsForm<TPasswordDialog>(modal);
         EXPECT_EQ(form->windowTitle(), T("password.decrypt.title"));
-        EXPECT_EQ(form->LabelPrompt->text(), T("password.decrypt.label"));
-        TypeText(form->EditPassword, "x");
-        QTest::mouseClick(form->ButtonOK, Qt::LeftButton);
+        EXPECT_EQ(Named<QLabel>(form, "LabelPrompt")->text(), T("password.decrypt.label"));
+        TypeText(Named<QLineEdit>(form, "EditPassword"), "x");
+        QTest::mouseClick(Named<QPushButton>(form, "ButtonOK"), Qt::LeftButton);
     });
     EXPECT_TRUE(Dialogs().PromptPassword(nullptr, password));
     EXPECT_EQ(password.View(), "x");

@@ -4,6 +4,7 @@
 #include "tools/upasswordgenerator.h"
 #include "ui/upasswordgenform.h"
 #include "ui/usecretclipboard.h"
+#include "windowparts.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -44,23 +45,23 @@ TEST_F(TPasswordGenWindow, OpensWithAFreshPasswordAndTheDefaults) {
             auto* form = qobject_cast<TPasswordGenForm*>(modal);
             ASSERT_NE(form, nullptr);
             EXPECT_EQ(form->windowTitle(), T("passwordgen.title"));
-            EXPECT_EQ(form->ButtonClose->text(), "OK");
-            EXPECT_EQ(form->ButtonCopy->text(), T("passwordgen.copy"));
-            EXPECT_EQ(form->SpinLength->value(), 16);
-            EXPECT_EQ(form->SpinLength->minimum(), 4);
-            EXPECT_EQ(form->SpinLength->maximum(), 128);
-            EXPECT_TRUE(form->CheckCapitals->isChecked());
-            EXPECT_TRUE(form->CheckNumbers->isChecked());
-            EXPECT_FALSE(form->CheckSpecial->isChecked());
-            EXPECT_TRUE(form->EditResult->isReadOnly());
+            EXPECT_EQ(Named<QPushButton>(form, "ButtonClose")->text(), "OK");
+            EXPECT_EQ(Named<QPushButton>(form, "ButtonCopy")->text(), T("passwordgen.copy"));
+            EXPECT_EQ(Named<QSpinBox>(form, "SpinLength")->value(), 16);
+            EXPECT_EQ(Named<QSpinBox>(form, "SpinLength")->minimum(), 4);
+            EXPECT_EQ(Named<QSpinBox>(form, "SpinLength")->maximum(), 128);
+            EXPECT_TRUE(Named<QCheckBox>(form, "CheckCapitals")->isChecked());
+            EXPECT_TRUE(Named<QCheckBox>(form, "CheckNumbers")->isChecked());
+            EXPECT_FALSE(Named<QCheckBox>(form, "CheckSpecial")->isChecked());
+            EXPECT_TRUE(Named<QLineEdit>(form, "EditResult")->isReadOnly());
             EXPECT_EQ(form->size(), QSize(420, 284));
-            EXPECT_FALSE(form->CheckLookAlikes->isChecked());
-            shown = form->EditResult->text();
+            EXPECT_FALSE(Named<QCheckBox>(form, "CheckLookAlikes")->isChecked());
+            shown = Named<QLineEdit>(form, "EditResult")->text();
             if (opening == 0) {
                 SaveWindowPicture(form, "password_generator");
                 // Changed settings do not survive the dialog.
-                form->SpinLength->setValue(40);
-                form->CheckSpecial->setChecked(true);
+                Named<QSpinBox>(form, "SpinLength")->setValue(40);
+                Named<QCheckBox>(form, "CheckSpecial")->setChecked(true);
             }
             QTest::keyClick(form, Qt::Key_Return); // OK is the default button
         });
@@ -82,17 +83,17 @@ TEST_F(TPasswordGenWindow, EnterPressesTheFocusedButton) {
     WhenModal([&script, &closedByOk](QWidget* modal) {
         auto* form = qobject_cast<TPasswordGenForm*>(modal);
         ASSERT_NE(form, nullptr);
-        const QString first = form->EditResult->text();
-        form->ButtonGenerate->setFocus();
-        QTest::keyClick(form->ButtonGenerate, Qt::Key_Return);
+        const QString first = Named<QLineEdit>(form, "EditResult")->text();
+        Named<QPushButton>(form, "ButtonGenerate")->setFocus();
+        QTest::keyClick(Named<QPushButton>(form, "ButtonGenerate"), Qt::Key_Return);
         ASSERT_TRUE(form->isVisible());
-        EXPECT_NE(form->EditResult->text(), first);
-        form->ButtonCopy->setFocus();
-        QTest::keyClick(form->ButtonCopy, Qt::Key_Return);
+        EXPECT_NE(Named<QLineEdit>(form, "EditResult")->text(), first);
+        Named<QPushButton>(form, "ButtonCopy")->setFocus();
+        QTest::keyClick(Named<QPushButton>(form, "ButtonCopy"), Qt::Key_Return);
         ASSERT_TRUE(form->isVisible());
         EXPECT_EQ(script.Messages.size(), 1u);
-        form->CheckSpecial->setFocus();
-        QTest::keyClick(form->CheckSpecial, Qt::Key_Return);
+        Named<QCheckBox>(form, "CheckSpecial")->setFocus();
+        QTest::keyClick(Named<QCheckBox>(form, "CheckSpecial"), Qt::Key_Return);
         closedByOk = !form->isVisible() && form->result() == QDialog::Accepted;
     });
     ShowPasswordGenerator(nullptr);
@@ -114,12 +115,12 @@ TEST_F(TPasswordGenWindow, GenerateFollowsLengthAndSwitches) {
     };
     TPasswordGenForm form(nullptr);
     for (const Case& c : cases) {
-        form.CheckCapitals->setChecked(c.Capitals);
-        form.CheckNumbers->setChecked(c.Numbers);
-        form.CheckSpecial->setChecked(c.Special);
-        form.SpinLength->setValue(c.Length);
-        QTest::mouseClick(form.ButtonGenerate, Qt::LeftButton);
-        const QString password = form.EditResult->text();
+        Named<QCheckBox>(form, "CheckCapitals")->setChecked(c.Capitals);
+        Named<QCheckBox>(form, "CheckNumbers")->setChecked(c.Numbers);
+        Named<QCheckBox>(form, "CheckSpecial")->setChecked(c.Special);
+        Named<QSpinBox>(form, "SpinLength")->setValue(c.Length);
+        QTest::mouseClick(Named<QPushButton>(form, "ButtonGenerate"), Qt::LeftButton);
+        const QString password = Named<QLineEdit>(form, "EditResult")->text();
         EXPECT_EQ(Characters(password), static_cast<std::size_t>(c.Length));
         EXPECT_TRUE(OnlyFrom(password, c.Alphabet)) << password.toStdString();
     }
@@ -133,12 +134,12 @@ TEST_F(TPasswordGenWindow, SectionSignIsOneCharacterOfTheResult) {
             bytes[i] = 28;
         return bytes;
     });
-    form.CheckCapitals->setChecked(false);
-    form.CheckNumbers->setChecked(false);
-    form.CheckSpecial->setChecked(true);
-    form.SpinLength->setValue(4);
+    Named<QCheckBox>(form, "CheckCapitals")->setChecked(false);
+    Named<QCheckBox>(form, "CheckNumbers")->setChecked(false);
+    Named<QCheckBox>(form, "CheckSpecial")->setChecked(true);
+    Named<QSpinBox>(form, "SpinLength")->setValue(4);
     form.ButtonGenerateClick();
-    EXPECT_EQ(form.EditResult->text(), QString::fromUtf8("§§§§"));
+    EXPECT_EQ(Named<QLineEdit>(form, "EditResult")->text(), QString::fromUtf8("§§§§"));
 }
 
 TEST_F(TPasswordGenWindow, OnlyOpeningTheDialogDrawsANewPassword) {
@@ -149,17 +150,17 @@ TEST_F(TPasswordGenWindow, OnlyOpeningTheDialogDrawsANewPassword) {
     });
     form.show();
     ASSERT_EQ(draws, 1);
-    const QString shown = form.EditResult->text();
+    const QString shown = Named<QLineEdit>(form, "EditResult")->text();
     // The window system shows the dialog again, for example after it was minimised.
     QShowEvent again;
     QSpontaneKeyEvent::setSpontaneous(&again);
     static_cast<QObject&>(form).event(&again); // sendEvent() would mark it as the program's own
     EXPECT_EQ(draws, 1);
-    EXPECT_EQ(form.EditResult->text(), shown);
+    EXPECT_EQ(Named<QLineEdit>(form, "EditResult")->text(), shown);
     form.hide();
     form.show();
     EXPECT_EQ(draws, 2);
-    EXPECT_NE(form.EditResult->text(), shown);
+    EXPECT_NE(Named<QLineEdit>(form, "EditResult")->text(), shown);
 }
 
 TEST_F(TPasswordGenWindow, FailingRandomSourceKeepsThePreviousPassword) {
@@ -173,13 +174,13 @@ TEST_F(TPasswordGenWindow, FailingRandomSourceKeepsThePreviousPassword) {
         return bytes;
     });
     form.ButtonGenerateClick();
-    const QString before = form.EditResult->text();
+    const QString before = Named<QLineEdit>(form, "EditResult")->text();
     ASSERT_EQ(before, QString(16, QLatin1Char('b')));
     TScriptedDialogs script;
     script.MessageAnswers = {TMsgAnswer::Ok};
     fail = true;
     form.ButtonGenerateClick();
-    EXPECT_EQ(form.EditResult->text(), before);
+    EXPECT_EQ(Named<QLineEdit>(form, "EditResult")->text(), before);
     ASSERT_EQ(script.Messages.size(), 1u);
     EXPECT_EQ(script.Messages[0].Kind, TMsgKind::Error);
     EXPECT_EQ(script.Messages[0].Text, "random source failed");
@@ -188,13 +189,13 @@ TEST_F(TPasswordGenWindow, FailingRandomSourceKeepsThePreviousPassword) {
 TEST_F(TPasswordGenWindow, CopyMarksTheSecretAndReportsIt) {
     TPasswordGenForm form(nullptr);
     form.ButtonGenerateClick();
-    const QString password = form.EditResult->text();
+    const QString password = Named<QLineEdit>(form, "EditResult")->text();
     for (const QString& expected : {password, QString()}) {
-        form.EditResult->setText(expected); // an empty field still replaces the clipboard
+        Named<QLineEdit>(form, "EditResult")->setText(expected); // an empty field still replaces the clipboard
         TScriptedDialogs script;
         script.MessageAnswers = {TMsgAnswer::Ok};
         QGuiApplication::clipboard()->setText("something else");
-        QTest::mouseClick(form.ButtonCopy, Qt::LeftButton);
+        QTest::mouseClick(Named<QPushButton>(form, "ButtonCopy"), Qt::LeftButton);
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
         ASSERT_NE(data, nullptr);
         EXPECT_EQ(data->text(), expected);
@@ -222,14 +223,14 @@ TEST_F(TPasswordGenWindow, CopiedSecretIsClearedOnlyIfStillThere) {
 
 TEST_F(TPasswordGenWindow, StrengthAndLookAlikesFollowTheChoices) {
     TPasswordGenForm form(nullptr);
-    EXPECT_FALSE(form.CheckLookAlikes->isChecked());
+    EXPECT_FALSE(Named<QCheckBox>(form, "CheckLookAlikes")->isChecked());
     // 16 characters of 62: 95 bits.
-    EXPECT_EQ(form.LabelStrength->text().toStdString(), TranslateFmt("passwordgen.strength", {"95"}));
-    form.CheckLookAlikes->setChecked(true);
-    EXPECT_EQ(form.LabelStrength->text().toStdString(), TranslateFmt("passwordgen.strength", {"93"}));
-    form.SpinLength->setValue(128);
-    QTest::mouseClick(form.ButtonGenerate, Qt::LeftButton);
-    const QString password = form.EditResult->text();
+    EXPECT_EQ(Named<QLabel>(form, "LabelStrength")->text().toStdString(), TranslateFmt("passwordgen.strength", {"95"}));
+    Named<QCheckBox>(form, "CheckLookAlikes")->setChecked(true);
+    EXPECT_EQ(Named<QLabel>(form, "LabelStrength")->text().toStdString(), TranslateFmt("passwordgen.strength", {"93"}));
+    Named<QSpinBox>(form, "SpinLength")->setValue(128);
+    QTest::mouseClick(Named<QPushButton>(form, "ButtonGenerate"), Qt::LeftButton);
+    const QString password = Named<QLineEdit>(form, "EditResult")->text();
     EXPECT_EQ(Characters(password), 128u);
     for (const QChar c : QStringLiteral("l1IO0"))
         EXPECT_FALSE(password.contains(c)) << password.toStdString();

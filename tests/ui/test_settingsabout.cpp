@@ -3,6 +3,7 @@
 #include "scripteddialogs.h"
 #include "ui/uabout.h"
 #include "ui/usettingsform.h"
+#include "windowparts.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -48,10 +49,10 @@ TEST_F(TSettingsWindow, StoresTheChoiceAndAsksForARestartWhenItChanged) {
         WhenModal([&c](QWidget* modal) {
             auto* form = qobject_cast<TSettingsForm*>(modal);
             ASSERT_NE(form, nullptr);
-            EXPECT_EQ(form->ComboLanguage->currentIndex(), c.OpensOn);
+            EXPECT_EQ(Named<QComboBox>(form, "ComboLanguage")->currentIndex(), c.OpensOn);
             if (c.Choose >= 0)
-                form->ComboLanguage->setCurrentIndex(c.Choose);
-            QTest::keyClick(form->ComboLanguage, c.Ok ? Qt::Key_Return : Qt::Key_Escape);
+                Named<QComboBox>(form, "ComboLanguage")->setCurrentIndex(c.Choose);
+            QTest::keyClick(Named<QComboBox>(form, "ComboLanguage"), c.Ok ? Qt::Key_Return : Qt::Key_Escape);
         });
         ShowSettingsDialog(nullptr);
         EXPECT_EQ(GetLanguage(), c.After) << "from " << c.Before;
@@ -69,9 +70,9 @@ TEST_F(TSettingsWindow, EnterOnTheFocusedCancelButtonStoresNothing) {
     WhenModal([](QWidget* modal) {
         auto* form = qobject_cast<TSettingsForm*>(modal);
         ASSERT_NE(form, nullptr);
-        form->ComboLanguage->setCurrentIndex(2);
-        form->ButtonCancel->setFocus();
-        QTest::keyClick(form->ButtonCancel, Qt::Key_Return);
+        Named<QComboBox>(form, "ComboLanguage")->setCurrentIndex(2);
+        Named<QPushButton>(form, "ButtonCancel")->setFocus();
+        QTest::keyClick(Named<QPushButton>(form, "ButtonCancel"), Qt::Key_Return);
     });
     ShowSettingsDialog(nullptr);
     EXPECT_EQ(GetLanguage(), "system");
@@ -93,8 +94,8 @@ TEST_F(TSettingsWindow, UnwritableSettingsAreReported) {
     WhenModal([](QWidget* modal) {
         auto* form = qobject_cast<TSettingsForm*>(modal);
         ASSERT_NE(form, nullptr);
-        form->ComboLanguage->setCurrentIndex(1);
-        QTest::keyClick(form->ComboLanguage, Qt::Key_Return);
+        Named<QComboBox>(form, "ComboLanguage")->setCurrentIndex(1);
+        QTest::keyClick(Named<QComboBox>(form, "ComboLanguage"), Qt::Key_Return);
     });
     ShowSettingsDialog(nullptr);
     ASSERT_EQ(script.Messages.size(), 1u);
@@ -108,16 +109,16 @@ TEST_F(TSettingsWindow, ShowsTheCatalogueTexts) {
         auto* form = qobject_cast<TSettingsForm*>(modal);
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->windowTitle(), T("settings.title"));
-        EXPECT_EQ(form->LabelLanguage->text(), T("settings.language"));
-        ASSERT_EQ(form->ComboLanguage->count(), 3);
-        EXPECT_EQ(form->ComboLanguage->itemText(0), T("settings.language.system"));
-        EXPECT_EQ(form->ComboLanguage->itemText(1), T("settings.language.english"));
-        EXPECT_EQ(form->ComboLanguage->itemText(2), T("settings.language.german"));
-        EXPECT_FALSE(form->ComboLanguage->isEditable());
+        EXPECT_EQ(Named<QLabel>(form, "LabelLanguage")->text(), T("settings.language"));
+        ASSERT_EQ(Named<QComboBox>(form, "ComboLanguage")->count(), 3);
+        EXPECT_EQ(Named<QComboBox>(form, "ComboLanguage")->itemText(0), T("settings.language.system"));
+        EXPECT_EQ(Named<QComboBox>(form, "ComboLanguage")->itemText(1), T("settings.language.english"));
+        EXPECT_EQ(Named<QComboBox>(form, "ComboLanguage")->itemText(2), T("settings.language.german"));
+        EXPECT_FALSE(Named<QComboBox>(form, "ComboLanguage")->isEditable());
         EXPECT_EQ(form->size(), QSize(360, 166));
-        EXPECT_EQ(form->LabelIdleLock->text(), T("settings.idlelock"));
+        EXPECT_EQ(Named<QLabel>(form, "LabelIdleLock")->text(), T("settings.idlelock"));
         SaveWindowPicture(form, "settings");
-        QTest::mouseClick(form->ButtonCancel, Qt::LeftButton);
+        QTest::mouseClick(Named<QPushButton>(form, "ButtonCancel"), Qt::LeftButton);
     });
     ShowSettingsDialog(nullptr);
 }
@@ -126,12 +127,12 @@ TEST_F(TAboutBox, ShowsPictureVersionAuthorAndLink) {
     TFormAbout about(nullptr);
     EXPECT_EQ(about.windowTitle(), "About");
     EXPECT_EQ(about.size(), QSize(429, 384));
-    EXPECT_EQ(about.Label1->text(), "Version 1.2.0");
-    EXPECT_TRUE(about.Label2->text().contains('@'));
-    EXPECT_EQ(about.Label3->text(), QString::fromLatin1(LockleafWebAddress));
-    EXPECT_TRUE(about.Label3->font().underline());
-    EXPECT_EQ(about.Label3->cursor().shape(), Qt::PointingHandCursor);
-    EXPECT_EQ(about.ImageAbout->pixmap().size(), QSize(410, 266));
+    EXPECT_EQ(Named<QLabel>(about, "Label1")->text(), "Version 1.2.0");
+    EXPECT_TRUE(Named<QLabel>(about, "Label2")->text().contains('@'));
+    EXPECT_EQ(Named<QLabel>(about, "Label3")->text(), QString::fromLatin1(LockleafWebAddress));
+    EXPECT_TRUE(Named<QLabel>(about, "Label3")->font().underline());
+    EXPECT_EQ(Named<QLabel>(about, "Label3")->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(Named<QLabel>(about, "ImageAbout")->pixmap().size(), QSize(410, 266));
     EXPECT_FALSE(about.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(about.windowFlags() & Qt::WindowMaximizeButtonHint);
 
@@ -141,7 +142,7 @@ TEST_F(TAboutBox, ShowsPictureVersionAuthorAndLink) {
             EXPECT_EQ(modal, &about);
             if (showing == 0)
                 SaveWindowPicture(&about, "about");
-            QTest::mouseClick(about.Button1, Qt::LeftButton);
+            QTest::mouseClick(Named<QPushButton>(about, "Button1"), Qt::LeftButton);
         });
         about.exec();
         EXPECT_FALSE(about.isVisible());
@@ -153,7 +154,8 @@ TEST_F(TAboutBox, LinkOpensTheWebAddress) {
     QDesktopServices::setUrlHandler("https", &catcher, "open");
     TFormAbout about(nullptr);
     about.show();
-    QTest::mouseClick(about.Label3, Qt::LeftButton, {}, about.Label3->rect().center());
+    QTest::mouseClick(Named<QLabel>(about, "Label3"), Qt::LeftButton, {},
+                      Named<QLabel>(about, "Label3")->rect().center());
     QDesktopServices::unsetUrlHandler("https");
     ASSERT_EQ(catcher.Opened.size(), 1);
     EXPECT_EQ(catcher.Opened[0], QUrl(QString::fromLatin1(LockleafWebAddress)));

@@ -4,6 +4,7 @@
 
 #include "settings/umessages.h"
 #include "settings/usettings.h"
+#include "ui/urealdialogs.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -49,13 +50,17 @@ inline QApplication& TestApp() {
     return TQtApplicationEnvironment::App();
 }
 
-// Each test gets a fresh settings folder of its own and the English texts.
+// Each test gets a fresh settings folder of its own, the English texts and, as the program installs them, the real
+// dialogs (a test may script them over).
 class TToolWindowTest : public ::testing::Test {
 protected:
     std::unique_ptr<QTemporaryDir> FConfig;
+    TRealDialogs FRealDialogs;
+    TDialogSeam* FDialogsBefore = nullptr;
 
     void SetUp() override {
         TestApp();
+        FDialogsBefore = SetDialogs(&FRealDialogs);
         FConfig = std::make_unique<QTemporaryDir>();
         ASSERT_TRUE(FConfig->isValid());
         qputenv("XDG_CONFIG_HOME", FConfig->path().toLocal8Bit());
@@ -67,6 +72,7 @@ protected:
     }
 
     void TearDown() override {
+        SetDialogs(FDialogsBefore);
         ResetSettings();
         FConfig.reset();
     }

@@ -1,8 +1,7 @@
 #include "test_tools_support.h"
 
-#include "ui/uencryptpasswordform.h"
+#include "ui/upassworddialog.h"
 #include "ui/upasswordgenform.h"
-#include "ui/upasswordpromptform.h"
 #include "ui/usettingsform.h"
 
 #include <QAbstractButton>

@@ -1,0 +1,128 @@
+#include "ui/upassworddialog.h"
+
+#include "ui/udialoglayout.h"
+#include "ui/udialogseam.h"
+#include "ui/utr.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <memory>
+
+namespace {
+
+// Each password row is a label over its field.
+constexpr int RowHeight = 52;
+
+QLineEdit* AddPasswordRow(QDialog* dialog, QLabel* label, const char* labelName, const char* fieldName, int row) {
+    auto* field = new QLineEdit(dialog);
+    label->setObjectName(QString::fromLatin1(labelName));
+    label->setGeometry(12, 12 + row * RowHeight, 330, 18);
+    field->setObjectName(QString::fromLatin1(fieldName));
+    field->setGeometry(12, 32 + row * RowHeight, 330, 24);
+    MakePasswordField(field);
+    label->setBuddy(field);
+    return field;
+}
+
+// The field's own buffer is overwritten before it lets go of it.
+void WipeField(QLineEdit* field) {
+    if (field == nullptr)
+        return;
+    field->setText(QString(field->text().size(), QLatin1Char(' ')));
+    field->clear();
+}
+
+} // namespace
+
+TPasswordDialog::TPasswordDialog(QWidget* owner, TPasswordQuestion question)
+    : QDialog(owner), FQuestion(question), LabelPrompt(new QLabel(QStringLiteral("Password:"), this)),
+      EditPassword(nullptr), ButtonOK(new QPushButton(QStringLiteral("OK"), this)),
+      ButtonCancel(new QPushButton(QStringLiteral("Cancel"), this)) {
+    const bool twice = question == TPasswordQuestion::New;
+    const int rows = twice ? 2 : 1;
+    setWindowTitle(twice ? QStringLiteral("Set Password") : QStringLiteral("Password"));
+    setFixedSize(360, 90 + 40 * rows);
+    EditPassword = twice ? AddPasswordRow(this, LabelPrompt, "LabelPrompt1", "EditPassword1", 0)
+                         : AddPasswordRow(this, LabelPrompt, "LabelPrompt", "EditPassword", 0);
+    QWidget* lastField = EditPassword;
+    if (twice) {
+        LabelRetype = new QLabel(QStringLiteral("Retype Password:"), this);
+        EditRetype = AddPasswordRow(this, LabelRetype, "LabelPrompt2", "EditPassword2", 1);
+        setTabOrder(EditPassword, EditRetype);
+        lastField = EditRetype;
+    }
+    const int buttonsTop = 20 + rows * RowHeight;
+    ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
+    ButtonOK->setGeometry(180, buttonsTop, 75, 25);
+    ButtonOK->setDefault(true);
+    ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
+    ButtonCancel->setGeometry(264, buttonsTop, 75, 25);
+    setTabOrder(lastField, ButtonOK);
+    setTabOrder(ButtonOK, ButtonCancel);
+    connect(ButtonOK, &QPushButton::clicked, this, &TPasswordDialog::ButtonOKClick);
+    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+    EditPassword->setFocus();
+}
+
+void TPasswordDialog::SetTexts(const QString& title, const QString& prompt, const QString& retypePrompt) {
+    setWindowTitle(title);
+    LabelPrompt->setText(prompt);
+    if (LabelRetype != nullptr)
+        LabelRetype->setText(retypePrompt);
+    ButtonOK->setText(Tr("button.ok"));
+    ButtonCancel->setText(Tr("button.cancel"));
+    FitButtonPair(ButtonOK, ButtonCancel, 339);
+}
+
+TSecretString TPasswordDialog::TakePassword() {
+    TSecretString password;
+    password.Adopt(EditPassword->text().toStdString());
+    WipeField(EditPassword);
+    WipeField(EditRetype);
+    return password;
+}
+
+void TPasswordDialog::ButtonOKClick() {
+    if (FQuestion == TPasswordQuestion::Existing) {
+        accept();
+        return;
+    }
+    const char* problem = nullptr;
+    if (EditPassword->text().isEmpty())
+        problem = "password.encrypt.empty";
+    else if (EditRetype->text() != EditPassword->text())
+        problem = "password.encrypt.nomatch";
+    if (problem == nullptr) {
+        accept();
+        return;
+    }
+    Dialogs().ShowMessage(this, {TMsgKind::Error, QString(), Tr(problem), TMsgButtons::Ok});
+}
+
+bool ShowPasswordPrompt(QWidget* owner, const QString& title, const QString& prompt, TSecretString& password) {
+    password.Wipe();
+    auto form = std::make_unique<TPasswordDialog>(owner, TPasswordQuestion::Existing);
+    form->SetTexts(title, prompt);
+    CentreOnScreen(form.get(), owner);
+    const bool accepted = form->exec() == QDialog::Accepted;
+    TSecretString typed = form->TakePassword();
+    if (!accepted)
+        return false;
+    password = std::move(typed);
+    return !password.Empty();
+}
+
+bool ShowSetPasswordDialog(QWidget* owner, const QString& title, TSecretString& password) {
+    password.Wipe();
+    auto form = std::make_unique<TPasswordDialog>(owner, TPasswordQuestion::New);
+    form->SetTexts(title, Tr("password.encrypt.label1"), Tr("password.encrypt.label2"));
+    CentreOnScreen(form.get(), owner);
+    const bool accepted = form->exec() == QDialog::Accepted;
+    TSecretString typed = form->TakePassword();
+    if (!accepted)
+        return false;
+    password = std::move(typed);
+    return true;
+}
