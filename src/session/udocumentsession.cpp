@@ -12,15 +12,6 @@
 
 namespace {
 
-int BackupCount() {
-    try {
-        return GetBackupCount();
-    } catch (const std::exception&) {
-        // Settings that cannot be read do not stop a write; the backups then follow the default.
-        return DefaultBackupCount;
-    }
-}
-
 } // namespace
 
 // What a sealed document keeps: ciphertext only.
@@ -91,7 +82,7 @@ bool TDocumentSession::ChangedOnDisk(const QString& path) const {
 TSaveResult TDocumentSession::WriteArmour(const QString& path, const std::string& armour) {
     TSaveResult result;
     try {
-        const TWrittenDocument written = WriteDocumentArmour(path.toStdString(), armour, BackupCount());
+        const TWrittenDocument written = WriteDocumentArmour(path.toStdString(), armour, BackupCountOrDefault());
         FDiskVersion = written.Version;
         if (!written.BackupKept)
             result.BackupProblem = "the previous version could not be kept as a backup";

@@ -100,8 +100,8 @@ public:
     // Keeps the document only as the armour its file would hold, under its password, and wipes the tree and the
     // base. Throws when the armour cannot be made; nothing changes then.
     void Seal();
-    // Brings the document back from the armour under password. Throws (wrong password: ELockleafCrypto) and stays
-    // sealed then.
+    // Brings the document back from the armour under password. Throws (a wrong password: EWrongPassword) and
+    // stays sealed then.
     void Unseal(const TSecretString& password);
     // A sealed document written as it is (the close of a locked window).
     TSaveResult SaveSealed(QString path, bool overwrite);

@@ -18,16 +18,6 @@ class TFindBar : public QWidget {
 public:
     TFindBar(QsciScintilla* editor, QWidget* parent);
 
-    // Public only until the main window and its tests stop reaching them directly (Wipe, Named<T>); every control
-    // has its field's name as object name.
-    QLineEdit* EditFind;
-    QLineEdit* EditReplace;
-    // Compact switches, as editors show them beside the field: "Aa", "W" and ".*" with their names as tooltips.
-    QToolButton* CheckMatchCase;
-    QToolButton* CheckWholeWord;
-    QToolButton* CheckRegularExpression;
-    QLabel* LabelCount;
-
     // Shows the bar with the editor's selection (one line of it) as the query; replace adds the second row.
     void OpenFind(bool replace);
     void FindNext();
@@ -46,6 +36,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Every control has its field's name as object name, by which tests find it.
+    QLineEdit* EditFind;
+    QLineEdit* EditReplace;
+    // Compact switches, as editors show them beside the field: "Aa", "W" and ".*" with their names as tooltips.
+    QToolButton* CheckMatchCase;
+    QToolButton* CheckWholeWord;
+    QToolButton* CheckRegularExpression;
+    QLabel* LabelCount;
     QPushButton* ButtonPrevious;
     QPushButton* ButtonNext;
     QPushButton* ButtonReplace;

@@ -14,14 +14,6 @@ class TLockPanel : public QWidget {
 public:
     explicit TLockPanel(QWidget* parent);
 
-    // Public only until the main window and its tests stop reaching them directly (TakePassword, FocusPassword,
-    // Named<T>); every control has its field's name as object name.
-    QLabel* LabelFile;
-    QLineEdit* EditPassword;
-    QLabel* LabelError; // says why the last try failed; empty before
-    QPushButton* ButtonUnlock;
-    QPushButton* ButtonClose;
-
     void SetFileName(const QString& name);
     void ShowError(const QString& text);
     // Empties the password field, wiping what the field held.
@@ -32,6 +24,12 @@ public:
     void ApplyTranslations();
 
 private:
+    // Every control has its field's name as object name, by which tests find it.
+    QLabel* LabelFile;
+    QLineEdit* EditPassword;
+    QLabel* LabelError; // says why the last try failed; empty before
+    QPushButton* ButtonUnlock;
+    QPushButton* ButtonClose;
     QLabel* LabelTitle;
     QLabel* LabelPassword;
 

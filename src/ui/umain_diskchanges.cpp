@@ -44,8 +44,9 @@ std::optional<TOtherVersion> TMainForm::ReadOtherWriter(const std::string& path)
     try {
         try {
             return FSession->ReadOtherVersion(path);
-        } catch (const ELockleafCrypto&) {
-            // The other writer may have set another password; Cancel leaves everything as it is.
+        } catch (const EWrongPassword&) {
+            // The other writer may have set another password; Cancel leaves everything as it is. A damaged file
+            // is not asked about: its error is shown below.
             TSecretString password;
             if (!Dialogs().PromptPassword(this, password))
                 return std::nullopt;

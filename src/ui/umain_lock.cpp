@@ -156,9 +156,7 @@ void TMainForm::WipeWindowTexts() {
             search->reject();
     // A locked window shows no titles.
     FTreeView->clear();
-    FFindBar->CloseBar();
-    for (QLineEdit* field : {FFindBar->EditFind, FFindBar->EditReplace})
-        field->clear();
+    FFindBar->Wipe();
     FPreview->Wipe();
 #if defined(__GLIBC__)
     // Hands free heap pages back to the system, which drops what freed copies of the text lay in them.
@@ -183,7 +181,7 @@ void TMainForm::ShowLockPanel(bool locked) {
         FLockPanel->SetFileName(fileName.isEmpty() ? Tr("window.title.untitled") : QFileInfo(fileName).fileName());
         FLockPanel->ShowError({});
         FLockPanel->ClearPassword();
-        FLockPanel->EditPassword->setFocus();
+        FLockPanel->FocusPassword();
         menuBar()->hide();
         FToolBar->hide();
         statusBar()->hide();
@@ -207,13 +205,12 @@ void TMainForm::ShowLockPanel(bool locked) {
 void TMainForm::UnlockFromPanel() {
     if (!IsLocked())
         return;
-    TSecretString password(FLockPanel->EditPassword->text().toStdString());
-    FLockPanel->ClearPassword();
+    TSecretString password = FLockPanel->TakePassword();
     try {
         FSession->Unseal(password);
-    } catch (const ELockleafCrypto&) {
+    } catch (const EWrongPassword&) {
         FLockPanel->ShowError(Tr("locking.panel.wrong"));
-        FLockPanel->EditPassword->setFocus();
+        FLockPanel->FocusPassword();
         return;
     } catch (const std::exception& error) {
         FLockPanel->ShowError(Tr("dialog.error.load", {error.what()}));

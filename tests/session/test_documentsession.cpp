@@ -169,7 +169,7 @@ TEST_F(TSessionTest, ASealedDocumentHoldsNoTextAndComesBackOnlyWithItsPassword) 
     EXPECT_FALSE(session.HasPassword());
     EXPECT_EQ(session.CheckDisk(), TDocumentSession::TDiskCheck::Unchanged);
 
-    EXPECT_THROW(session.Unseal(TSecretString("wrong")), ELockleafCrypto);
+    EXPECT_THROW(session.Unseal(TSecretString("wrong")), EWrongPassword);
     EXPECT_TRUE(session.IsSealed());
     session.Unseal(TSecretString(SessionPassword));
     EXPECT_FALSE(session.IsSealed());

@@ -11,6 +11,9 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QProcess>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 
 namespace {
@@ -100,7 +103,7 @@ TEST_F(DesktopLockTest, ScreenSaverAndSleepLockTheWindow) {
         EXPECT_FALSE(Window->IsLocked());
         Send(s.Service, s.Path, s.Interface, s.Signal, true);
         EXPECT_TRUE(QTest::qWaitFor([this] { return Window->IsLocked(); }, 5000));
-        Named<TLockPanel>(Window, "LockPanel")->EditPassword->setText(QString::fromStdString(Password));
+        Named<QLineEdit>(Named<TLockPanel>(Window, "LockPanel"), "EditPassword")->setText(QString::fromStdString(Password));
         Window->UnlockFromPanel();
         ASSERT_FALSE(Window->IsLocked());
     }

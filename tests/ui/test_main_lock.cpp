@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QStatusBar>
+#include <QToolButton>
 #include <QTest>
 #include <QTimer>
 
@@ -72,8 +73,8 @@ protected:
     }
 
     void Unlock(const std::string& password) {
-        Named<TLockPanel>(Window, "LockPanel")->EditPassword->setText(QString::fromStdString(password));
-        Named<TLockPanel>(Window, "LockPanel")->ButtonUnlock->click();
+        Named<QLineEdit>(Named<TLockPanel>(Window, "LockPanel"), "EditPassword")->setText(QString::fromStdString(password));
+        Named<QPushButton>(Named<TLockPanel>(Window, "LockPanel"), "ButtonUnlock")->click();
     }
 
     QString FilePath;
@@ -83,20 +84,20 @@ TEST_F(MainLockTest, LockWipesTheWindowAndUnlockBringsItBackExactly) {
     OpenSample();
     ChangeNested(QStringLiteral("changed\nsecond line"));
     Named<TFindBar>(Window, "FFindBar")->OpenFind(false);
-    Named<TFindBar>(Window, "FFindBar")->EditFind->setText(QStringLiteral("second"));
+    Named<QLineEdit>(Named<TFindBar>(Window, "FFindBar"), "EditFind")->setText(QStringLiteral("second"));
     ASSERT_TRUE(Window->IsModified());
 
     Named<QAction>(Window, "ActionLock")->trigger();
     ASSERT_TRUE(Window->IsLocked());
     EXPECT_EQ(Window->centralWidget(), Named<TLockPanel>(Window, "LockPanel"));
-    EXPECT_TRUE(Named<TLockPanel>(Window, "LockPanel")->LabelFile->text().contains(QStringLiteral("locked.lockleaf")));
+    EXPECT_TRUE(Named<QLabel>(Named<TLockPanel>(Window, "LockPanel"), "LabelFile")->text().contains(QStringLiteral("locked.lockleaf")));
     EXPECT_TRUE(Window->Model().Password().Empty());
     EXPECT_TRUE(Root()->Children.empty());
     EXPECT_EQ(Window->CurrentNode(), nullptr);
     EXPECT_EQ(Named<TEntryTreeWidget>(Window, "FTreeView")->topLevelItemCount(), 0);
     EXPECT_TRUE(Named<TSourceEditor>(Window, "FEditor")->text().isEmpty());
     EXPECT_FALSE(Named<TSourceEditor>(Window, "FEditor")->isUndoAvailable());
-    EXPECT_TRUE(Named<TFindBar>(Window, "FFindBar")->EditFind->text().isEmpty());
+    EXPECT_TRUE(Named<QLineEdit>(Named<TFindBar>(Window, "FFindBar"), "EditFind")->text().isEmpty());
     EXPECT_TRUE(Named<TPreviewPane>(Window, "FPreview")->toPlainText().isEmpty());
     EXPECT_FALSE(Named<QAction>(Window, "ActionSave")->isEnabled());
     EXPECT_FALSE(Named<QAction>(Window, "ActionLock")->isEnabled());
@@ -104,8 +105,8 @@ TEST_F(MainLockTest, LockWipesTheWindowAndUnlockBringsItBackExactly) {
     // A wrong password says so on the panel and leaves it there for the next try.
     Unlock("wrong");
     EXPECT_TRUE(Window->IsLocked());
-    EXPECT_EQ(Named<TLockPanel>(Window, "LockPanel")->LabelError->text(), Text("locking.panel.wrong"));
-    EXPECT_TRUE(Named<TLockPanel>(Window, "LockPanel")->EditPassword->text().isEmpty());
+    EXPECT_EQ(Named<QLabel>(Named<TLockPanel>(Window, "LockPanel"), "LabelError")->text(), Text("locking.panel.wrong"));
+    EXPECT_TRUE(Named<QLineEdit>(Named<TLockPanel>(Window, "LockPanel"), "EditPassword")->text().isEmpty());
 
     Unlock(Password);
     ASSERT_FALSE(Window->IsLocked());
@@ -158,7 +159,7 @@ TEST_F(MainLockTest, CloseOnTheLockPanelWritesTheLockedDocumentWithoutUnlocking)
     ChangeNested(QStringLiteral("kept through the lock"));
     Named<QAction>(Window, "ActionLock")->trigger();
     ASSERT_TRUE(Window->IsLocked());
-    Named<TLockPanel>(Window, "LockPanel")->ButtonClose->click();
+    Named<QPushButton>(Named<TLockPanel>(Window, "LockPanel"), "ButtonClose")->click();
     EXPECT_FALSE(Window->isVisible());
     EXPECT_TRUE(Window->IsLocked());
     EXPECT_FALSE(Window->IsModified());
@@ -351,7 +352,7 @@ TEST_F(MainLockTest, NoNoteTextIsLeftInMemoryAfterALock) {
     const std::string needle = Shifted(marker);
     QTest::keyClicks(Named<TSourceEditor>(Window, "FEditor"), marker);
     Named<TFindBar>(Window, "FFindBar")->OpenFind(false);
-    QTest::keyClicks(Named<TFindBar>(Window, "FFindBar")->EditFind, marker.left(8));
+    QTest::keyClicks(Named<QLineEdit>(Named<TFindBar>(Window, "FFindBar"), "EditFind"), marker.left(8));
     marker.fill(QLatin1Char('#'));
     QApplication::processEvents();
     ASSERT_FALSE(FindInOwnMemory(needle).empty()) << "the scan does not see the marker while unlocked";

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -72,14 +73,14 @@ TEST_F(ViewCommands, FindCountsHighlightsAndReplaceAllIsOneUndoStep) {
     TMainForm& w = OpenWith(text);
     Named<QAction>(w, "ActionFindInEntry")->trigger();
     ASSERT_TRUE(Named<TFindBar>(w, "FFindBar")->isVisible());
-    Named<TFindBar>(w, "FFindBar")->EditFind->setText(QStringLiteral("cat"));
+    Named<QLineEdit>(Named<TFindBar>(w, "FFindBar"), "EditFind")->setText(QStringLiteral("cat"));
     EXPECT_EQ(Named<TFindBar>(w, "FFindBar")->MatchCount(), 4);
-    EXPECT_EQ(Named<TFindBar>(w, "FFindBar")->LabelCount->text().toStdString(), TranslateFmt("find.count", {"4"}));
-    Named<TFindBar>(w, "FFindBar")->CheckWholeWord->setChecked(true);
+    EXPECT_EQ(Named<QLabel>(Named<TFindBar>(w, "FFindBar"), "LabelCount")->text().toStdString(), TranslateFmt("find.count", {"4"}));
+    Named<QToolButton>(Named<TFindBar>(w, "FFindBar"), "CheckWholeWord")->setChecked(true);
     EXPECT_EQ(Named<TFindBar>(w, "FFindBar")->MatchCount(), 3);
-    Named<TFindBar>(w, "FFindBar")->CheckMatchCase->setChecked(true);
+    Named<QToolButton>(Named<TFindBar>(w, "FFindBar"), "CheckMatchCase")->setChecked(true);
     EXPECT_EQ(Named<TFindBar>(w, "FFindBar")->MatchCount(), 1);
-    Named<TFindBar>(w, "FFindBar")->CheckMatchCase->setChecked(false);
+    Named<QToolButton>(Named<TFindBar>(w, "FFindBar"), "CheckMatchCase")->setChecked(false);
 
     Named<TSourceEditor>(w, "FEditor")->setCursorPosition(0, 5);
     Named<QAction>(w, "ActionFindNext")->trigger();
@@ -89,10 +90,10 @@ TEST_F(ViewCommands, FindCountsHighlightsAndReplaceAllIsOneUndoStep) {
     Picture(w, (std::string("findbar_") + GetLanguage()).c_str());
 
     Named<QAction>(w, "ActionReplace")->trigger();
-    Named<TFindBar>(w, "FFindBar")->EditReplace->setText(QStringLiteral("dog"));
+    Named<QLineEdit>(Named<TFindBar>(w, "FFindBar"), "EditReplace")->setText(QStringLiteral("dog"));
     Named<TFindBar>(w, "FFindBar")->ReplaceAll();
     EXPECT_EQ(w.CurrentNode()->Content, "dog dog dog concat dog");
-    EXPECT_EQ(Named<TFindBar>(w, "FFindBar")->LabelCount->text().toStdString(), TranslateFmt("find.replaced", {"3"}));
+    EXPECT_EQ(Named<QLabel>(Named<TFindBar>(w, "FFindBar"), "LabelCount")->text().toStdString(), TranslateFmt("find.replaced", {"3"}));
     EXPECT_TRUE(w.IsModified());
     Named<QAction>(w, "ActionUndo")->trigger();
     EXPECT_EQ(w.CurrentNode()->Content, text);
@@ -103,16 +104,16 @@ TEST_F(ViewCommands, FindCountsHighlightsAndReplaceAllIsOneUndoStep) {
 TEST_F(ViewCommands, ReplaceTakesTheSelectedMatchAndMovesOn) {
     TMainForm& w = OpenWith("a1 a2 a3");
     Named<QAction>(w, "ActionReplace")->trigger();
-    Named<TFindBar>(w, "FFindBar")->CheckRegularExpression->setChecked(true);
-    Named<TFindBar>(w, "FFindBar")->EditFind->setText(QStringLiteral("a(\\d)"));
-    Named<TFindBar>(w, "FFindBar")->EditReplace->setText(QStringLiteral("b\\1"));
+    Named<QToolButton>(Named<TFindBar>(w, "FFindBar"), "CheckRegularExpression")->setChecked(true);
+    Named<QLineEdit>(Named<TFindBar>(w, "FFindBar"), "EditFind")->setText(QStringLiteral("a(\\d)"));
+    Named<QLineEdit>(Named<TFindBar>(w, "FFindBar"), "EditReplace")->setText(QStringLiteral("b\\1"));
     Named<TSourceEditor>(w, "FEditor")->setCursorPosition(0, 0);
     Named<TFindBar>(w, "FFindBar")->FindNext();
     Named<TFindBar>(w, "FFindBar")->ReplaceCurrent();
     EXPECT_EQ(w.CurrentNode()->Content, "b1 a2 a3");
     EXPECT_EQ(Named<TSourceEditor>(w, "FEditor")->selectedText(), QStringLiteral("a2"));
-    Named<TFindBar>(w, "FFindBar")->EditFind->setText(QStringLiteral("("));
-    EXPECT_EQ(Named<TFindBar>(w, "FFindBar")->LabelCount->text(), Text("find.invalid"));
+    Named<QLineEdit>(Named<TFindBar>(w, "FFindBar"), "EditFind")->setText(QStringLiteral("("));
+    EXPECT_EQ(Named<QLabel>(Named<TFindBar>(w, "FFindBar"), "LabelCount")->text(), Text("find.invalid"));
 }
 
 TEST_F(ViewCommands, EscapeClosesTheBarAndGivesTheEditorTheFocus) {
@@ -120,8 +121,8 @@ TEST_F(ViewCommands, EscapeClosesTheBarAndGivesTheEditorTheFocus) {
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     Named<QAction>(w, "ActionFindInEntry")->trigger();
-    ASSERT_TRUE(Named<TFindBar>(w, "FFindBar")->EditFind->hasFocus());
-    QTest::keyClick(Named<TFindBar>(w, "FFindBar")->EditFind, Qt::Key_Escape);
+    ASSERT_TRUE(Named<QLineEdit>(Named<TFindBar>(w, "FFindBar"), "EditFind")->hasFocus());
+    QTest::keyClick(Named<QLineEdit>(Named<TFindBar>(w, "FFindBar"), "EditFind"), Qt::Key_Escape);
     EXPECT_FALSE(Named<TFindBar>(w, "FFindBar")->isVisible());
     EXPECT_TRUE(Named<TSourceEditor>(w, "FEditor")->hasFocus());
 }
@@ -151,7 +152,7 @@ TEST_F(ViewCommands, GermanPictures) {
     Named<QAction>(w, "ActionPreview")->trigger();
     Named<TPreviewPane>(w, "FPreview")->RenderNow();
     Named<QAction>(w, "ActionReplace")->trigger();
-    Named<TFindBar>(w, "FFindBar")->EditFind->setText(QStringLiteral("und"));
+    Named<QLineEdit>(Named<TFindBar>(w, "FFindBar"), "EditFind")->setText(QStringLiteral("und"));
     Picture(w, "preview_findbar_de");
     EXPECT_EQ(Named<QMenu>(w, "MenuView")->title(), Text("menu.view"));
 }

@@ -6,6 +6,7 @@
 #include "tools/umodeltexts.h"
 #include "windowparts.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
@@ -143,4 +144,23 @@ TEST_F(MainWatchTest, TheStatusBarShowsStateEntriesAndCaret) {
     EXPECT_EQ(Named<QLabel>(w, "StatusEntries")->text(), QStringLiteral("6 entries"));
     QTest::qWait(50);
     w.grab().save(QStringLiteral(LOCKLEAF_BINARY_DIR "/tests/main_statusbar.png"));
+}
+
+// A file another program left damaged (here: not a document at all) is reported, not taken for one written under
+// another password: no password is asked for, and the window keeps its version.
+TEST_F(MainWatchTest, ADamagedReplacementIsReportedWithoutAskingForAPassword) {
+    TMainForm& w = OpenDocument();
+    {
+        QFile file(Path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("-----BEGIN ENCRYPTED FILE-----\nnot base64 at all\n-----END ENCRYPTED FILE-----\n");
+    }
+    Script.Asked.clear();
+    Script.MessageAnswers.push_back(TMsgAnswer::Ok);
+    w.CheckFileOnDisk();
+    EXPECT_EQ(Script.Asked, std::vector<QString>{QStringLiteral("message")});
+    EXPECT_EQ(w.Model().RootNode()->GetChild(0)->Content, "first");
+    // Asked once: the same version is not reported again.
+    w.CheckFileOnDisk();
+    EXPECT_EQ(Script.Asked.size(), 1U);
 }
