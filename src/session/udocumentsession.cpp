@@ -10,9 +10,7 @@
 #include <future>
 #include <utility>
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 // What a sealed document keeps: ciphertext only.
 struct TDocumentSession::TSealedDocument {

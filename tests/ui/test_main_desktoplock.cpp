@@ -10,11 +10,11 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QProcess>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -103,7 +103,8 @@ TEST_F(DesktopLockTest, ScreenSaverAndSleepLockTheWindow) {
         EXPECT_FALSE(Window->IsLocked());
         Send(s.Service, s.Path, s.Interface, s.Signal, true);
         EXPECT_TRUE(QTest::qWaitFor([this] { return Window->IsLocked(); }, 5000));
-        Named<QLineEdit>(Named<TLockPanel>(Window, "LockPanel"), "EditPassword")->setText(QString::fromStdString(Password));
+        Named<QLineEdit>(Named<TLockPanel>(Window, "LockPanel"), "EditPassword")
+            ->setText(QString::fromStdString(Password));
         Window->UnlockFromPanel();
         ASSERT_FALSE(Window->IsLocked());
     }

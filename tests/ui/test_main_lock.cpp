@@ -20,9 +20,9 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QStatusBar>
-#include <QToolButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <Qsci/qsciscintilla.h>
 
@@ -73,7 +73,8 @@ protected:
     }
 
     void Unlock(const std::string& password) {
-        Named<QLineEdit>(Named<TLockPanel>(Window, "LockPanel"), "EditPassword")->setText(QString::fromStdString(password));
+        Named<QLineEdit>(Named<TLockPanel>(Window, "LockPanel"), "EditPassword")
+            ->setText(QString::fromStdString(password));
         Named<QPushButton>(Named<TLockPanel>(Window, "LockPanel"), "ButtonUnlock")->click();
     }
 
@@ -90,7 +91,9 @@ TEST_F(MainLockTest, LockWipesTheWindowAndUnlockBringsItBackExactly) {
     Named<QAction>(Window, "ActionLock")->trigger();
     ASSERT_TRUE(Window->IsLocked());
     EXPECT_EQ(Window->centralWidget(), Named<TLockPanel>(Window, "LockPanel"));
-    EXPECT_TRUE(Named<QLabel>(Named<TLockPanel>(Window, "LockPanel"), "LabelFile")->text().contains(QStringLiteral("locked.lockleaf")));
+    EXPECT_TRUE(Named<QLabel>(Named<TLockPanel>(Window, "LockPanel"), "LabelFile")
+                    ->text()
+                    .contains(QStringLiteral("locked.lockleaf")));
     EXPECT_TRUE(Window->Model().Password().Empty());
     EXPECT_TRUE(Root()->Children.empty());
     EXPECT_EQ(Window->CurrentNode(), nullptr);

@@ -75,7 +75,8 @@ TEST_F(ViewCommands, FindCountsHighlightsAndReplaceAllIsOneUndoStep) {
     ASSERT_TRUE(Named<TFindBar>(w, "FFindBar")->isVisible());
     Named<QLineEdit>(Named<TFindBar>(w, "FFindBar"), "EditFind")->setText(QStringLiteral("cat"));
     EXPECT_EQ(Named<TFindBar>(w, "FFindBar")->MatchCount(), 4);
-    EXPECT_EQ(Named<QLabel>(Named<TFindBar>(w, "FFindBar"), "LabelCount")->text().toStdString(), TranslateFmt("find.count", {"4"}));
+    EXPECT_EQ(Named<QLabel>(Named<TFindBar>(w, "FFindBar"), "LabelCount")->text().toStdString(),
+              TranslateFmt("find.count", {"4"}));
     Named<QToolButton>(Named<TFindBar>(w, "FFindBar"), "CheckWholeWord")->setChecked(true);
     EXPECT_EQ(Named<TFindBar>(w, "FFindBar")->MatchCount(), 3);
     Named<QToolButton>(Named<TFindBar>(w, "FFindBar"), "CheckMatchCase")->setChecked(true);
@@ -93,7 +94,8 @@ TEST_F(ViewCommands, FindCountsHighlightsAndReplaceAllIsOneUndoStep) {
     Named<QLineEdit>(Named<TFindBar>(w, "FFindBar"), "EditReplace")->setText(QStringLiteral("dog"));
     Named<TFindBar>(w, "FFindBar")->ReplaceAll();
     EXPECT_EQ(w.CurrentNode()->Content, "dog dog dog concat dog");
-    EXPECT_EQ(Named<QLabel>(Named<TFindBar>(w, "FFindBar"), "LabelCount")->text().toStdString(), TranslateFmt("find.replaced", {"3"}));
+    EXPECT_EQ(Named<QLabel>(Named<TFindBar>(w, "FFindBar"), "LabelCount")->text().toStdString(),
+              TranslateFmt("find.replaced", {"3"}));
     EXPECT_TRUE(w.IsModified());
     Named<QAction>(w, "ActionUndo")->trigger();
     EXPECT_EQ(w.CurrentNode()->Content, text);
