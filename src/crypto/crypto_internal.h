@@ -117,8 +117,10 @@ private:
 [[nodiscard]] TBytes GCM_CTRCrypt(const TAES256RoundKeys& roundKeys, const TAESBlock& initialCounter, TByteSpan input);
 
 // ---- Random bytes, Base64 ------------------------------------------------------------------------------------
-// "BCryptGenRandom failed: 0x..." for a status the system random source returned.
+// "BCryptGenRandom failed: 0x..." for a status Windows' random source returned.
 [[nodiscard]] std::string RandomSourceFailureMessage(std::uint32_t status);
+// "getrandom failed: errno N" for an error of getrandom(2), the random source elsewhere.
+[[nodiscard]] std::string GetrandomFailureMessage(int error);
 
 // Appends the Base64 text of bytes to out in lines of lineWidth characters (a multiple of 4, below 8 KiB), each
 // line, the last one included, followed by a line break.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -63,7 +64,7 @@ void FillFromSystem(std::uint8_t* out, std::size_t count) {
             if (errno == EINTR) {
                 continue;
             }
-            throw ELockleafCrypto(RandomSourceFailureMessage(static_cast<std::uint32_t>(errno)));
+            throw ELockleafCrypto(GetrandomFailureMessage(errno));
         }
         done += static_cast<std::size_t>(got);
     }
@@ -77,6 +78,10 @@ std::string RandomSourceFailureMessage(std::uint32_t status) {
     char text[48];
     std::snprintf(text, sizeof(text), "BCryptGenRandom failed: 0x%x", static_cast<unsigned>(status));
     return text;
+}
+
+std::string GetrandomFailureMessage(int error) {
+    return "getrandom failed: errno " + std::to_string(error);
 }
 
 TBytes GenerateRandomBytes(std::size_t count) {

@@ -89,7 +89,9 @@ std::span<const TActionRow<TMainForm>> TMainForm::ActionTable() {
          {Keys("Ctrl+S")}, ImgSave, &W::ActionSaveExecute},
         {&W::ActionSaveAs, "ActionSaveAs", "menu.file.saveas", nullptr,
          {Keys("Ctrl+Shift+S")}, NoImage, &W::ActionSaveAsExecute},
-        {&W::ActionExit, "ActionExit", "menu.file.exit", nullptr, {}, ImgExit, &W::ActionExitExecute},
+        {&W::ActionExit, "ActionExit", "menu.file.exit", nullptr,
+         // Ctrl+Q as a second key only: the menu shows Exit without one, as it always has.
+         {QKeySequence(), Keys("Ctrl+Q")}, ImgExit, &W::ActionExitExecute},
         {&W::ActionCut, "ActionCut", "menu.edit.cut", "tooltip.cut", {Keys("Ctrl+X")}, ImgCut, &W::ActionCutExecute},
         {&W::ActionCopy, "ActionCopy", "menu.edit.copy", "tooltip.copy",
          {Keys("Ctrl+C")}, ImgCopy, &W::ActionCopyExecute},
@@ -172,6 +174,8 @@ void TMainForm::ReleaseEditorKeys() {
         if (editing.contains(this->*row.Field))
             continue;
         for (const QKeySequence& keys : row.Shortcuts) {
+            if (keys.isEmpty())
+                continue;
             const int key = keys[0].toCombined();
             while (QsciCommand* command = FEditor->standardCommands()->boundTo(key)) {
                 if (command->key() == key)

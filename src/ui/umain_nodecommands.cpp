@@ -95,12 +95,14 @@ void TMainForm::ActionRenameExecute() {
 }
 
 void TMainForm::ActionDeleteExecute() {
-    if (CurrentNode() == nullptr)
+    const TEntryTreeNode* asked = CurrentNode();
+    if (asked == nullptr)
         return;
-    const TMsgAnswer answer =
-        Dialogs().ShowMessage(this, {TMsgKind::Confirmation, {}, Tr("dialog.deletenode.message"), TMsgButtons::YesNo});
-    // Looked up again after the question.
-    TEntryTreeNode* doomed = CurrentNode();
+    const TEntryId id = asked->Id();
+    const TMsgAnswer answer = Dialogs().ShowMessage(
+        this, {TMsgKind::Confirmation, {}, Tr("dialog.deletenode.named", {asked->Title}), TMsgButtons::YesNo});
+    // The entry asked about, found again by its id after the question, which lets events through: never another.
+    TEntryTreeNode* doomed = Model().FindEntry(id);
     if (answer != TMsgAnswer::Yes || doomed == nullptr)
         return;
     Model().DeleteNode(doomed);

@@ -39,7 +39,9 @@ void TMainForm::UpdateStatusBar() {
         state = "status.recovered";
     // catalogue-keys: status.saved status.modified status.changedondisk status.recovered
     StatusState->setText(Tr(state));
-    StatusEntries->setText(Tr("status.entries", {std::to_string(CountDescendants(*Model().RootNode()))}));
+    const std::size_t entries = CountDescendants(*Model().RootNode());
+    // catalogue-keys: status.entries status.entries.one
+    StatusEntries->setText(Tr(entries == 1 ? "status.entries.one" : "status.entries", {std::to_string(entries)}));
 }
 
 void TMainForm::EditorCaretMoved(int line, int index) {

@@ -1,5 +1,6 @@
 #include "ui/uupdatecheck.h"
 
+#include "lockleaf_version.h"
 #include "settings/ulanguage.h"
 #include "settings/usettings.h"
 #include "ui/udialogseam.h"
@@ -25,6 +26,13 @@ void RunUpdateCheckIn(QWidget* owner, const QString& programDir) {
     const QString dir = QDir(programDir).absolutePath() + QLatin1Char('/');
     const QString updater = dir + UpdaterFileName();
     if (!QFileInfo(updater).isFile()) {
+#ifndef Q_OS_WIN
+        // There is no updater on this platform: the system's packages bring new versions.
+        Dialogs().ShowMessage(
+            owner,
+            {TMsgKind::Information, {}, Tr("menu.help.checkupdates.system", {LOCKLEAF_PRODUCT_NAME}), TMsgButtons::Ok});
+        return;
+#endif
         const std::string shown = QDir::toNativeSeparators(updater).toStdString();
         Dialogs().ShowMessage(owner, {TMsgKind::Error, Tr("dialog.error.title"),
                                       Tr("menu.help.checkupdates.notfound", {shown}), TMsgButtons::Ok});

@@ -181,7 +181,7 @@ TEST(RandomBytes, LargeRequestIsFilledCompletely) {
 
 TEST(RandomBytes, FailureMessageCarriesHexStatus) {
     EXPECT_EQ(RandomSourceFailureMessage(0xc000000d), "BCryptGenRandom failed: 0xc000000d");
-    EXPECT_EQ(RandomSourceFailureMessage(38), "BCryptGenRandom failed: 0x26");
+    EXPECT_EQ(GetrandomFailureMessage(38), "getrandom failed: errno 38");
 }
 
 } // namespace

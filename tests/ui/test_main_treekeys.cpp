@@ -56,7 +56,7 @@ TEST_F(TreeKeys, F2RenamesInsertAddsDeleteAsks) {
     Script.MessageAnswers.push_back(TMsgAnswer::Yes);
     QTest::keyClick(Named<TEntryTreeWidget>(w, "FTreeView"), Qt::Key_Delete);
     EXPECT_EQ(TopTitles(), "Renamed B C ");
-    EXPECT_EQ(Script.Messages.back().Text, Text("dialog.deletenode.message"));
+    EXPECT_EQ(Script.Messages.back().Text, QString::fromStdString(TranslateFmt("dialog.deletenode.named", {"D"})));
 }
 
 TEST_F(TreeKeys, DeleteInTheEditorDeletesText) {
@@ -227,6 +227,17 @@ TEST_F(TreeKeys, WindowKeysSentToTheFocusedEditorRunTheWindowsCommands) {
     EXPECT_TRUE(w.IsLocked());
 }
 
+TEST_F(TreeKeys, CtrlQInTheEditorQuits) {
+    TMainForm& w = OpenActive();
+    w.SelectEntry(Root()->GetChild(1), true);
+    ASSERT_TRUE(Named<TSourceEditor>(w, "FEditor")->hasFocus());
+    // An untitled, changed document asks about its changes on the way out.
+    Script.MessageAnswers.push_back(TMsgAnswer::No);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(Named<QAction>(w, "ActionExit")->shortcut().isEmpty()) << "the menu shows Exit without a key";
+}
+
 TEST_F(TreeKeys, NoWindowKeyIsAlsoBoundInTheEditor) {
     TMainForm& w = Open();
     auto* editor = Named<TSourceEditor>(w, "FEditor");
@@ -235,9 +246,12 @@ TEST_F(TreeKeys, NoWindowKeyIsAlsoBoundInTheEditor) {
     for (QAction* action : w.findChildren<QAction*>()) {
         if (editing.contains(action->objectName()))
             continue;
-        for (const QKeySequence& keys : action->shortcuts())
+        for (const QKeySequence& keys : action->shortcuts()) {
+            if (keys.isEmpty())
+                continue;
             EXPECT_EQ(editor->standardCommands()->boundTo(keys[0].toCombined()), nullptr)
                 << action->objectName().toStdString() << " " << keys.toString().toStdString();
+        }
     }
 }
 

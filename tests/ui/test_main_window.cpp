@@ -8,6 +8,7 @@
 
 #include <QClipboard>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -382,7 +383,9 @@ TEST_F(MainWindowTest, DeleteAsksAndRemovesTheSubtree) {
     ASSERT_EQ(Script.Messages.size(), 1u);
     EXPECT_EQ(Script.Messages[0].Kind, TMsgKind::Confirmation);
     EXPECT_EQ(Script.Messages[0].Buttons, TMsgButtons::YesNo);
-    EXPECT_EQ(Script.Messages[0].Text, Text("dialog.deletenode.message"));
+    EXPECT_EQ(Script.Messages[0].Text,
+              QString::fromStdString(TranslateFmt("dialog.deletenode.named", {welcome->Title})))
+        << "the question names the entry";
 
     Script.MessageAnswers.push_back(TMsgAnswer::Yes);
     Named<QAction>(w, "ActionDelete")->trigger();
@@ -616,4 +619,22 @@ TEST(EntryTreeWidget, AsksTheWindowAboutDragsAndHandsItTheDropTarget) {
     EXPECT_EQ(dropped, (std::vector<QTreeWidgetItem*>{second, nullptr}));
     EXPECT_EQ(tree.topLevelItemCount(), 2);
     EXPECT_EQ(tree.topLevelItem(0), first);
+}
+
+TEST_F(MainWindowTest, TheStatusBarCountsOneEntryInTheSingular) {
+    struct TCase {
+        const char* Language;
+        const char* One;
+        const char* Two;
+    };
+    for (const TCase& c : {TCase{"en", "1 entry", "2 entries"}, TCase{"de", "1 Eintrag", "2 Einträge"}}) {
+        SCOPED_TRACE(c.Language);
+        SetLanguage(c.Language);
+        TMainForm& w = Open();
+        EXPECT_EQ(Named<QLabel>(w, "StatusEntries")->text(), QString::fromUtf8(c.One));
+        AddWith(Named<QAction>(w, "ActionAddSibling"), QStringLiteral("Second"));
+        EXPECT_EQ(Named<QLabel>(w, "StatusEntries")->text(), QString::fromUtf8(c.Two));
+        Window.reset();
+    }
+    SetLanguage("en");
 }

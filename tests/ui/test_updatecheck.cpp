@@ -1,3 +1,4 @@
+#include "lockleaf_version.h"
 #include "test_tools_support.h"
 
 #include "scripteddialogs.h"
@@ -48,6 +49,9 @@ protected:
 } // namespace
 
 TEST_F(TUpdateCheck, MissingUpdaterIsReportedWithItsFullPath) {
+#ifndef Q_OS_WIN
+    GTEST_SKIP() << "only Windows has an updater; elsewhere the system's packages bring updates";
+#endif
     TScriptedDialogs script;
     script.MessageAnswers = {TMsgAnswer::Ok};
     RunUpdateCheckIn(nullptr, FProgramDir.path());
@@ -57,6 +61,20 @@ TEST_F(TUpdateCheck, MissingUpdaterIsReportedWithItsFullPath) {
     EXPECT_EQ(script.Messages[0].Text,
               QString::fromStdString(TranslateFmt("menu.help.checkupdates.notfound", {path.toStdString()})));
     EXPECT_EQ(script.Messages[0].Title, T("dialog.error.title"));
+    EXPECT_FALSE(QFile::exists(Log()));
+}
+
+TEST_F(TUpdateCheck, WithoutAnUpdaterTheSystemsPackagesAreNamedInsteadOfAnError) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows has an updater of its own";
+#endif
+    TScriptedDialogs script;
+    script.MessageAnswers = {TMsgAnswer::Ok};
+    RunUpdateCheckIn(nullptr, FProgramDir.path());
+    ASSERT_EQ(script.Messages.size(), 1u);
+    EXPECT_EQ(script.Messages[0].Kind, TMsgKind::Information);
+    EXPECT_EQ(script.Messages[0].Text,
+              QString::fromStdString(TranslateFmt("menu.help.checkupdates.system", {LOCKLEAF_PRODUCT_NAME})));
     EXPECT_FALSE(QFile::exists(Log()));
 }
 
