@@ -83,15 +83,20 @@ void TMainForm::ActionRenameExecute() {
     const TEntryTreeNode* asked = CurrentNode();
     if (asked == nullptr)
         return;
+    const TEntryId id = asked->Id();
     const QString title =
         AskEntryTitle(Tr("nodetitle.edit.title"), Tr("nodetitle.label"), QString::fromStdString(asked->Title));
-    // Looked up again after the question.
-    TEntryTreeNode* current = CurrentNode();
+    // The entry asked about, found again by its id after the question.
+    TEntryTreeNode* current = Model().FindEntry(id);
     if (title.isEmpty() || current == nullptr)
         return;
     Model().RenameNode(current, title.toStdString());
     MarkModified();
-    RebuildTree();
+    // Only the row's caption changes: the selection, the editor and the expanded branches stay as they are.
+    if (QTreeWidgetItem* item = FTreeView->ItemOfEntry(current)) {
+        item->setText(0, title);
+        item->setToolTip(0, title);
+    }
 }
 
 void TMainForm::ActionDeleteExecute() {

@@ -44,8 +44,11 @@ TEST_F(TreeKeys, F2RenamesInsertAddsDeleteAsks) {
     Script.InputAnswers.push_back({true, QStringLiteral("Renamed")});
     QTest::keyClick(Named<TEntryTreeWidget>(w, "FTreeView"), Qt::Key_F2);
     EXPECT_EQ(Root()->GetChild(0)->Title, "Renamed");
-    // Renaming rebuilds the tree without a selection, as the menu command always has.
-    w.SelectEntry(Root()->GetChild(0), false);
+    // The renamed entry stays selected and shown, under its new caption.
+    ASSERT_NE(w.CurrentNode(), nullptr);
+    EXPECT_EQ(w.CurrentNode()->Title, "Renamed");
+    EXPECT_EQ(ItemOf(w.CurrentNode())->text(0), QStringLiteral("Renamed"));
+    EXPECT_TRUE(Named<TSourceEditor>(w, "FEditor")->isEnabled());
     Named<TEntryTreeWidget>(w, "FTreeView")->setFocus();
     Script.InputAnswers.push_back({true, QStringLiteral("D")});
     QTest::keyClick(Named<TEntryTreeWidget>(w, "FTreeView"), Qt::Key_Insert);

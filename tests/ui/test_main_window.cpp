@@ -311,8 +311,9 @@ TEST_F(MainWindowTest, NewSiblingWithoutSelectionWarnsAndChangesNothing) {
     Named<QAction>(w, "ActionRename")->trigger(); // an empty answer renames nothing and leaves the selection
     ASSERT_NE(w.CurrentNode(), nullptr);
     Script.InputAnswers.push_back({false, {}});
-    Named<QAction>(w, "ActionRename")
-        ->trigger(); // cancelled: the old title stays, but the tree is rebuilt without selection
+    Named<QAction>(w, "ActionRename")->trigger(); // cancelled: the old title stays, and so does the selection
+    ASSERT_NE(w.CurrentNode(), nullptr);
+    Named<TEntryTreeWidget>(w, "FTreeView")->clearSelection();
     ASSERT_EQ(w.CurrentNode(), nullptr);
 
     Script.MessageAnswers.push_back(TMsgAnswer::Ok);
@@ -339,26 +340,33 @@ TEST_F(MainWindowTest, CancelledOrEmptyTitleAddsNothing) {
     EXPECT_EQ(w.CurrentNode(), Root()->GetChild(0));
 }
 
-TEST_F(MainWindowTest, RenameLeavesNothingSelected) {
+TEST_F(MainWindowTest, RenameKeepsTheEntrySelectedAndTheTreeItsShape) {
     TMainForm& w = Open();
     TEntryTreeNode* entry = w.CurrentNode();
+    TEntryTreeNode* child = AddWith(Named<QAction>(w, "ActionAddChild"), QStringLiteral("Child"));
+    AddWith(Named<QAction>(w, "ActionAddSibling"), QStringLiteral("Second"));
+    ItemOf(entry)->setExpanded(false);
+    w.SelectEntry(child, false);
+    const QString text = Named<TSourceEditor>(w, "FEditor")->text();
     Script.InputAnswers.push_back({true, QStringLiteral("Renamed")});
     Named<QAction>(w, "ActionRename")->trigger();
-    EXPECT_EQ(entry->Title, "Renamed");
-    EXPECT_EQ(Named<TEntryTreeWidget>(w, "FTreeView")->topLevelItem(0)->text(0), QStringLiteral("Renamed"));
-    EXPECT_EQ(w.CurrentNode(), nullptr);
-    EXPECT_TRUE(Named<TEntryTreeWidget>(w, "FTreeView")->selectedItems().isEmpty());
-    EXPECT_FALSE(Named<TSourceEditor>(w, "FEditor")->isEnabled());
-    EXPECT_TRUE(Named<TSourceEditor>(w, "FEditor")->text().isEmpty());
+    EXPECT_EQ(child->Title, "Renamed");
+    EXPECT_EQ(ItemOf(child)->text(0), QStringLiteral("Renamed"));
+    EXPECT_EQ(w.CurrentNode(), child);
+    EXPECT_TRUE(Named<TSourceEditor>(w, "FEditor")->isEnabled());
+    EXPECT_EQ(Named<TSourceEditor>(w, "FEditor")->text(), text);
+    EXPECT_TRUE(ItemOf(entry)->isExpanded()) << "the branch that holds the renamed entry stays open";
     EXPECT_TRUE(w.IsModified());
 
     // Nothing selected: Rename and Delete do nothing, without asking.
+    Named<TEntryTreeWidget>(w, "FTreeView")->clearSelection();
+    Script.Asked.clear();
     Named<QAction>(w, "ActionRename")->trigger();
     Named<QAction>(w, "ActionDelete")->trigger();
-    EXPECT_EQ(Script.Asked.size(), 1u);
+    EXPECT_TRUE(Script.Asked.empty());
 }
 
-TEST_F(MainWindowTest, CancelledRenameKeepsTheTitleButMarksAndRebuilds) {
+TEST_F(MainWindowTest, CancelledRenameKeepsTheTitleAndTheSelectionButMarksTheDocument) {
     TMainForm& w = Open();
     TEntryTreeNode* entry = w.CurrentNode();
     const std::string title = entry->Title;
@@ -366,8 +374,8 @@ TEST_F(MainWindowTest, CancelledRenameKeepsTheTitleButMarksAndRebuilds) {
     Named<QAction>(w, "ActionRename")->trigger();
     EXPECT_EQ(entry->Title, title);
     EXPECT_TRUE(w.IsModified());
-    EXPECT_EQ(w.CurrentNode(), nullptr);
-    EXPECT_FALSE(Named<TSourceEditor>(w, "FEditor")->isEnabled());
+    EXPECT_EQ(w.CurrentNode(), entry);
+    EXPECT_TRUE(Named<TSourceEditor>(w, "FEditor")->isEnabled());
 }
 
 TEST_F(MainWindowTest, DeleteAsksAndRemovesTheSubtree) {
