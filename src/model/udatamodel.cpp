@@ -1,6 +1,7 @@
 #include "model/udatamodel.h"
 
 #include "model/udocumentio.h"
+#include "model/uentrytreecopy.h"
 
 #include <stdexcept>
 #include <utility>
@@ -161,6 +162,16 @@ void TDataModel::SetPassword(std::string_view password) {
 
 void TDataModel::SetPassword(TSecretString&& password) {
     FPassword = std::move(password);
+}
+
+int TDataModel::EntryCount() const {
+    const TCountStamp now{FRootNode.get(), TEntryTreeNode::FreedCount(), TEntryTreeNode::AttachCount(),
+                          FRootNode->ChildCount()};
+    if (!(now == FCountStamp)) {
+        FEntryCount = CountDescendants(*FRootNode);
+        FCountStamp = now;
+    }
+    return FEntryCount;
 }
 
 TEntryTreeNode* TDataModel::FindEntryByPath(const std::string& path) const {

@@ -6,6 +6,7 @@
 #include "model/uentryindex.h"
 #include "model/uentrytreenode.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -79,9 +80,22 @@ public:
 
     [[nodiscard]] const TModelTexts& Texts() const { return FTexts; }
 
+    // How many entries the document holds (the root not counted). Counted again only after entries were added,
+    // moved, freed or the tree replaced, so that asking on every keystroke costs nothing.
+    [[nodiscard]] int EntryCount() const;
+
 private:
     std::unique_ptr<TEntryTreeNode> FRootNode;
     TSecretString FPassword;
     TModelTexts FTexts;
     TEntryIndex FEntryIndex;
+    struct TCountStamp {
+        const TEntryTreeNode* Root = nullptr;
+        std::uint64_t Freed = 0;
+        std::uint64_t Attached = 0;
+        int TopLevel = -1;
+        bool operator==(const TCountStamp&) const = default;
+    };
+    mutable TCountStamp FCountStamp;
+    mutable int FEntryCount = 0;
 };

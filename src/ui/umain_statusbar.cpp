@@ -4,7 +4,6 @@
 
 #include "editor/usourceeditor.h"
 #include "model/udatamodel.h"
-#include "model/uentrytreecopy.h"
 #include "ui/utr.h"
 
 #include <QLabel>
@@ -32,14 +31,17 @@ void TMainForm::UpdateStatusBar() {
         FChangedBar->setVisible(FSession->FileState() == TFileState::ChangedOnDisk);
     if (StatusState == nullptr)
         return;
-    const char* state = FSession->IsModified() ? "status.modified" : "status.saved";
+    // An untitled document was never written anywhere: it is not "saved" until the first Save As.
+    const char* state = FSession->IsModified()           ? "status.modified"
+                        : FSession->FileName().isEmpty() ? "status.neversaved"
+                                                         : "status.saved";
     if (FSession->FileState() == TFileState::ChangedOnDisk)
         state = "status.changedondisk";
     else if (FSession->FileState() == TFileState::Recovered && FSession->IsModified())
         state = "status.recovered";
-    // catalogue-keys: status.saved status.modified status.changedondisk status.recovered
+    // catalogue-keys: status.saved status.neversaved status.modified status.changedondisk status.recovered
     StatusState->setText(Tr(state));
-    const std::size_t entries = CountDescendants(*Model().RootNode());
+    const int entries = Model().EntryCount();
     // catalogue-keys: status.entries status.entries.one
     StatusEntries->setText(Tr(entries == 1 ? "status.entries.one" : "status.entries", {std::to_string(entries)}));
 }

@@ -415,4 +415,20 @@ TEST_F(DataModel, ReplaceAndTakeRootAlwaysLeaveARoot) {
     EXPECT_EQ(model.RootNode()->Title, "Root");
 }
 
+TEST_F(DataModel, EntryCountFollowsEveryChangeOfTheTree) {
+    TDataModel model{TestModelTexts()};
+    EXPECT_EQ(model.EntryCount(), 1);
+    TEntryTreeNode* a = model.AddNode(nullptr, "A");
+    TEntryTreeNode* b = model.AddNode(a, "B");
+    EXPECT_EQ(model.EntryCount(), 3);
+    model.RootNode()->GetChild(0)->Content = "typed"; // text changes leave the count alone
+    EXPECT_EQ(model.EntryCount(), 3);
+    b->AddNewChild("C");
+    EXPECT_EQ(model.EntryCount(), 4);
+    model.DeleteNode(b);
+    EXPECT_EQ(model.EntryCount(), 2);
+    model.ReplaceRoot(std::make_unique<TEntryTreeNode>("empty"));
+    EXPECT_EQ(model.EntryCount(), 0);
+}
+
 } // namespace

@@ -646,3 +646,15 @@ TEST_F(MainWindowTest, TheStatusBarCountsOneEntryInTheSingular) {
     }
     SetLanguage("en");
 }
+
+TEST_F(MainWindowTest, AnUntitledDocumentIsNotCalledSaved) {
+    TMainForm& w = Open();
+    EXPECT_EQ(Named<QLabel>(w, "StatusState")->text(), Text("status.neversaved"));
+    AddWith(Named<QAction>(w, "ActionAddSibling"), QStringLiteral("Second"));
+    EXPECT_EQ(Named<QLabel>(w, "StatusState")->text(), Text("status.modified"));
+    const QString path = PathOf(QStringLiteral("first.lockleaf"));
+    Script.SaveAnswers.push_back(path);
+    Script.NewPasswordAnswers.push_back({true, "pw"});
+    Named<QAction>(w, "ActionSave")->trigger();
+    EXPECT_EQ(Named<QLabel>(w, "StatusState")->text(), Text("status.saved"));
+}
