@@ -25,5 +25,5 @@ void RunDecrypt(const TCliOptions& options) {
     const std::string armour = ReadInput(InputFile(options));
     TSecretString password;
     GetPassword(options.Value(passwordFileOption), password);
-    WriteOutput(options.Value("-o"), ArmorDecrypt(armour, password.Text()));
+    WriteOutput(options.Value("-o"), ArmorDecrypt(armour, password.Text()).Text());
 }

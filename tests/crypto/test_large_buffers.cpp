@@ -234,7 +234,7 @@ TEST(FileArmourInPlace, OpensWithOpenSslAndLooksLikeTheCopyingWriter) {
     std::string text = RandomText(100003, 4);
     const std::string plaintext = text;
     EncryptFileTextInPlace(text, Password);
-    EXPECT_EQ(ArmorDecrypt(text, Password), plaintext);
+    EXPECT_EQ(ArmorDecrypt(text, Password).Text(), plaintext);
 }
 
 } // namespace
