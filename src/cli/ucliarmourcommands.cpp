@@ -15,10 +15,10 @@ std::optional<std::string> InputFile(const TCliOptions& options) {
 } // namespace
 
 void RunEncrypt(const TCliOptions& options) {
-    const std::string plaintext = ReadInput(InputFile(options));
+    const TSecretString plaintext(ReadInput(InputFile(options)));
     TSecretString password;
     GetNewPassword(options.Value(passwordFileOption), password);
-    WriteOutput(options.Value("-o"), EncryptMessageText(plaintext, password.Text()));
+    WriteOutput(options.Value("-o"), EncryptMessageText(plaintext.Text(), password.Text()));
 }
 
 void RunDecrypt(const TCliOptions& options) {

@@ -350,7 +350,8 @@ void TEncryptionForm::ActionEncryptExecute() {
         return;
     std::string armour;
     try {
-        armour = EncryptMessageText(text.toStdString(), password.Text());
+        const TSecretString plaintext(text.toStdString());
+        armour = EncryptMessageText(plaintext.Text(), password.Text());
     } catch (const std::exception& error) {
         ShowError(TranslateFmt("encryption.error.encrypt", {error.what()}));
         return;
