@@ -155,10 +155,10 @@ private:
 
 // The length of the file armour (ArmorEncrypt with ARMOR_FILE_HEADER) for a plaintext of this length.
 [[nodiscard]] std::size_t ArmouredFileSize(std::size_t plaintextSize);
-// ArmorEncrypt with ARMOR_FILE_HEADER inside text's own storage: the plaintext is replaced by its armour, without a
-// second buffer when text has capacity for ArmouredFileSize(text.size()) characters. If it throws, text still holds the
-// plaintext.
-void EncryptFileTextInPlace(std::string& text, const std::string& password);
+// ArmorEncrypt with ARMOR_FILE_HEADER inside text's own storage: the plaintext is replaced by its armour, and the
+// buffer comes back holding it, without a second buffer when text has capacity for ArmouredFileSize(text.Size())
+// characters. If it throws, text still holds the plaintext (and wipes it in the end).
+[[nodiscard]] std::string EncryptFileTextInPlace(TSecretString&& text, const std::string& password);
 
 // Overwrites memory in a way the optimiser cannot drop.
 void SecureWipe(void* data, std::size_t size);

@@ -51,11 +51,14 @@ public:
     // For the calls that need the text itself; the caller keeps no copy of it.
     [[nodiscard]] const std::string& Text() const { return FText; }
     [[nodiscard]] std::string_view View() const { return FText; }
-    // For work inside the text itself (a parser); Size() bytes.
+    // For work inside the text itself (a parser, the armour written over it); Size() bytes.
     [[nodiscard]] char* Data() { return FText.data(); }
 
 private:
     void AppendGrowing(std::string_view text);
+    // Only the armour written over a secret's own buffer leaves it unwiped: it is no longer secret, and wiping a
+    // large document's file text would only cost time.
+    friend std::string EncryptFileTextInPlace(TSecretString&& text, const std::string& password);
 
     std::string FText;
 };
