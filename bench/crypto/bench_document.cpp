@@ -23,7 +23,7 @@ namespace {
 struct TDocumentFixture {
     TDataModel Model{CatalogueModelTexts()};
     std::string FileName;
-    std::string Xml;
+    TSecretString Xml;
     TAES256Key Key{};
     TBytes Salt = TBytes(16, 0x11);
     TBytes Iv = TBytes(12, 0x22);
@@ -36,8 +36,8 @@ struct TDocumentFixture {
         Model.SaveToFile(FileName);
         Xml = BuildDocumentXml(*Model.RootNode());
         Key = DeriveKey(Model.Password().Text(), Salt);
-        AES256GCM_Encrypt(Key, Iv, TByteSpan(reinterpret_cast<const std::uint8_t*>(Xml.data()), Xml.size()), Ciphertext,
-                          Tag);
+        AES256GCM_Encrypt(Key, Iv, TByteSpan(reinterpret_cast<const std::uint8_t*>(Xml.View().data()), Xml.Size()),
+                          Ciphertext, Tag);
     }
     ~TDocumentFixture() { std::filesystem::remove(FileName); }
 };
@@ -81,7 +81,7 @@ void DocumentOpenOurs(benchmark::State& state) {
 
 void DocumentOpenYardstick(benchmark::State& state) {
     TDocumentFixture& f = Fixture();
-    std::string plaintext(f.Xml.size(), '\0');
+    std::string plaintext(f.Xml.Size(), '\0');
     unsigned char key[32];
     for (auto _ : state) {
         OpenSslDeriveKey(f.Model.Password().Text(), f.Salt, key);
@@ -103,7 +103,7 @@ void DocumentSaveOurs(benchmark::State& state) {
 void DocumentSaveYardstick(benchmark::State& state) {
     TDocumentFixture& f = Fixture();
     pugi::xml_document document;
-    document.load_buffer(f.Xml.data(), f.Xml.size());
+    document.load_buffer(f.Xml.View().data(), f.Xml.Size());
     TBytes ciphertext;
     unsigned char key[32];
     for (auto _ : state) {

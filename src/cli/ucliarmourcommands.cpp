@@ -15,15 +15,15 @@ std::optional<std::string> InputFile(const TCliOptions& options) {
 } // namespace
 
 void RunEncrypt(const TCliOptions& options) {
-    const std::string plaintext = ReadInput(InputFile(options));
+    const TSecretString plaintext(ReadInput(InputFile(options)));
     TSecretString password;
     GetNewPassword(options.Value(passwordFileOption), password);
-    WriteOutput(options.Value("-o"), EncryptMessageText(plaintext, password.Text()));
+    WriteOutput(options.Value("-o"), EncryptMessageText(plaintext.Text(), password.Text()));
 }
 
 void RunDecrypt(const TCliOptions& options) {
     const std::string armour = ReadInput(InputFile(options));
     TSecretString password;
     GetPassword(options.Value(passwordFileOption), password);
-    WriteOutput(options.Value("-o"), ArmorDecrypt(armour, password.Text()));
+    WriteOutput(options.Value("-o"), ArmorDecrypt(armour, password.Text()).Text());
 }

@@ -34,8 +34,8 @@ std::string EncryptMessageText(const std::string& plaintext, const std::string& 
 }
 
 // One reader for whole texts and for files read piece by piece, so both refuse and accept the same armour.
-std::string ArmorDecrypt(const std::string& armour, const std::string& password) {
+TSecretString ArmorDecrypt(const std::string& armour, const std::string& password) {
     TArmourReader reader(armour.size());
     reader.Feed(armour);
-    return std::string(reader.Finish(password).View());
+    return TSecretString(reader.Finish(password).View());
 }

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -37,21 +38,9 @@ std::size_t ArmouredSize(std::string_view firstLine, std::size_t plaintextSize) 
     return HeadLinesSize(firstLine) + characters + lines + ArmourEndMarker.size();
 }
 
-// Makes room for size characters without leaving a copy of the plaintext behind in freed memory.
-void GrowTo(std::string& text, std::size_t size) {
-    if (text.capacity() < size) {
-        std::string larger;
-        larger.reserve(size);
-        larger.append(text);
-        SecureWipe(text.data(), text.size());
-        text.swap(larger);
-    }
-    text.resize(size);
-}
-
-void ArmorEncryptInPlace(std::string_view firstLine, std::string& text, const std::string& password) {
+void ArmorEncryptInPlace(std::string_view firstLine, TSecretString& text, const std::string& password) {
     static_assert(ARMOR_LINE_WIDTH % 4 == 0, "armour lines hold whole Base64 groups");
-    const std::size_t plaintextSize = text.size();
+    const std::size_t plaintextSize = text.Size();
     const std::size_t armourSize = ArmouredSize(firstLine, plaintextSize);
     const std::size_t payloadSize = HeaderLength + plaintextSize + TagLength;
     const TBytes salt = GenerateRandomBytes(SaltLength);
@@ -59,8 +48,9 @@ void ArmorEncryptInPlace(std::string_view firstLine, std::string& text, const st
     TAES256Key key = DeriveKey(password, salt);
     TScopedWipe wipeKey(key);
     TGCMStream gcm(key, nonce);
-    GrowTo(text, armourSize);
-    auto* const bytes = reinterpret_cast<std::uint8_t*>(text.data());
+    // Grown by the secret text itself, so that a buffer the plaintext outgrows is wiped before it is freed.
+    text.Resize(armourSize);
+    auto* const bytes = reinterpret_cast<std::uint8_t*>(text.Data());
     const std::size_t payloadStart = armourSize - payloadSize;
     const std::size_t ciphertextStart = payloadStart + HeaderLength;
 
@@ -87,12 +77,12 @@ void ArmorEncryptInPlace(std::string_view firstLine, std::string& text, const st
     head += "\n\n";
     head += ArmourBodyBeginMarker;
     head += '\n';
-    std::memcpy(text.data(), head.data(), head.size());
+    std::memcpy(text.Data(), head.data(), head.size());
 
     // 3. Lines written for bytes up to p end at head + p / 48 * 65, which stays ahead of the payload still to be
     // read (at payloadStart + p) by at least the length of the end line.
     constexpr std::size_t LinesPerPiece = CryptPiece / BytesPerLine;
-    char* out = text.data() + head.size();
+    char* out = text.Data() + head.size();
     bool tagPlaced = false;
     for (std::size_t offset = 0; offset < payloadSize; offset += LinesPerPiece * BytesPerLine) {
         const std::size_t length = std::min(LinesPerPiece * BytesPerLine, payloadSize - offset);
@@ -116,6 +106,7 @@ std::size_t ArmouredFileSize(std::size_t plaintextSize) {
     return ArmouredSize(ARMOR_FILE_HEADER, plaintextSize);
 }
 
-void EncryptFileTextInPlace(std::string& text, const std::string& password) {
+std::string EncryptFileTextInPlace(TSecretString&& text, const std::string& password) {
     ArmorEncryptInPlace(ARMOR_FILE_HEADER, text, password);
+    return std::move(text.FText);
 }

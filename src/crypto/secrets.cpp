@@ -66,16 +66,31 @@ void TSecretString::Adopt(std::string&& text) {
     WipeBuffer(text);
 }
 
-void TSecretString::Append(std::string_view text) {
-    if (FText.size() + text.size() > FText.capacity()) {
-        // Room to spare, so that a text built a character at a time moves (and is wiped) only a few times.
-        std::string grown;
-        grown.reserve(std::max(FText.size() + text.size(), 2 * FText.capacity()));
-        grown.assign(FText);
-        WipeBuffer(FText);
-        FText = std::move(grown);
+// The text is appended before the old buffer is wiped, so that it may be part of this secret itself. Room to
+// spare, so that a text built a character at a time moves (and is wiped) only a few times.
+void TSecretString::AppendGrowing(std::string_view text) {
+    std::string grown;
+    grown.reserve(std::max(FText.size() + text.size(), 2 * FText.capacity()));
+    grown.assign(FText);
+    grown.append(text);
+    WipeBuffer(FText);
+    FText.swap(grown);
+}
+
+void TSecretString::Reserve(std::size_t capacity) {
+    if (capacity <= FText.capacity()) {
+        return;
     }
-    FText.append(text);
+    std::string larger;
+    larger.reserve(capacity);
+    larger.assign(FText);
+    WipeBuffer(FText);
+    FText.swap(larger);
+}
+
+void TSecretString::Resize(std::size_t size) {
+    Reserve(size);
+    FText.resize(size);
 }
 
 void TSecretString::Wipe() {

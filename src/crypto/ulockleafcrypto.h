@@ -3,6 +3,8 @@
 // Standard library only. Byte strings are TBytes; texts are UTF-8 std::string.
 #pragma once
 
+#include "crypto/usecrets.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -84,11 +86,14 @@ inline constexpr const char* ARMOR_FILE_HEADER = "-----BEGIN ENCRYPTED FILE-----
 [[nodiscard]] std::string ArmorEncrypt(const std::string& firstLine, const std::string& plaintext,
                                        const std::string& password);
 [[nodiscard]] std::string EncryptMessageText(const std::string& plaintext, const std::string& password);
-[[nodiscard]] std::string ArmorDecrypt(const std::string& armour, const std::string& password);
+// The plaintext comes back in a secret text, so that no caller can drop it unwiped.
+[[nodiscard]] TSecretString ArmorDecrypt(const std::string& armour, const std::string& password);
 
 // ---- Large documents: one buffer, passed through in cache-sized pieces ----------------------------------
 // A decrypted text in a buffer of its own, wiped when it is freed. Its bytes may be changed in place (a parser
-// working inside them).
+// working inside them). Not a TSecretString: the text is the decrypted payload where it lies, behind the payload's
+// header in the buffer the armour was decoded into, and a std::string cannot take over such a buffer; copying a
+// large document's text out of it would cost a pass over it and its size in memory once more.
 class TPlaintext {
 public:
     TPlaintext() = default;
@@ -150,10 +155,10 @@ private:
 
 // The length of the file armour (ArmorEncrypt with ARMOR_FILE_HEADER) for a plaintext of this length.
 [[nodiscard]] std::size_t ArmouredFileSize(std::size_t plaintextSize);
-// ArmorEncrypt with ARMOR_FILE_HEADER inside text's own storage: the plaintext is replaced by its armour, without a
-// second buffer when text has capacity for ArmouredFileSize(text.size()) characters. If it throws, text still holds the
-// plaintext.
-void EncryptFileTextInPlace(std::string& text, const std::string& password);
+// ArmorEncrypt with ARMOR_FILE_HEADER inside text's own storage: the plaintext is replaced by its armour, and the
+// buffer comes back holding it, without a second buffer when text has capacity for ArmouredFileSize(text.Size())
+// characters. If it throws, text still holds the plaintext (and wipes it in the end).
+[[nodiscard]] std::string EncryptFileTextInPlace(TSecretString&& text, const std::string& password);
 
 // Overwrites memory in a way the optimiser cannot drop.
 void SecureWipe(void* data, std::size_t size);

@@ -9,18 +9,9 @@
 #include <optional>
 
 // The XML becomes its own armour in place: a large document needs the room of its file once, not the XML, the
-// payload and the armour side by side.
+// payload and the armour side by side. Should the encryption fail, the XML is wiped as the temporary ends.
 std::string BuildDocumentArmour(const TEntryTreeNode& root, const TSecretString& password) {
-    std::string text = BuildDocumentXml(root, ArmouredFileSize);
-    try {
-        EncryptFileTextInPlace(text, password.Text());
-    } catch (...) {
-        // Still the plaintext, with every note of the document: it must not linger in freed memory.
-        TSecretString plaintext;
-        plaintext.Adopt(std::move(text));
-        throw;
-    }
-    return text;
+    return EncryptFileTextInPlace(BuildDocumentXml(root, ArmouredFileSize), password.Text());
 }
 
 void SaveDocumentFile(const std::string& fileName, const TEntryTreeNode& root, const TSecretString& password) {

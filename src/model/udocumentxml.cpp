@@ -78,34 +78,17 @@ std::size_t FindNeedsEscape(std::string_view text, std::size_t pos) {
     }
 }
 
-// Makes room for size more bytes. The plaintext is wiped on the way out, so a buffer it outgrows is wiped before
-// it is freed instead of being left behind with the notes in it.
-void Reserve(std::string& out, std::size_t size) {
-    if (out.capacity() - out.size() >= size)
-        return;
-    std::string larger;
-    larger.reserve(std::max(out.capacity() * 2, out.size() + size));
-    larger.append(out);
-    SecureWipe(out.data(), out.size());
-    out.swap(larger);
-}
-
-void Append(std::string& out, std::string_view text) {
-    Reserve(out, text.size());
-    out.append(text);
-}
-
-void AppendHexReference(std::string& out, unsigned char c) {
+void AppendHexReference(TSecretString& out, unsigned char c) {
     char reference[6] = {'&', '#', 'x'};
     std::size_t size = 3;
     if (c >= 0x10)
         reference[size++] = HexDigit(c >> 4, THexCase::Upper);
     reference[size++] = HexDigit(c, THexCase::Upper);
     reference[size++] = ';';
-    Append(out, std::string_view(reference, size));
+    out.Append(std::string_view(reference, size));
 }
 
-void AppendEscaped(std::string& out, std::string_view text) {
+void AppendEscaped(TSecretString& out, std::string_view text) {
     std::size_t runStart = 0;
     for (std::size_t i = FindNeedsEscape(text, 0); i < text.size(); i = FindNeedsEscape(text, i)) {
         const auto c = static_cast<unsigned char>(text[i]);
@@ -114,37 +97,37 @@ void AppendEscaped(std::string& out, std::string_view text) {
             i += 2;
             continue;
         }
-        Append(out, text.substr(runStart, i - runStart));
+        out.Append(text.substr(runStart, i - runStart));
         switch (c) {
         case '&':
-            Append(out, "&amp;");
+            out.Append("&amp;");
             break;
         case '<':
-            Append(out, "&lt;");
+            out.Append("&lt;");
             break;
         case '>':
-            Append(out, "&gt;");
+            out.Append("&gt;");
             break;
         case '\r':
         case '\n':
-            Append(out, "\r\n");
+            out.Append("\r\n");
             break;
         default:
             AppendHexReference(out, c);
         }
         runStart = ++i;
     }
-    Append(out, text.substr(runStart));
+    out.Append(text.substr(runStart));
 }
 
 // The format ignores white space between elements; indenting deeper entries by one more tab each would make a
 // deep tree's file grow with the square of its depth.
 constexpr std::size_t kMaxIndent = 16;
 
-void AppendTabs(std::string& out, std::size_t count) {
-    count = std::min(count, kMaxIndent);
-    Reserve(out, count);
-    out.append(count, '\t');
+void AppendTabs(TSecretString& out, std::size_t count) {
+    constexpr std::string_view kTabs = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+    static_assert(kTabs.size() == kMaxIndent);
+    out.Append(kTabs.substr(0, std::min(count, kMaxIndent)));
 }
 
 void CheckUtf8(const TEntryTreeNode& entry) {
@@ -153,28 +136,28 @@ void CheckUtf8(const TEntryTreeNode& entry) {
 }
 
 // The start of an entry up to where its children go.
-void AppendEntryHead(std::string& out, const TEntryTreeNode& entry, std::size_t depth) {
+void AppendEntryHead(TSecretString& out, const TEntryTreeNode& entry, std::size_t depth) {
     CheckUtf8(entry);
     AppendTabs(out, depth);
-    Append(out, "<entry>\n");
+    out.Append("<entry>\n");
     AppendTabs(out, depth + 1);
-    Append(out, "<title>");
+    out.Append("<title>");
     AppendEscaped(out, entry.Title);
-    Append(out, "</title>\n");
+    out.Append("</title>\n");
     AppendTabs(out, depth + 1);
-    Append(out, "<content type=\"text\">");
+    out.Append("<content type=\"text\">");
     AppendEscaped(out, entry.Content);
-    Append(out, "</content>\n");
+    out.Append("</content>\n");
 }
 
-void AppendEntryTail(std::string& out, std::size_t depth) {
+void AppendEntryTail(TSecretString& out, std::size_t depth) {
     AppendTabs(out, depth);
-    Append(out, "</entry>\n");
+    out.Append("</entry>\n");
 }
 
 // Laid out as the library serialises a tree of entry elements when it indents by tabs and leaves the
 // escaping to EscapeXmlText: one element per line, one tab per level up to kMaxIndent, texts between their tags.
-void AppendEntry(std::string& out, const TEntryTreeNode& entry, std::size_t depth) {
+void AppendEntry(TSecretString& out, const TEntryTreeNode& entry, std::size_t depth) {
     struct TFrame {
         const TEntryTreeNode* Node;
         std::size_t Next;
@@ -367,14 +350,14 @@ std::string DecodeReferences(std::string_view raw) {
     return text;
 }
 
-std::string EscapeXmlText(const std::string& text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
+TSecretString EscapeXmlText(const std::string& text) {
+    TSecretString out;
+    out.Reserve(text.size() + text.size() / 8);
     AppendEscaped(out, text);
     return out;
 }
 
-std::string BuildDocumentXml(const TEntryTreeNode& root, std::size_t (*capacityFor)(std::size_t)) {
+TSecretString BuildDocumentXml(const TEntryTreeNode& root, std::size_t (*capacityFor)(std::size_t)) {
     constexpr std::string_view kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                        "<xml>\n"
                                        "\t<fileinfo>\n"
@@ -386,29 +369,22 @@ std::string BuildDocumentXml(const TEntryTreeNode& root, std::size_t (*capacityF
     constexpr std::size_t kEntryDepth = 2;
     // The serialiser would first copy every text into a tree of its own; writing the text directly saves that
     // copy and the tree.
-    std::string out;
+    TSecretString out;
     const std::size_t expected = kHead.size() + ExpectedSize(root, kEntryDepth) + kTail.size();
-    out.reserve(capacityFor != nullptr ? std::max(expected, capacityFor(expected)) : expected);
-    out.append(kHead);
-    try {
-        AppendEntry(out, root, kEntryDepth);
-    } catch (...) {
-        SecureWipe(out.data(), out.size());
-        throw;
-    }
-    Append(out, kTail);
+    out.Reserve(capacityFor != nullptr ? std::max(expected, capacityFor(expected)) : expected);
+    out.Append(kHead);
+    AppendEntry(out, root, kEntryDepth);
+    out.Append(kTail);
     return out;
 }
 
 std::unique_ptr<TEntryTreeNode> ParseDocumentXml(const std::string& xml, const std::string& rootTitle) {
-    std::string copy = xml;
-    auto root = ParseDocumentXmlInPlace(copy, rootTitle);
-    SecureWipe(copy.data(), copy.size());
-    return root;
+    TSecretString copy(xml);
+    return ParseDocumentXmlInPlace(copy, rootTitle);
 }
 
-std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(std::string& xml, const std::string& rootTitle) {
-    return ParseDocumentXmlInPlace(xml.data(), xml.size(), rootTitle);
+std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(TSecretString& xml, const std::string& rootTitle) {
+    return ParseDocumentXmlInPlace(xml.Data(), xml.Size(), rootTitle);
 }
 
 namespace {

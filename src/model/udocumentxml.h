@@ -2,6 +2,7 @@
 #pragma once
 
 #include "crypto/ulockleafcrypto.h"
+#include "crypto/usecrets.h"
 #include "model/uentrytreenode.h"
 
 #include <cstddef>
@@ -9,16 +10,17 @@
 #include <string>
 #include <string_view>
 
-// The plaintext inside the armour, built from the root entry and its subtree.
+// The plaintext inside the armour, built from the root entry and its subtree; every buffer it outgrows on the way
+// is wiped, and so is the text wherever it ends (unless the armour is written over it).
 // capacityFor, if given, turns the expected length into the capacity to reserve, so that the caller can turn
 // the text into something longer in place.
-[[nodiscard]] std::string BuildDocumentXml(const TEntryTreeNode& root,
-                                           std::size_t (*capacityFor)(std::size_t) = nullptr);
+[[nodiscard]] TSecretString BuildDocumentXml(const TEntryTreeNode& root,
+                                             std::size_t (*capacityFor)(std::size_t) = nullptr);
 // A new root titled rootTitle, holding the tree read from the plaintext.
 // Throws EDamagedDocument (model/udamageddocument.h) when the plaintext is not such XML.
 [[nodiscard]] std::unique_ptr<TEntryTreeNode> ParseDocumentXml(const std::string& xml, const std::string& rootTitle);
-// The same, parsing inside xml itself (its contents are changed); the caller wipes it afterwards.
-[[nodiscard]] std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(std::string& xml, const std::string& rootTitle);
+// The same, parsing inside xml itself (its contents are changed).
+[[nodiscard]] std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(TSecretString& xml, const std::string& rootTitle);
 [[nodiscard]] std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(char* xml, std::size_t size,
                                                                       const std::string& rootTitle);
 // The same for a decrypted document, whose front is given back to the system as the tree is built from it, so
@@ -38,4 +40,4 @@ void SetPlaintextMemory(TPlaintextMemory policy);
 
 // A title or text as it goes between the tags: markup characters as entities, every line break as CR LF,
 // the other control characters as hexadecimal character references.
-[[nodiscard]] std::string EscapeXmlText(const std::string& text);
+[[nodiscard]] TSecretString EscapeXmlText(const std::string& text);

@@ -58,9 +58,8 @@ std::string RecoveryFileFor(const std::string& documentPath) {
 }
 
 bool WriteRecoveryCopy(const std::string& documentPath, const TDataModel& model, TSHA256Digest& lastWritten) {
-    std::string xml = BuildDocumentXml(*model.RootNode());
-    const TSHA256Digest digest = Digest(xml);
-    SecureWipe(xml.data(), xml.size());
+    // The XML is wiped as soon as it is hashed.
+    const TSHA256Digest digest = Digest(BuildDocumentXml(*model.RootNode()).Text());
     if (digest == lastWritten && fs::exists(fs::path(RecoveryFileFor(documentPath))))
         return false;
     const std::string folder = RecoveryDir();

@@ -235,8 +235,7 @@ std::string TEncryptionForm::TakeTextForLock(const std::string& password) {
 void TEncryptionForm::RestoreTextAfterLock(const std::string& armour, const std::string& password) {
     if (armour.empty())
         return;
-    TSecretString text;
-    text.Adopt(ArmorDecrypt(armour, password));
+    const TSecretString text = ArmorDecrypt(armour, password);
     const bool typed = FTyped;
     FFilling = true;
     FEditor->setPlainText(QString::fromStdString(text.Text()));
@@ -351,7 +350,8 @@ void TEncryptionForm::ActionEncryptExecute() {
         return;
     std::string armour;
     try {
-        armour = EncryptMessageText(text.toStdString(), password.Text());
+        const TSecretString plaintext(text.toStdString());
+        armour = EncryptMessageText(plaintext.Text(), password.Text());
     } catch (const std::exception& error) {
         ShowError(TranslateFmt("encryption.error.encrypt", {error.what()}));
         return;
@@ -371,7 +371,7 @@ void TEncryptionForm::ActionDecryptExecute() {
     TSecretString password;
     if (!Dialogs().PromptPassword(this, password))
         return;
-    std::string plain;
+    TSecretString plain;
     try {
         plain = ArmorDecrypt(text.toStdString(), password.Text());
     } catch (const ELockleafCrypto&) {
@@ -381,7 +381,7 @@ void TEncryptionForm::ActionDecryptExecute() {
         ShowError(TranslateFmt("encryption.error.decrypt", {error.what()}));
         return;
     }
-    SetEditorText(QString::fromStdString(plain));
+    SetEditorText(QString::fromStdString(plain.Text()));
     FSaved = false;
     UpdateTitle();
 }

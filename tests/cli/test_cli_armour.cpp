@@ -14,7 +14,7 @@ TEST_F(TCliTest, EncryptFromStandardInputGivesExactlyTheMessageArmour) {
     const std::string end = "\n-----END ENCRYPTED MESSAGE-----";
     ASSERT_GE(run.Out.size(), end.size());
     EXPECT_EQ(run.Out.substr(run.Out.size() - end.size()), end) << "nothing may follow the end line";
-    EXPECT_EQ(ArmorDecrypt(run.Out, CorrectPassword), awkwardText) << "the engine opens what the CLI wrote";
+    EXPECT_EQ(ArmorDecrypt(run.Out, CorrectPassword).Text(), awkwardText) << "the engine opens what the CLI wrote";
 }
 
 TEST_F(TCliTest, DecryptWritesExactlyThePlainTextBytes) {

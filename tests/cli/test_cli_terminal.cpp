@@ -17,7 +17,7 @@ TEST_F(TCliTest, ANewPasswordIsAskedTwiceOnTheTerminalWithoutEcho) {
     EXPECT_EQ(shown.find(typedPassword.toStdString()), std::string::npos) << "echoed: " << shown;
     EXPECT_EQ(shown.find("\x1b["), std::string::npos) << "no colour or cursor codes";
     EXPECT_EQ(run.Out + run.Err, "");
-    EXPECT_EQ(ArmorDecrypt(ReadFile("secret.txt"), typedPassword.toStdString()), "hello");
+    EXPECT_EQ(ArmorDecrypt(ReadFile("secret.txt"), typedPassword.toStdString()).Text(), "hello");
 }
 
 TEST_F(TCliTest, NewPasswordsThatDoNotMatchAreRefused) {

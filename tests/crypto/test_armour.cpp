@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 namespace {
 
 const std::string Password = "correct horse battery staple";
@@ -116,6 +118,9 @@ protected:
     }
 };
 
+// Whatever a caller does with a decrypted text, it is wiped when it goes.
+static_assert(std::is_same_v<decltype(ArmorDecrypt(std::string(), std::string())), TSecretString>);
+
 TEST_F(Armour, EmptyTextGivesOneSixtyCharacterLineOfA45BytePayload) {
     const auto lines = Lines(Empty);
     ASSERT_EQ(lines.size(), 6u);
@@ -129,7 +134,7 @@ TEST_F(Armour, EmptyTextGivesOneSixtyCharacterLineOfA45BytePayload) {
     ASSERT_EQ(payload.size(), 45u);
     EXPECT_EQ(payload[0], 1);
     EXPECT_EQ(OracleOpen(payload, Password), "");
-    EXPECT_EQ(ArmorDecrypt(Empty, Password), "");
+    EXPECT_EQ(ArmorDecrypt(Empty, Password).Text(), "");
 }
 
 TEST_F(Armour, ThreeBytesFillExactlyOneLine) {
@@ -168,7 +173,7 @@ TEST_F(Armour, UsesBareLineFeedsAndEndsWithTheEndLine) {
 
 TEST_F(Armour, LongTextOpensWithOpenSslAndWithTheEngine) {
     EXPECT_EQ(OracleOpen(OracleBase64Decode(BodyOf(Long)), Password), LongText);
-    EXPECT_EQ(ArmorDecrypt(Long, Password), LongText);
+    EXPECT_EQ(ArmorDecrypt(Long, Password).Text(), LongText);
 }
 
 TEST_F(Armour, SameTextTwiceGivesDifferentArmour) {
@@ -179,7 +184,7 @@ TEST_F(Armour, FileArmourOpensThroughTheSameCall) {
     const std::string armour = ArmorEncrypt(ARMOR_FILE_HEADER, "<doc/>", Password);
     EXPECT_EQ(Lines(armour).front(), ARMOR_FILE_HEADER);
     EXPECT_EQ(Lines(armour).back(), EndLine);
-    EXPECT_EQ(ArmorDecrypt(armour, Password), "<doc/>");
+    EXPECT_EQ(ArmorDecrypt(armour, Password).Text(), "<doc/>");
 }
 
 TEST_F(Armour, ArmourMadeByOpenSslOpens) {
@@ -195,14 +200,14 @@ TEST_F(Armour, ArmourMadeByOpenSslOpens) {
     payload.insert(payload.end(), nonce.begin(), nonce.end());
     payload.insert(payload.end(), sealed.Ciphertext.begin(), sealed.Ciphertext.end());
     payload.insert(payload.end(), sealed.Tag.begin(), sealed.Tag.end());
-    EXPECT_EQ(ArmorDecrypt(ArmourAround(OracleBase64Encode(payload), ARMOR_FILE_HEADER), Password), text);
+    EXPECT_EQ(ArmorDecrypt(ArmourAround(OracleBase64Encode(payload), ARMOR_FILE_HEADER), Password).Text(), text);
 }
 
 TEST_F(Armour, UmlautsAndEmojiRoundTripByteForByte) {
     const std::string text = "Grüße aus Köln – Äpfel, Öl, Übermaß ß 😀🔐 \xf0\x9f\x87\xa9\xf0\x9f\x87\xaa";
     const std::string armour = EncryptMessageText(text, Password);
-    const std::string opened = ArmorDecrypt(armour, Password);
-    EXPECT_EQ(ToHex(BytesOf(opened)), ToHex(BytesOf(text)));
+    const TSecretString opened = ArmorDecrypt(armour, Password);
+    EXPECT_EQ(ToHex(BytesOf(opened.Text())), ToHex(BytesOf(text)));
     EXPECT_EQ(OracleOpen(OracleBase64Decode(BodyOf(armour)), Password), text);
 }
 
@@ -240,7 +245,7 @@ const TEdit TolerableEdits[] = {
 class ArmourTolerates : public Armour, public testing::WithParamInterface<TEdit> {};
 
 TEST_P(ArmourTolerates, EditedArmourStillOpens) {
-    EXPECT_EQ(ArmorDecrypt(GetParam().Apply(Long), Password), LongText);
+    EXPECT_EQ(ArmorDecrypt(GetParam().Apply(Long), Password).Text(), LongText);
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, ArmourTolerates, testing::ValuesIn(TolerableEdits),

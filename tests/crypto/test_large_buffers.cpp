@@ -216,25 +216,24 @@ TEST(FileArmourInPlace, OpensWithOpenSslAndLooksLikeTheCopyingWriter) {
     for (const std::size_t size : TextSizes) {
         const std::string plaintext = RandomText(size, static_cast<std::uint32_t>(size) + 11);
         for (const bool roomy : {true, false}) {
-            std::string text = plaintext;
+            TSecretString text(plaintext);
             if (roomy)
-                text.reserve(ArmouredFileSize(size));
-            const char* const storage = text.data();
-            EncryptFileTextInPlace(text, Password);
-            EXPECT_EQ(text.size(), ArmouredFileSize(size)) << "size " << size;
+                text.Reserve(ArmouredFileSize(size));
+            const char* const storage = text.View().data();
+            const std::string armour = EncryptFileTextInPlace(std::move(text), Password);
+            EXPECT_EQ(armour.size(), ArmouredFileSize(size)) << "size " << size;
             if (roomy) {
-                EXPECT_EQ(text.data(), storage) << "a second buffer for size " << size;
-                EXPECT_EQ(LineLengths(text), LineLengths(ArmorEncrypt(ARMOR_FILE_HEADER, plaintext, Password)))
+                EXPECT_EQ(armour.data(), storage) << "a second buffer for size " << size;
+                EXPECT_EQ(LineLengths(armour), LineLengths(ArmorEncrypt(ARMOR_FILE_HEADER, plaintext, Password)))
                     << "size " << size;
             }
-            EXPECT_EQ(OracleOpenArmour(text), plaintext) << "size " << size;
+            EXPECT_EQ(OracleOpenArmour(armour), plaintext) << "size " << size;
         }
     }
     // Derivations are slow on the reference path: the engine's own reader only once, on the largest text.
-    std::string text = RandomText(100003, 4);
-    const std::string plaintext = text;
-    EncryptFileTextInPlace(text, Password);
-    EXPECT_EQ(ArmorDecrypt(text, Password), plaintext);
+    const std::string plaintext = RandomText(100003, 4);
+    const std::string armour = EncryptFileTextInPlace(TSecretString(plaintext), Password);
+    EXPECT_EQ(ArmorDecrypt(armour, Password).Text(), plaintext);
 }
 
 } // namespace

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <type_traits>
 #include <unistd.h>
 
 namespace {
@@ -68,6 +71,72 @@ TEST(SecretString, AdoptsAStringWithoutLeavingItsTextBehind) {
         else
             EXPECT_FALSE(StillHolds(sourceBuffer, text)); // inside source, which is still alive
     }
+}
+
+// A document's XML grows from an estimate, a piece at a time: each buffer it leaves for a larger one must be
+// wiped. Each is read back at once after the growth that freed it, before a later one can reuse its memory; the
+// text stays below the size the allocator hands out as mappings of their own, which would be gone.
+TEST(SecretString, LeavesNoCopyBehindWhenItGrows) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "reads freed memory on purpose";
+#endif
+    std::string text;
+    for (int i = 0; text.size() < 40000; ++i)
+        text += "<entry>note " + std::to_string(i) + " of the tree</entry>\n";
+    struct TGrowth {
+        const char* Name;
+        void (*Grow)(TSecretString&, std::string_view rest);
+    };
+    const TGrowth growths[] = {
+        {"append", [](TSecretString& s, std::string_view rest) { s.Append(rest.substr(0, 37)); }},
+        {"reserve",
+         [](TSecretString& s, std::string_view rest) {
+             s.Reserve(s.Size() * 3 + 64);
+             s.Append(rest.substr(0, 37));
+         }},
+        {"resize",
+         [](TSecretString& s, std::string_view rest) {
+             const std::size_t size = s.Size();
+             const std::size_t more = std::min<std::size_t>(rest.size(), size + 100);
+             s.Resize(size + more);
+             std::memcpy(s.Data() + size, rest.data(), more);
+         }},
+    };
+    for (const TGrowth& growth : growths) {
+        SCOPED_TRACE(growth.Name);
+        TSecretString secret;
+        int moves = 0;
+        while (secret.Size() < text.size()) {
+            const char* before = secret.Text().data();
+            const std::string held = text.substr(0, secret.Size());
+            growth.Grow(secret, std::string_view(text).substr(secret.Size()));
+            if (secret.Text().data() != before) {
+                ++moves;
+                EXPECT_TRUE(held.empty() || !StillHolds(before, held)) << "left behind at " << held.size() << " bytes";
+            }
+        }
+        EXPECT_EQ(secret.View(), std::string_view(text).substr(0, secret.Size()));
+        EXPECT_GE(moves, 5);
+    }
+}
+
+// A temporary such as QString::toStdString() is taken over by the constructor, not copied.
+TEST(SecretString, AdoptsATemporaryInItsConstructor) {
+    std::string source = LongText;
+    const char* sourceBuffer = source.data();
+    const TSecretString secret(std::move(source));
+    EXPECT_EQ(secret.Text().data(), sourceBuffer);
+    EXPECT_EQ(secret.View(), LongText);
+    EXPECT_EQ(TSecretString("literal").View(), "literal");
+    EXPECT_EQ(TSecretString(LongText).View(), LongText); // an lvalue is copied, and stays as it was
+    EXPECT_FALSE(std::is_copy_constructible_v<TSecretString>);
+}
+
+// Appending a secret's own text to itself: the text is read before the buffer it lies in is wiped.
+TEST(SecretString, AppendsItsOwnTextWhileGrowing) {
+    TSecretString secret(LongText);
+    secret.Append(secret.View());
+    EXPECT_EQ(secret.View(), LongText + LongText);
 }
 
 TEST(SecretString, KeepsItsTextThroughChanges) {

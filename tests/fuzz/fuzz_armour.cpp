@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        const std::string plaintext = ArmorDecrypt(FuzzInput(data, size), "pw");
+        const TSecretString plaintext = ArmorDecrypt(FuzzInput(data, size), "pw");
         (void)plaintext;
     } catch (const std::exception&) {
     }

@@ -56,10 +56,10 @@ TEST_F(DocumentFile, SavedFileIsTheArmourAroundTheXml) {
     EXPECT_EQ(DumpChildren(*Model.RootNode()), before);
     const std::string armour = ReadWholeFile(file);
     EXPECT_EQ(armour.rfind(ARMOR_FILE_HEADER, 0), 0u);
-    const std::string xml = ArmorDecrypt(armour, Model.Password().Text());
-    EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
+    const TSecretString xml = ArmorDecrypt(armour, Model.Password().Text());
+    EXPECT_EQ(xml.Text().rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
     pugi::xml_document document;
-    ASSERT_TRUE(document.load_string(xml.c_str()));
+    ASSERT_TRUE(document.load_string(xml.Text().c_str()));
     EXPECT_STREQ(document.document_element().name(), "xml");
 }
 

@@ -12,9 +12,15 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
+
+// The document's plaintext and its escaped texts are wiped wherever they end.
+static_assert(std::is_same_v<decltype(BuildDocumentXml(std::declval<const TEntryTreeNode&>())), TSecretString>);
+static_assert(std::is_same_v<decltype(EscapeXmlText(std::string())), TSecretString>);
 
 struct TEscapeCase {
     const char* Name;
@@ -25,7 +31,7 @@ struct TEscapeCase {
 class EscapeCases : public ::testing::TestWithParam<TEscapeCase> {};
 
 TEST_P(EscapeCases, Escaped) {
-    EXPECT_EQ(EscapeXmlText(GetParam().Text), GetParam().Escaped);
+    EXPECT_EQ(EscapeXmlText(GetParam().Text).Text(), GetParam().Escaped);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -64,7 +70,8 @@ TEST_F(DocumentXml, WrittenLayout) {
     auto* child = new TEntryTreeNode("Child");
     child->Content = "text";
     root.AddChild(child);
-    const std::string xml = BuildDocumentXml(root);
+    const TSecretString built = BuildDocumentXml(root);
+    const std::string& xml = built.Text();
     EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << xml;
 
     pugi::xml_document document;
@@ -89,7 +96,7 @@ TEST_F(DocumentXml, WrittenLayout) {
 }
 
 void AppendEntryElementText(pugi::xml_node element, const std::string& text) {
-    element.append_child(pugi::node_pcdata).set_value(EscapeXmlText(text).c_str());
+    element.append_child(pugi::node_pcdata).set_value(EscapeXmlText(text).Text().c_str());
 }
 
 pugi::xml_node AppendEntryElement(pugi::xml_node parent, const TEntryTreeNode& entry) {
@@ -147,8 +154,8 @@ TEST_F(DocumentXml, WrittenExactlyAsTheLibrarySerialisesTheTree) {
         if (i % 3 == 0)
             parent = entry;
     }
-    EXPECT_EQ(BuildDocumentXml(root), SerialisedByTheLibrary(root));
-    EXPECT_EQ(BuildDocumentXml(TEntryTreeNode("")), SerialisedByTheLibrary(TEntryTreeNode("")));
+    EXPECT_EQ(BuildDocumentXml(root).Text(), SerialisedByTheLibrary(root));
+    EXPECT_EQ(BuildDocumentXml(TEntryTreeNode("")).Text(), SerialisedByTheLibrary(TEntryTreeNode("")));
 }
 
 // Control characters grow sixfold when escaped, past any room set aside for the document beforehand.
@@ -157,8 +164,8 @@ TEST_F(DocumentXml, TextThatGrowsManyTimesOverWhenEscaped) {
     auto* entry = new TEntryTreeNode(std::string(100000, '\x01'));
     entry->Content = std::string(100000, '\t') + "end";
     root.AddChild(entry);
-    EXPECT_EQ(BuildDocumentXml(root), SerialisedByTheLibrary(root));
-    const std::unique_ptr<TEntryTreeNode> back = ParseDocumentXml(BuildDocumentXml(root), "Root");
+    EXPECT_EQ(BuildDocumentXml(root).Text(), SerialisedByTheLibrary(root));
+    const std::unique_ptr<TEntryTreeNode> back = ParseDocumentXml(BuildDocumentXml(root).Text(), "Root");
     EXPECT_EQ(DumpChildren(*back), DumpChildren(root));
 }
 
@@ -210,7 +217,7 @@ TEST_P(RoundTripCases, TitleAndText) {
     entry->Content = c.Text;
     root.AddChild(entry);
     entry->AddChild(new TEntryTreeNode(c.Text));
-    const std::unique_ptr<TEntryTreeNode> back = ParseDocumentXml(BuildDocumentXml(root), "Root");
+    const std::unique_ptr<TEntryTreeNode> back = ParseDocumentXml(BuildDocumentXml(root).Text(), "Root");
     EXPECT_EQ(DumpChildren(*back), "[" + c.Back + "|" + c.Back + "[" + c.Back + "|]]");
 }
 
@@ -219,7 +226,7 @@ TEST_F(DocumentXml, TheRootTakesTheTitleItIsReadWith) {
     TEntryTreeNode root("written");
     root.AddChild(new TEntryTreeNode("entry"));
     for (const std::string title : {"Root", "Wurzel", ""})
-        EXPECT_EQ(ParseDocumentXml(BuildDocumentXml(root), title)->Title, title);
+        EXPECT_EQ(ParseDocumentXml(BuildDocumentXml(root).Text(), title)->Title, title);
 }
 
 INSTANTIATE_TEST_SUITE_P(DocumentXml, RoundTripCases, ::testing::ValuesIn(kRoundTrips),
@@ -318,7 +325,7 @@ TEST_F(DocumentXml, DeepAndWideTreeKeepsItsShape) {
         }
     };
     grow(&root, "n", 1);
-    const std::unique_ptr<TEntryTreeNode> back = ParseDocumentXml(BuildDocumentXml(root), "Root");
+    const std::unique_ptr<TEntryTreeNode> back = ParseDocumentXml(BuildDocumentXml(root).Text(), "Root");
     EXPECT_EQ(DumpChildren(*back), DumpChildren(root));
     EXPECT_EQ(back->GetChild(2)->GetChild(1)->GetChild(0)->GetChild(2)->Title, "n2.1.0.2");
 }

@@ -191,9 +191,9 @@ TEST(HostileTrees, DeepTreeIsWrittenAndFreedWithoutRecursion) {
     }
     EXPECT_EQ(root->SubtreeHeight(), 200001);
     EXPECT_EQ(node->Depth(), 200000);
-    const std::string xml = BuildDocumentXml(*root);
+    const TSecretString xml = BuildDocumentXml(*root);
     // Indentation stops growing, so the file grows with the number of entries, not with the depth squared.
-    EXPECT_LT(xml.size(), 200001u * 200);
+    EXPECT_LT(xml.Size(), 200001u * 200);
     root.reset();
 }
 
