@@ -317,6 +317,9 @@ std::map<std::string, int> FindInOwnMemory(const std::string& shifted) {
         const std::size_t dash = range.find('-');
         const auto start = std::stoull(range.substr(0, dash), nullptr, 16);
         const auto end = std::stoull(range.substr(dash + 1), nullptr, 16);
+        // A sanitizer's shadow memory is a reservation of terabytes that no note ever lies in.
+        if (end - start > (1ULL << 34))
+            continue;
         buffer.resize(end - start);
         mem.clear();
         mem.seekg(static_cast<std::streamoff>(start));
