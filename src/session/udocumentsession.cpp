@@ -105,13 +105,17 @@ TSaveResult TDocumentSession::Save(QString path, bool overwrite, bool closing) {
     if (result.Outcome != TSaveOutcome::Written)
         return result;
     FBaseTree = FModel->RootNode()->CloneSubtree();
+    BecameFile(path, closing);
+    return result;
+}
+
+void TDocumentSession::BecameFile(const QString& path, bool closing) {
     const QString previous = std::exchange(FFileName, path);
     FModified = false;
     // What was recovered or changed on disk is now the file.
     FFileState = TFileState::Normal;
     emit Saved(path, previous, closing);
     emit StateChanged();
-    return result;
 }
 
 void TDocumentSession::SetRoot(std::unique_ptr<TEntryTreeNode> root) {
@@ -236,13 +240,8 @@ TSaveResult TDocumentSession::SaveSealed(QString path, bool overwrite) {
     if (!overwrite && ChangedOnDisk(path))
         return {TSaveOutcome::ChangedOnDisk, {}, {}};
     TSaveResult result = WriteArmour(path, FSealed->Armour);
-    if (result.Outcome != TSaveOutcome::Written)
-        return result;
-    const QString previous = std::exchange(FFileName, path);
-    FModified = false;
-    FFileState = TFileState::Normal;
-    emit Saved(path, previous, true);
-    emit StateChanged();
+    if (result.Outcome == TSaveOutcome::Written)
+        BecameFile(path, true);
     return result;
 }
 

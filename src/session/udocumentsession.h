@@ -142,6 +142,8 @@ private:
     void Adopt(std::unique_ptr<TDataModel> model, const QString& fileName);
     void SetRoot(std::unique_ptr<TEntryTreeNode> root);
     TSaveResult WriteArmour(const QString& path, const std::string& armour);
+    // After a write to path: the document is that file's, unmodified; announces the save.
+    void BecameFile(const QString& path, bool closing);
 
     struct TSealedDocument;
     TModelTexts FTexts;

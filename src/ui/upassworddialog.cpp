@@ -101,28 +101,30 @@ void TPasswordDialog::ButtonOKClick() {
     Dialogs().ShowMessage(this, {TMsgKind::Error, QString(), Tr(problem), TMsgButtons::Ok});
 }
 
+namespace {
+
+// Shows the form and hands over what was typed; the form's field is wiped either way.
+bool AskThrough(TPasswordDialog& form, QWidget* owner, TSecretString& password) {
+    CentreOnScreen(&form, owner);
+    const bool accepted = form.exec() == QDialog::Accepted;
+    TSecretString typed = form.TakePassword();
+    if (accepted)
+        password = std::move(typed);
+    return accepted;
+}
+
+} // namespace
+
 bool ShowPasswordPrompt(QWidget* owner, const QString& title, const QString& prompt, TSecretString& password) {
     password.Wipe();
     auto form = std::make_unique<TPasswordDialog>(owner, TPasswordQuestion::Existing);
     form->SetTexts(title, prompt);
-    CentreOnScreen(form.get(), owner);
-    const bool accepted = form->exec() == QDialog::Accepted;
-    TSecretString typed = form->TakePassword();
-    if (!accepted)
-        return false;
-    password = std::move(typed);
-    return !password.Empty();
+    return AskThrough(*form, owner, password) && !password.Empty();
 }
 
 bool ShowSetPasswordDialog(QWidget* owner, const QString& title, TSecretString& password) {
     password.Wipe();
     auto form = std::make_unique<TPasswordDialog>(owner, TPasswordQuestion::New);
     form->SetTexts(title, Tr("password.encrypt.label1"), Tr("password.encrypt.label2"));
-    CentreOnScreen(form.get(), owner);
-    const bool accepted = form->exec() == QDialog::Accepted;
-    TSecretString typed = form->TakePassword();
-    if (!accepted)
-        return false;
-    password = std::move(typed);
-    return true;
+    return AskThrough(*form, owner, password);
 }
