@@ -14,25 +14,59 @@ TDataModel::TDataModel(TModelTexts texts) : FTexts(std::move(texts)) {
 TDataModel::~TDataModel() = default;
 
 void TDataModel::InitTree() {
-    FRootNode = std::make_unique<TEntryTreeNode>(FTexts.RootTitle);
+    (void)SwapRoot(std::make_unique<TEntryTreeNode>(FTexts.RootTitle));
     FPassword.Wipe();
 }
 
 void TDataModel::AddDefaultEntry() {
-    FRootNode->AddNewChild(FTexts.DefaultTitle, FTexts.DefaultContent);
+    TEntryTreeNode* entry = AddNode(nullptr, FTexts.DefaultTitle);
+    entry->Content = FTexts.DefaultContent;
 }
 
 // Same result as keeping the password aside around InitTree, without leaving a copy of it behind.
 void TDataModel::ClearTree() {
-    FRootNode = std::make_unique<TEntryTreeNode>(FTexts.RootTitle);
+    (void)SwapRoot(std::make_unique<TEntryTreeNode>(FTexts.RootTitle));
+}
+
+std::unique_ptr<TEntryTreeNode> TDataModel::SwapRoot(std::unique_ptr<TEntryTreeNode> root) {
+    if (FObserver != nullptr)
+        FObserver->TreeAboutToBeReset();
+    std::unique_ptr<TEntryTreeNode> old = std::exchange(FRootNode, std::move(root));
+    if (FObserver != nullptr)
+        FObserver->TreeReset();
+    return old;
 }
 
 void TDataModel::ReplaceRoot(std::unique_ptr<TEntryTreeNode> root) {
-    FRootNode = root != nullptr ? std::move(root) : std::make_unique<TEntryTreeNode>(FTexts.RootTitle);
+    // The old tree is freed once the view has let go of it.
+    (void)SwapRoot(root != nullptr ? std::move(root) : std::make_unique<TEntryTreeNode>(FTexts.RootTitle));
 }
 
 std::unique_ptr<TEntryTreeNode> TDataModel::TakeRoot() {
-    return std::exchange(FRootNode, std::make_unique<TEntryTreeNode>(FTexts.RootTitle));
+    return SwapRoot(std::make_unique<TEntryTreeNode>(FTexts.RootTitle));
+}
+
+void TDataModel::Place(TEntryTreeNode* node, TEntryTreeNode* parent, int index) {
+    TEntryTreeNode* from = node->Parent;
+    if (FObserver == nullptr) {
+        parent->InsertChild(index, node);
+        return;
+    }
+    if (from == nullptr) {
+        // A new entry: the view meets it for the first time.
+        FObserver->EntriesAboutToBeInserted(*parent, index, index);
+        parent->InsertChild(index, node);
+        FObserver->EntriesInserted();
+        return;
+    }
+    const int oldIndex = from->IndexOfChild(node);
+    // The view counts the target place in the list as it is before the move.
+    const int toIndex = from == parent && oldIndex < index ? index + 1 : index;
+    if (from == parent && (toIndex == oldIndex || toIndex == oldIndex + 1))
+        return; // already there
+    FObserver->EntryAboutToBeMoved(*from, oldIndex, *parent, toIndex);
+    parent->InsertChild(index, node);
+    FObserver->EntryMoved();
 }
 
 TEntryTreeNode* TDataModel::AdoptChildren(TEntryTreeNode* parent, TEntryTreeNode& source) {
@@ -42,8 +76,15 @@ TEntryTreeNode* TDataModel::AdoptChildren(TEntryTreeNode* parent, TEntryTreeNode
     if (below->Depth() + source.SubtreeHeight() - 1 > kMaxEntryDepth)
         throw std::length_error("the entries would nest deeper than " + std::to_string(kMaxEntryDepth) + " levels");
     TEntryTreeNode* first = source.GetChild(0);
+    const int at = below->ChildCount();
+    const int count = source.ChildCount();
+    below->Children.reserve(below->Children.size() + source.Children.size());
+    if (FObserver != nullptr)
+        FObserver->EntriesAboutToBeInserted(*below, at, at + count - 1);
     while (!source.Children.empty())
         below->AddChild(source.GetChild(0));
+    if (FObserver != nullptr)
+        FObserver->EntriesInserted();
     return first;
 }
 
@@ -56,18 +97,29 @@ bool TDataModel::SetEntryText(TEntryId id, std::string_view text) {
 }
 
 TEntryTreeNode* TDataModel::AddNode(TEntryTreeNode* parent, const std::string& title) {
-    return (parent ? parent : FRootNode.get())->AddNewChild(title);
+    TEntryTreeNode* below = parent != nullptr ? parent : FRootNode.get();
+    auto entry = std::make_unique<TEntryTreeNode>(title);
+    Place(entry.get(), below, below->ChildCount());
+    return entry.release();
 }
 
 void TDataModel::DeleteNode(TEntryTreeNode* node) {
     if (!node || !node->Parent)
         return;
-    node->Parent->RemoveChild(node);
+    TEntryTreeNode* parent = node->Parent;
+    const int index = parent->IndexOfChild(node);
+    if (FObserver != nullptr)
+        FObserver->EntriesAboutToBeRemoved(*parent, index, index);
+    parent->RemoveChild(node);
     delete node;
+    if (FObserver != nullptr)
+        FObserver->EntriesRemoved();
 }
 
 void TDataModel::RenameNode(TEntryTreeNode* node, const std::string& title) {
     node->Title = title;
+    if (FObserver != nullptr)
+        FObserver->EntryRetitled(*node);
 }
 
 void TDataModel::SetNodeContent(TEntryTreeNode* node, const std::string& text) {
@@ -84,7 +136,7 @@ void TDataModel::SaveToFile(const std::string& fileName) const {
 
 void TDataModel::LoadFromFile(const std::string& fileName, TDiskVersion* version) {
     // Read into a tree of its own: the model changes only when the whole file has been read.
-    FRootNode = LoadDocumentFile(fileName, FPassword, FTexts.RootTitle, version);
+    (void)SwapRoot(LoadDocumentFile(fileName, FPassword, FTexts.RootTitle, version));
 }
 
 namespace {
@@ -99,7 +151,7 @@ bool TDataModel::MoveOutOfParent(TEntryTreeNode* node) {
     if (parent == nullptr || parent->Parent == nullptr)
         return false;
     TEntryTreeNode* grandParent = parent->Parent;
-    grandParent->InsertChild(grandParent->IndexOfChild(parent) + 1, node);
+    Place(node, grandParent, grandParent->IndexOfChild(parent) + 1);
     return true;
 }
 
@@ -111,7 +163,7 @@ bool TDataModel::MoveIntoPreviousSibling(TEntryTreeNode* node) {
     TEntryTreeNode* sibling = parent->GetChild(index - 1);
     if (!FitsBelow(sibling, node))
         return false;
-    sibling->AddChild(node);
+    Place(node, sibling, sibling->ChildCount());
     return true;
 }
 
@@ -131,7 +183,7 @@ bool TDataModel::MoveUp(TEntryTreeNode* node) {
     const int index = parent ? parent->IndexOfChild(node) : -1;
     if (index <= 0)
         return false;
-    parent->InsertChild(index - 1, node);
+    Place(node, parent, index - 1);
     return true;
 }
 
@@ -140,7 +192,7 @@ bool TDataModel::MoveDown(TEntryTreeNode* node) {
     const int index = parent ? parent->IndexOfChild(node) : -1;
     if (index < 0 || index >= parent->ChildCount() - 1)
         return false;
-    parent->InsertChild(index + 1, node);
+    Place(node, parent, index + 1);
     return true;
 }
 
@@ -152,7 +204,7 @@ bool TDataModel::MoveInto(TEntryTreeNode* node, TEntryTreeNode* parent, int inde
         index = count;
     if (index < 0 || index > count)
         return false;
-    parent->InsertChild(index, node);
+    Place(node, parent, index);
     return true;
 }
 

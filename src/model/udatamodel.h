@@ -5,6 +5,7 @@
 #include "model/udiskversion.h"
 #include "model/uentryindex.h"
 #include "model/uentrytreenode.h"
+#include "model/utreeobserver.h"
 
 #include <cstdint>
 #include <memory>
@@ -80,11 +81,23 @@ public:
 
     [[nodiscard]] const TModelTexts& Texts() const { return FTexts; }
 
+    // The view told about every change of the tree's shape and titles (null: none); not owned. Texts are not
+    // announced: no view of the tree shows them.
+    void SetObserver(TTreeObserver* observer) { FObserver = observer; }
+    [[nodiscard]] TTreeObserver* Observer() const { return FObserver; }
+
     // How many entries the document holds (the root not counted). Counted again only after entries were added,
     // moved, freed or the tree replaced, so that asking on every keystroke costs nothing.
     [[nodiscard]] int EntryCount() const;
 
 private:
+    // Puts node below parent at index (counted once node has left its old place), announced as a move when it
+    // was in the tree already and as an insertion otherwise.
+    void Place(TEntryTreeNode* node, TEntryTreeNode* parent, int index);
+    // Replaces the tree, announced as a reset; returns the old one.
+    std::unique_ptr<TEntryTreeNode> SwapRoot(std::unique_ptr<TEntryTreeNode> root);
+
+    TTreeObserver* FObserver = nullptr;
     std::unique_ptr<TEntryTreeNode> FRootNode;
     TSecretString FPassword;
     TModelTexts FTexts;

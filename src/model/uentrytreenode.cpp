@@ -84,9 +84,16 @@ void TEntryTreeNode::RemoveChild(TEntryTreeNode* child) {
 }
 
 int TEntryTreeNode::IndexOfChild(const TEntryTreeNode* child) const {
+    if (child == nullptr || child->Parent != this)
+        return -1;
+    const int hint = child->FIndexHint.load(std::memory_order_relaxed);
+    if (hint >= 0 && hint < ChildCount() && Children[static_cast<std::size_t>(hint)].get() == child)
+        return hint;
     for (std::size_t i = 0; i < Children.size(); ++i)
-        if (Children[i].get() == child)
+        if (Children[i].get() == child) {
+            child->FIndexHint.store(static_cast<int>(i), std::memory_order_relaxed);
             return static_cast<int>(i);
+        }
     return -1;
 }
 

@@ -1,6 +1,7 @@
 // One entry of the document tree: a title, a text and the owned, ordered child entries.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,6 +36,7 @@ public:
     void InsertChild(int index, TEntryTreeNode* child);
     // Detaches without destroying: the caller owns the child afterwards. Not a child: nothing happens.
     void RemoveChild(TEntryTreeNode* child);
+    // -1 when it is not a child. Cheap when asked again for the same child: views ask for it on every paint.
     [[nodiscard]] int IndexOfChild(const TEntryTreeNode* child) const;
     // A new last child with that title and text; returns it.
     TEntryTreeNode* AddNewChild(std::string title, std::string content = {});
@@ -65,6 +67,9 @@ public:
 
 private:
     const TEntryId FId;
+    // Where this entry stood among its parent's children when last asked; a hint, checked before use. Atomic as
+    // the search worker asks too while the window paints.
+    mutable std::atomic<int> FIndexHint{0};
 };
 
 // Calls visit(entry, depth) for every entry below root in tree order, depth 1 for root's children. The walk

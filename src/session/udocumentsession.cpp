@@ -27,9 +27,21 @@ bool TDocumentSession::HasPassword() const {
     return !FModel->Password().Empty();
 }
 
+void TDocumentSession::SetTreeObserver(TTreeObserver* observer) {
+    FObserver = observer;
+    FModel->SetObserver(observer);
+}
+
 void TDocumentSession::Adopt(std::unique_ptr<TDataModel> model, const QString& fileName) {
     emit TreeAboutToBeReplaced();
+    if (FObserver != nullptr)
+        FObserver->TreeAboutToBeReset();
+    FModel->SetObserver(nullptr);
+    model->SetObserver(FObserver);
+    // The old document is freed at the end, after the view has let go of it.
     const std::unique_ptr<TDataModel> previous = std::exchange(FModel, std::move(model));
+    if (FObserver != nullptr)
+        FObserver->TreeReset();
     FFileName = fileName;
     FModified = false;
     FDiskVersion = {};

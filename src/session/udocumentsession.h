@@ -57,6 +57,9 @@ public:
     [[nodiscard]] const TDiskVersion& DiskVersion() const { return FDiskVersion; }
     [[nodiscard]] bool HasPassword() const;
     [[nodiscard]] bool IsSealed() const { return FSealed != nullptr; }
+    // The view that follows the tree's changes (null: none); not owned. It stays with the session when the
+    // document is replaced by another, and is told so as a reset.
+    void SetTreeObserver(TTreeObserver* observer);
 
     // ---- the document as a whole ----
     // A new untitled document with its one default entry.
@@ -148,6 +151,7 @@ private:
     struct TSealedDocument;
     TModelTexts FTexts;
     std::unique_ptr<TDataModel> FModel;
+    TTreeObserver* FObserver = nullptr;
     QString FFileName;
     bool FModified = false;
     TFileState FFileState = TFileState::Normal;

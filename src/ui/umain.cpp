@@ -7,6 +7,7 @@
 #include "settings/umessages.h"
 #include "settings/usettings.h"
 #include "tools/umodeltexts.h"
+#include "ui/uentrytreemodel.h"
 #include "ui/umain_treewidget.h"
 #include "ui/utoolkittranslations.h"
 #include "ui/utr.h"
@@ -67,8 +68,10 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
 }
 
 TMainForm::~TMainForm() {
-    // Emptied while this window is whole: the view reports its emptied selection to it.
-    FTreeView->clear();
+    // Let go while this window is whole: the view would report its emptied selection to it.
+    disconnect(FTreeView->selectionModel(), nullptr, this, nullptr);
+    FTreeView->SetEntryModel(nullptr);
+    delete FTreeModel;
 }
 
 void TMainForm::UpdateTitle() {

@@ -28,7 +28,7 @@ class QPushButton;
 class QSplitter;
 class QTimer;
 class QToolBar;
-class QTreeWidgetItem;
+class QModelIndex;
 class TConflictCopies;
 class TDataModel;
 class TDiskWatch;
@@ -36,6 +36,7 @@ class TEntryTreeNode;
 class TEncryptionForm;
 class TRecentFilesKeeper;
 class TRecoveryKeeper;
+class TEntryTreeModel;
 class TEntryTreeWidget;
 class TFindBar;
 class TLockController;
@@ -82,11 +83,10 @@ public:
     // open document stays as it was.
     void OpenDocument(const QString& path);
 
-    // Drag and drop on the tree view; target is the item under the mouse (null:
-    // empty space).
-    [[nodiscard]] bool TreeDragOver(QObject* source, QTreeWidgetItem* target) const;
-    void TreeDragDrop(QTreeWidgetItem* target);
-    void TreeDropBeside(QTreeWidgetItem* target, bool after);
+    // Drag and drop on the tree view; target is the row under the mouse (invalid: empty space).
+    [[nodiscard]] bool TreeDragOver(QObject* source, const QModelIndex& target) const;
+    void TreeDragDrop(const QModelIndex& target);
+    void TreeDropBeside(const QModelIndex& target, bool after);
 
     // Looks at the open document's file now: reloads it when this window holds no changes, shows the changed
     // bar when it does. The file watcher calls it once a burst of changes has settled.
@@ -165,6 +165,7 @@ private:
     // The session's signals (umain_session.cpp).
     void ConnectSession();
     void TreeAboutToBeReplaced();
+    [[nodiscard]] std::vector<const TEntryTreeNode*> ExpandedEntries() const;
     void TreeReplaced(TTreeChange change);
     // Runs a command of the user: the session is busy meanwhile, and what the command did not catch itself is
     // shown instead of leaving the slot. Every entry point of the window's commands goes through it.
@@ -175,14 +176,9 @@ private:
 
     // Tree view and editor in step (umain_treeview.cpp).
     void RebuildTree();
-    void AddTreeItems(QTreeWidgetItem* parentItem, TEntryTreeNode* entry);
-    void UpdateTreeImages(QTreeWidgetItem* item);
-    [[nodiscard]] QTreeWidgetItem* FindTreeItem(const TEntryTreeNode* entry) const;
     void SelectFirstEntry(bool focusEditor);
     void ShowEntryInEditor(TEntryTreeNode* entry);
     void TreeSelectionChanged();
-    void TreeExpanded(QTreeWidgetItem* item);
-    void TreeCollapsed(QTreeWidgetItem* item);
     void EditorChange();
 
     // Node commands (umain_nodecommands.cpp).
@@ -273,6 +269,7 @@ private:
     // Controls, named as in the form layout; each has its field's name as object name, by which tests find it.
     QToolBar* FToolBar = nullptr;
     TEntryTreeWidget* FTreeView = nullptr;
+    TEntryTreeModel* FTreeModel = nullptr; // the view's picture of the session's tree
     QSplitter* FSplitter = nullptr;
     TSourceEditor* FEditor = nullptr;
     TFindBar* FFindBar = nullptr;

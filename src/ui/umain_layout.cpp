@@ -39,12 +39,10 @@ void TMainForm::CreateClientArea() {
     FTreeView = new TEntryTreeWidget(FSplitter);
     FTreeView->setObjectName(QStringLiteral("FTreeView"));
     FTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
-    FTreeView->OnDragOver = [this](QObject* source, QTreeWidgetItem* target) { return TreeDragOver(source, target); };
-    FTreeView->OnDragDrop = [this](QTreeWidgetItem* target) { TreeDragDrop(target); };
-    FTreeView->FindEntry = [this](TEntryId id) { return FSession != nullptr ? Model().FindEntry(id) : nullptr; };
-    connect(FTreeView, &QTreeWidget::itemSelectionChanged, this, &TMainForm::TreeSelectionChanged);
-    connect(FTreeView, &QTreeWidget::itemExpanded, this, &TMainForm::TreeExpanded);
-    connect(FTreeView, &QTreeWidget::itemCollapsed, this, &TMainForm::TreeCollapsed);
+    FTreeView->OnDragOver = [this](QObject* source, const QModelIndex& target) {
+        return TreeDragOver(source, target);
+    };
+    FTreeView->OnDragDrop = [this](const QModelIndex& target) { TreeDragDrop(target); };
     connect(FTreeView, &QWidget::customContextMenuRequested, this, &TMainForm::ShowTreePopupMenu);
 
     FEditor = new TSourceEditor(FSplitter);

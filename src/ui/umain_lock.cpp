@@ -154,8 +154,7 @@ void TMainForm::WipeWindowTexts() {
     for (QWidget* window : QApplication::topLevelWidgets())
         if (auto* search = qobject_cast<TSearchForm*>(window))
             search->reject();
-    // A locked window shows no titles.
-    FTreeView->clear();
+    // A locked window shows no titles: the sealed session's tree is empty, and the view shows that.
     FFindBar->Wipe();
     FPreview->Wipe();
 #if defined(__GLIBC__)

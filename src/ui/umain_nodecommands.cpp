@@ -90,13 +90,9 @@ void TMainForm::ActionRenameExecute() {
     TEntryTreeNode* current = Model().FindEntry(id);
     if (title.isEmpty() || current == nullptr)
         return;
+    // Only the row's caption changes: the selection, the editor and the expanded branches stay as they are.
     Model().RenameNode(current, title.toStdString());
     MarkModified();
-    // Only the row's caption changes: the selection, the editor and the expanded branches stay as they are.
-    if (QTreeWidgetItem* item = FTreeView->ItemOfEntry(current)) {
-        item->setText(0, title);
-        item->setToolTip(0, title);
-    }
 }
 
 void TMainForm::ActionDeleteExecute() {
@@ -128,12 +124,12 @@ void TMainForm::ActionMoveDownExecute() {
         FinishMove(entry);
 }
 
-bool TMainForm::TreeDragOver(QObject* source, QTreeWidgetItem* target) const {
-    return source == FTreeView && target != nullptr;
+bool TMainForm::TreeDragOver(QObject* source, const QModelIndex& target) const {
+    return source == FTreeView && target.isValid();
 }
 
-void TMainForm::TreeDragDrop(QTreeWidgetItem* target) {
-    if (target == nullptr)
+void TMainForm::TreeDragDrop(const QModelIndex& target) {
+    if (!target.isValid())
         return;
     TEntryTreeNode* dragged = CurrentNode();
     if (Model().MoveInto(dragged, FTreeView->EntryOf(target)))
@@ -172,7 +168,7 @@ void TMainForm::CreateTreeKeys() {
     bind(QKeySequence(Qt::Key_Insert), FTreeView, &TMainForm::ActionNewSiblingExecute);
     bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Left), FTreeView, &TMainForm::MoveOutOfParentExecute);
     bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Right), FTreeView, &TMainForm::MoveIntoPreviousExecute);
-    FTreeView->OnDropBeside = [this](QTreeWidgetItem* target, bool after) { TreeDropBeside(target, after); };
+    FTreeView->OnDropBeside = [this](const QModelIndex& target, bool after) { TreeDropBeside(target, after); };
 }
 
 // Moves made with the tree's keys leave the focus in the tree, for the next key.
@@ -188,7 +184,7 @@ void TMainForm::MoveIntoPreviousExecute() {
         FinishMove(entry);
 }
 
-void TMainForm::TreeDropBeside(QTreeWidgetItem* target, bool after) {
+void TMainForm::TreeDropBeside(const QModelIndex& target, bool after) {
     TEntryTreeNode* dragged = CurrentNode();
     if (Model().MoveBeside(dragged, FTreeView->EntryOf(target), after))
         FinishMove(dragged);

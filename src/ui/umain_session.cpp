@@ -7,18 +7,24 @@
 #include "session/uconflictcopies.h"
 #include "session/udiskwatch.h"
 #include "session/urecentfiles.h"
+#include "ui/uentrytreemodel.h"
 #include "ui/umain_treewidget.h"
 #include "ui/utr.h"
 
 #include <QApplication>
 #include <QStatusBar>
-#include <QTreeWidgetItemIterator>
 
 namespace {
 constexpr int StatusMessageMs = 8000;
 } // namespace
 
 void TMainForm::ConnectSession() {
+    FTreeModel = new TEntryTreeModel(*FSession, this);
+    FTreeView->SetEntryModel(FTreeModel);
+    connect(FTreeView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TMainForm::TreeSelectionChanged);
+    // Nothing the editor shows may outlive the tree it came from.
+    connect(FTreeModel, &QAbstractItemModel::modelAboutToBeReset, this, [this] { ShowEntryInEditor(nullptr); });
     connect(FSession, &TDocumentSession::StateChanged, this, &TMainForm::UpdateTitle);
     connect(FSession, &TDocumentSession::TreeAboutToBeReplaced, this, &TMainForm::TreeAboutToBeReplaced);
     connect(FSession, &TDocumentSession::TreeReplaced, this, &TMainForm::TreeReplaced);
@@ -43,18 +49,34 @@ void TMainForm::ConnectSession() {
     });
 }
 
+// The entries whose rows are expanded, found along the expanded rows only.
+std::vector<const TEntryTreeNode*> TMainForm::ExpandedEntries() const {
+    std::vector<const TEntryTreeNode*> expanded;
+    std::vector<QModelIndex> pending{QModelIndex()};
+    while (!pending.empty()) {
+        const QModelIndex parent = pending.back();
+        pending.pop_back();
+        for (int row = FTreeModel->rowCount(parent) - 1; row >= 0; --row) {
+            const QModelIndex index = FTreeModel->index(row, 0, parent);
+            if (!FTreeView->isExpanded(index))
+                continue;
+            if (const TEntryTreeNode* entry = FTreeModel->EntryOf(index))
+                expanded.push_back(entry);
+            pending.push_back(index);
+        }
+    }
+    return expanded;
+}
+
 void TMainForm::TreeAboutToBeReplaced() {
     TViewPlace view;
     if (const TEntryTreeNode* current = CurrentNode())
         view.Selected = PlaceOf(*current);
-    for (QTreeWidgetItemIterator it(FTreeView); *it != nullptr; ++it)
-        if (const TEntryTreeNode* entry = (*it)->isExpanded() ? FTreeView->EntryOf(*it) : nullptr)
-            view.Expanded.insert(PlaceOf(*entry));
+    for (const TEntryTreeNode* entry : ExpandedEntries())
+        view.Expanded.insert(PlaceOf(*entry));
     FEditor->getCursorPosition(&view.Line, &view.Index);
     view.FirstVisibleLine = FEditor->firstVisibleLine();
     FViewBeforeReplace = std::move(view);
-    // Nothing the view shows may outlive the tree it shows.
-    FTreeView->clear();
     ShowEntryInEditor(nullptr);
 }
 
@@ -65,10 +87,12 @@ void TMainForm::TreeReplaced(TTreeChange change) {
         SelectFirstEntry(change == TTreeChange::Switched);
         return;
     }
-    if (change == TTreeChange::Reloaded)
-        for (QTreeWidgetItemIterator it(FTreeView); *it != nullptr; ++it)
-            if (const TEntryTreeNode* entry = FTreeView->EntryOf(*it))
-                (*it)->setExpanded(view->Expanded.count(PlaceOf(*entry)) != 0);
+    if (change == TTreeChange::Reloaded) {
+        FTreeView->collapseAll();
+        for (const TEntryPlace& place : view->Expanded)
+            if (const TEntryTreeNode* entry = FindPlace(*Model().RootNode(), place))
+                FTreeView->setExpanded(FTreeView->IndexOfEntry(entry), true);
+    }
     if (TEntryTreeNode* again = FindPlace(*Model().RootNode(), view->Selected)) {
         SelectEntry(again, false);
         if (change == TTreeChange::Reloaded) {

@@ -4,7 +4,7 @@
 
 #include "editor/usourceeditor.h"
 #include "model/udatamodel.h"
-#include "ui/uimages.h"
+#include "ui/uentrytreemodel.h"
 #include "ui/umain_treewidget.h"
 
 #include <vector>
@@ -23,76 +23,46 @@ private:
     bool& FFlag;
 };
 
-// Expands the item and everything below it, making the items on the way; a walk with its own stack, as
-// documents nest deeper than the call stack should go.
-void ExpandSubtree(TEntryTreeWidget& view, QTreeWidgetItem* root) {
-    std::vector<QTreeWidgetItem*> pending{root};
+// Expands the row and everything below it; a walk with its own stack, as documents nest deeper than the call
+// stack should go.
+void ExpandSubtree(QTreeView& view, const QModelIndex& root) {
+    const QAbstractItemModel* model = view.model();
+    std::vector<QModelIndex> pending{root};
     while (!pending.empty()) {
-        QTreeWidgetItem* item = pending.back();
+        const QModelIndex index = pending.back();
         pending.pop_back();
-        view.EnsureChildItems(item);
-        item->setExpanded(true);
-        for (int i = item->childCount() - 1; i >= 0; --i)
-            pending.push_back(item->child(i));
+        const int rows = model->rowCount(index);
+        if (rows == 0)
+            continue;
+        view.setExpanded(index, true);
+        for (int row = rows - 1; row >= 0; --row)
+            pending.push_back(model->index(row, 0, index));
     }
 }
 
 } // namespace
 
+// The view follows the data model by itself; after a command the tree still shows one fixed picture: nothing
+// selected, the first top-level entry with its subtree open and everything else closed.
 void TMainForm::RebuildTree() {
-    FTreeView->clear();
-    // Qt reports the emptied selection by itself, but the outcome must not depend
-    // on it.
+    FTreeView->selectionModel()->clear();
+    // Qt reports the emptied selection by itself, but the outcome must not depend on it.
     ShowEntryInEditor(nullptr);
-    for (const auto& child : Model().RootNode()->Children)
-        AddTreeItems(nullptr, child.get());
-    if (QTreeWidgetItem* first = FTreeView->topLevelItem(0)) {
+    FTreeView->collapseAll();
+    if (const QModelIndex first = FTreeModel->index(0, 0); first.isValid())
         ExpandSubtree(*FTreeView, first);
-        UpdateTreeImages(first);
-    }
-}
-
-void TMainForm::AddTreeItems(QTreeWidgetItem* parentItem, TEntryTreeNode* entry) {
-    FTreeView->AddEntryItem(parentItem, entry);
-}
-
-// Sets the images of the item, of the siblings after it and of every item made below them.
-void TMainForm::UpdateTreeImages(QTreeWidgetItem* item) {
-    if (item == nullptr)
-        return;
-    QTreeWidgetItem* parent = item->parent();
-    const int count = parent != nullptr ? parent->childCount() : FTreeView->topLevelItemCount();
-    const int start = parent != nullptr ? parent->indexOfChild(item) : FTreeView->indexOfTopLevelItem(item);
-    std::vector<QTreeWidgetItem*> pending;
-    for (int i = count - 1; i >= start; --i)
-        pending.push_back(parent != nullptr ? parent->child(i) : FTreeView->topLevelItem(i));
-    while (!pending.empty()) {
-        QTreeWidgetItem* current = pending.back();
-        pending.pop_back();
-        int image = ImgLeaf;
-        if (const TEntryTreeNode* entry = FTreeView->EntryOf(current); entry != nullptr && entry->ChildCount() > 0)
-            image = current->isExpanded() ? ImgFolderExpanded : ImgFolderCollapsed;
-        SetImageIndexOf(current, image);
-        for (int i = current->childCount() - 1; i >= 0; --i)
-            pending.push_back(current->child(i));
-    }
-}
-
-QTreeWidgetItem* TMainForm::FindTreeItem(const TEntryTreeNode* entry) const {
-    return FTreeView->ItemOfEntry(entry);
 }
 
 void TMainForm::SelectEntry(TEntryTreeNode* entry, bool focusEditor) {
-    QTreeWidgetItem* item = FindTreeItem(entry);
-    if (item == nullptr)
+    const QModelIndex index = FTreeView->IndexOfEntry(entry);
+    if (!index.isValid())
         return;
-    for (QTreeWidgetItem* ancestor = item->parent(); ancestor != nullptr; ancestor = ancestor->parent())
-        ancestor->setExpanded(true);
-    FTreeView->scrollToItem(item);
+    for (QModelIndex ancestor = index.parent(); ancestor.isValid(); ancestor = ancestor.parent())
+        FTreeView->setExpanded(ancestor, true);
     if (entry->ChildCount() > 0)
-        ExpandSubtree(*FTreeView, item);
-    UpdateTreeImages(FTreeView->topLevelItem(0));
-    FTreeView->setCurrentItem(item);
+        ExpandSubtree(*FTreeView, index);
+    FTreeView->scrollTo(index);
+    FTreeView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     TreeSelectionChanged();
     if (focusEditor && isVisible() && FEditor->isEnabled())
         FEditor->setFocus();
@@ -111,19 +81,6 @@ TEntryTreeNode* TMainForm::CurrentNode() const {
 
 void TMainForm::TreeSelectionChanged() {
     ShowEntryInEditor(CurrentNode());
-}
-
-void TMainForm::TreeExpanded(QTreeWidgetItem* item) {
-    if (item == nullptr)
-        return;
-    // The children come into view with their own images.
-    FTreeView->EnsureChildItems(item);
-    SetImageIndexOf(item, ImgFolderExpanded);
-}
-
-void TMainForm::TreeCollapsed(QTreeWidgetItem* item) {
-    if (item != nullptr)
-        SetImageIndexOf(item, ImgFolderCollapsed);
 }
 
 void TMainForm::ShowEntryInEditor(TEntryTreeNode* entry) {

@@ -1,51 +1,46 @@
-// The main window's tree view: a QTreeWidget whose items stand for entries of the data model, and whose
-// drag and drop is decided by the main window instead of the widget moving items by itself.
+// The main window's tree view: a view of the open document's entries, whose drag and drop is decided by the
+// main window instead of the view moving rows by itself.
 #pragma once
 
 #include "model/uentrytreenode.h"
 
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <functional>
 
-class TEntryTreeWidget : public QTreeWidget {
+class TEntryTreeModel;
+
+class TEntryTreeWidget : public QTreeView {
     Q_OBJECT
 public:
     explicit TEntryTreeWidget(QWidget* parent = nullptr);
 
-    // Whether a drag from source may be dropped on target (target null: empty space).
-    std::function<bool(QObject* source, QTreeWidgetItem* target)> OnDragOver;
-    // A drop on target (null: empty space).
-    std::function<void(QTreeWidgetItem* target)> OnDragDrop;
+    // Whether a drag from source may be dropped on target (invalid target: empty space).
+    std::function<bool(QObject* source, const QModelIndex& target)> OnDragOver;
+    // A drop on target (invalid: empty space).
+    std::function<void(const QModelIndex& target)> OnDragDrop;
     // A drop on the upper or lower edge of target's row: between it and its neighbour.
-    std::function<void(QTreeWidgetItem* target, bool after)> OnDropBeside;
-    // The entry of the shown document with that id, or null when it has none (any more).
-    std::function<TEntryTreeNode*(TEntryId id)> FindEntry;
+    std::function<void(const QModelIndex& target, bool after)> OnDropBeside;
 
-    // The entry an item stands for (not owned), or null: items keep the ids of their entries, never pointers,
-    // so an item left over from a changed tree finds nothing rather than a freed entry.
-    [[nodiscard]] TEntryTreeNode* EntryOf(const QTreeWidgetItem* item) const;
-    // The entry of the selected item, or null.
+    // Shows the entries of model, which must outlive the view's use of it.
+    void SetEntryModel(TEntryTreeModel* model);
+    [[nodiscard]] TEntryTreeModel* EntryModel() const { return FEntryModel; }
+    // The entry a row stands for (not owned), or null: rows name their entries by id, so a row left over from
+    // a changed tree finds nothing rather than a freed entry.
+    [[nodiscard]] TEntryTreeNode* EntryOf(const QModelIndex& index) const;
+    // The entry of the selected row, or null.
     [[nodiscard]] TEntryTreeNode* SelectedEntry() const;
-
-    // The view is built lazily: an item's children are made when it is expanded or when an entry below it must
-    // be shown; until then the arrow alone says that it has some.
-    // Adds the item of an entry under parentItem (null: at the top level), without items for its children.
-    QTreeWidgetItem* AddEntryItem(QTreeWidgetItem* parentItem, TEntryTreeNode* entry);
-    // Makes the items of the children of the item's entry, when they are not made yet.
-    void EnsureChildItems(QTreeWidgetItem* item);
-    // The item of an entry of the shown tree, made along the entry's ancestors; null when the entry has none.
-    [[nodiscard]] QTreeWidgetItem* ItemOfEntry(const TEntryTreeNode* entry);
+    // The row of an entry of the shown tree; invalid when the entry has none.
+    [[nodiscard]] QModelIndex IndexOfEntry(const TEntryTreeNode* entry) const;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+
+private:
+    TEntryTreeModel* FEntryModel = nullptr; // not owned
 };
 
-// The id of the entry an item stands for, or kNoEntryId.
-[[nodiscard]] TEntryId EntryIdOf(const QTreeWidgetItem* item);
-
-// The image index an item shows (11 collapsed with children, 12 expanded, 13 without children), or -1.
-[[nodiscard]] int ImageIndexOf(const QTreeWidgetItem* item);
-void SetImageIndexOf(QTreeWidgetItem* item, int imageIndex);
+// The image index a row shows (11 collapsed with children, 12 expanded, 13 without children), or -1.
+[[nodiscard]] int ImageIndexOf(const QModelIndex& index);

@@ -13,7 +13,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QItemSelectionModel>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +32,14 @@ inline void EnsureApplication() {
         static char* argv[] = {name, nullptr};
         new QApplication(argc, argv);
     }
+}
+
+// The rows of the top level of a tree view.
+inline int TopLevelCount(const QTreeView* view) {
+    return view->model()->rowCount();
+}
+inline QModelIndex TopLevel(const QTreeView* view, int row) {
+    return view->model()->index(row, 0);
 }
 
 class MainWindowTest : public ::testing::Test {
@@ -74,11 +82,10 @@ protected:
         return Window->CurrentNode();
     }
 
-    // The entry's item, made as the window makes it when the entry must be shown (items below a collapsed
-    // entry are made only when needed).
-    [[nodiscard]] QTreeWidgetItem* ItemOf(const TEntryTreeNode* entry) const {
-        return Named<TEntryTreeWidget>(Window, "FTreeView")->ItemOfEntry(entry);
-    }
+    [[nodiscard]] TEntryTreeWidget* Tree() const { return Named<TEntryTreeWidget>(Window, "FTreeView"); }
+    // The entry's row in the tree view.
+    [[nodiscard]] QModelIndex ItemOf(const TEntryTreeNode* entry) const { return Tree()->IndexOfEntry(entry); }
+    [[nodiscard]] bool IsSelected(const QModelIndex& row) const { return Tree()->selectionModel()->isSelected(row); }
 
     [[nodiscard]] TEntryTreeNode* Root() const { return Window->Model().RootNode(); }
 

@@ -84,20 +84,20 @@ TEST_F(MainDocumentsTest, StartUpArgumentOpensTheDocumentAfterItsPassword) {
     EXPECT_EQ(w.FileName(), path);
     EXPECT_FALSE(w.IsModified());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("notes.lockleaf - KV-Lockleaf"));
-    ASSERT_EQ(Named<TEntryTreeWidget>(w, "FTreeView")->topLevelItemCount(), 2);
-    // An entry's children are made when it is expanded; until then the arrow shows that it has some.
-    QTreeWidgetItem* second = Named<TEntryTreeWidget>(w, "FTreeView")->topLevelItem(1);
-    EXPECT_EQ(second->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
-    second->setExpanded(true);
-    ASSERT_EQ(second->childCount(), 1);
-    EXPECT_EQ(second->child(0)->text(0), QStringLiteral("Two.1"));
+    ASSERT_EQ(TopLevelCount(Named<TEntryTreeWidget>(w, "FTreeView")), 2);
+    // A collapsed entry shows the arrow that says it has children.
+    const QModelIndex second = TopLevel(Named<TEntryTreeWidget>(w, "FTreeView"), 1);
+    EXPECT_TRUE(second.model()->hasChildren(second));
+    Named<TEntryTreeWidget>(w, "FTreeView")->setExpanded(second, true);
+    ASSERT_EQ(second.model()->rowCount(second), 1);
+    EXPECT_EQ(second.model()->index(0, 0, second).data().toString(), QStringLiteral("Two.1"));
     EXPECT_EQ(Named<TSourceEditor>(w, "FEditor")->text(), QStringLiteral("first"));
     EXPECT_EQ(w.Model().Password().View(), Password);
     ASSERT_EQ(RecentItems(w).size(), 3); // the file, a separator and the clear item
     EXPECT_EQ(RecentItems(w)[0]->toolTip(), path);
 
     // Selecting another entry only shows it.
-    Named<TEntryTreeWidget>(w, "FTreeView")->setCurrentItem(Named<TEntryTreeWidget>(w, "FTreeView")->topLevelItem(1));
+    Named<TEntryTreeWidget>(w, "FTreeView")->setCurrentIndex(TopLevel(Named<TEntryTreeWidget>(w, "FTreeView"), 1));
     EXPECT_EQ(w.CurrentNode()->Title, "Two");
     EXPECT_FALSE(w.IsModified());
 }
@@ -107,8 +107,8 @@ TEST_F(MainDocumentsTest, CancelledStartUpPromptLeavesTheDefaultDocument) {
     Script.PasswordAnswers.push_back({false, {}});
     TMainForm& w = Open({path});
     EXPECT_TRUE(w.FileName().isEmpty());
-    EXPECT_EQ(Named<TEntryTreeWidget>(w, "FTreeView")->topLevelItemCount(), 1);
-    EXPECT_EQ(Named<TEntryTreeWidget>(w, "FTreeView")->topLevelItem(0)->text(0), Text("tree.defaultnode"));
+    EXPECT_EQ(TopLevelCount(Named<TEntryTreeWidget>(w, "FTreeView")), 1);
+    EXPECT_EQ(TopLevel(Named<TEntryTreeWidget>(w, "FTreeView"), 0).data().toString(), Text("tree.defaultnode"));
     EXPECT_EQ(w.windowTitle(), Text("window.title.untitled") + QStringLiteral(" - KV-Lockleaf"));
 }
 
@@ -150,7 +150,7 @@ TEST_F(MainDocumentsTest, FailedOpenKeepsTheOpenDocumentExactlyAsItWas) {
         EXPECT_EQ(w.CurrentNode(), current);
         EXPECT_EQ(Named<TSourceEditor>(w, "FEditor")->text(), QStringLiteral("edited first"));
         EXPECT_EQ(current->Content, "edited first");
-        EXPECT_EQ(Named<TEntryTreeWidget>(w, "FTreeView")->topLevelItemCount(), 2);
+        EXPECT_EQ(TopLevelCount(Named<TEntryTreeWidget>(w, "FTreeView")), 2);
     }
 }
 
@@ -397,7 +397,7 @@ TEST_F(MainDocumentsTest, NewOnAModifiedStoredDocumentAsksInsteadOfWriting) {
     EXPECT_TRUE(w.FileName().isEmpty());
     EXPECT_FALSE(w.IsModified());
     EXPECT_TRUE(w.Model().Password().Empty());
-    EXPECT_EQ(Named<TEntryTreeWidget>(w, "FTreeView")->topLevelItemCount(), 1);
+    EXPECT_EQ(TopLevelCount(Named<TEntryTreeWidget>(w, "FTreeView")), 1);
     EXPECT_EQ(w.CurrentNode(), w.Model().RootNode()->GetChild(0));
     EXPECT_EQ(w.windowTitle(), Text("window.title.untitled") + QStringLiteral(" - KV-Lockleaf"));
     EXPECT_EQ(Bytes(path), before);
@@ -491,7 +491,7 @@ TEST_F(MainDocumentsTest, SettingsThatCannotBeWrittenAreReportedAndTheProgramGoe
     Script.MessageAnswers.push_back(TMsgAnswer::Ok);
     TMainForm& restarted = Open();
     expectErrorBoxes(4);
-    EXPECT_EQ(Named<TEntryTreeWidget>(restarted, "FTreeView")->topLevelItemCount(), 1);
+    EXPECT_EQ(TopLevelCount(Named<TEntryTreeWidget>(restarted, "FTreeView")), 1);
     EXPECT_TRUE(Named<TSourceEditor>(restarted, "FEditor")->isEnabled());
     EXPECT_EQ(GetLanguage(), "system");
 }

@@ -97,7 +97,7 @@ TEST_F(MainLockTest, LockWipesTheWindowAndUnlockBringsItBackExactly) {
     EXPECT_TRUE(Window->Model().Password().Empty());
     EXPECT_TRUE(Root()->Children.empty());
     EXPECT_EQ(Window->CurrentNode(), nullptr);
-    EXPECT_EQ(Named<TEntryTreeWidget>(Window, "FTreeView")->topLevelItemCount(), 0);
+    EXPECT_EQ(TopLevelCount(Named<TEntryTreeWidget>(Window, "FTreeView")), 0);
     EXPECT_TRUE(Named<TSourceEditor>(Window, "FEditor")->text().isEmpty());
     EXPECT_FALSE(Named<TSourceEditor>(Window, "FEditor")->isUndoAvailable());
     EXPECT_TRUE(Named<QLineEdit>(Named<TFindBar>(Window, "FFindBar"), "EditFind")->text().isEmpty());

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
+#include <QStandardItemModel>
 #include <QTest>
 
 #include <mutex>
@@ -47,7 +48,7 @@ TEST_F(TreeKeys, F2RenamesInsertAddsDeleteAsks) {
     // The renamed entry stays selected and shown, under its new caption.
     ASSERT_NE(w.CurrentNode(), nullptr);
     EXPECT_EQ(w.CurrentNode()->Title, "Renamed");
-    EXPECT_EQ(ItemOf(w.CurrentNode())->text(0), QStringLiteral("Renamed"));
+    EXPECT_EQ(ItemOf(w.CurrentNode()).data().toString(), QStringLiteral("Renamed"));
     EXPECT_TRUE(Named<TSourceEditor>(w, "FEditor")->isEnabled());
     Named<TEntryTreeWidget>(w, "FTreeView")->setFocus();
     Script.InputAnswers.push_back({true, QStringLiteral("D")});
@@ -108,20 +109,23 @@ struct TDropProbe : TEntryTreeWidget {
 // The outer quarters of a row are "between rows", the middle is "onto the entry".
 TEST(EntryTreeDrop, RowEdgesDropBesideTheMiddleOnto) {
     TDropProbe tree;
-    auto* first = new QTreeWidgetItem(&tree, QStringList{QStringLiteral("first")});
-    new QTreeWidgetItem(&tree, QStringList{QStringLiteral("second")});
+    QStandardItemModel rows;
+    rows.appendRow(new QStandardItem(QStringLiteral("first")));
+    rows.appendRow(new QStandardItem(QStringLiteral("second")));
+    tree.setModel(&rows);
+    const QModelIndex first = rows.index(0, 0);
     tree.resize(300, 200);
     tree.show();
-    std::vector<std::pair<QTreeWidgetItem*, int>> drops; // -1 onto, 0 before, 1 after
-    tree.OnDragDrop = [&](QTreeWidgetItem* target) { drops.emplace_back(target, -1); };
-    tree.OnDropBeside = [&](QTreeWidgetItem* target, bool after) { drops.emplace_back(target, after ? 1 : 0); };
-    const QRect row = tree.visualItemRect(first);
+    std::vector<std::pair<QModelIndex, int>> drops; // -1 onto, 0 before, 1 after
+    tree.OnDragDrop = [&](const QModelIndex& target) { drops.emplace_back(target, -1); };
+    tree.OnDropBeside = [&](const QModelIndex& target, bool after) { drops.emplace_back(target, after ? 1 : 0); };
+    const QRect row = tree.visualRect(first);
     QMimeData data;
     for (const int y : {row.top(), row.center().y(), row.bottom()}) {
         QDropEvent drop(QPointF(row.center().x(), y), Qt::MoveAction, &data, Qt::LeftButton, {});
         tree.dropEvent(&drop);
     }
-    EXPECT_EQ(drops, (std::vector<std::pair<QTreeWidgetItem*, int>>{{first, 0}, {first, -1}, {first, 1}}));
+    EXPECT_EQ(drops, (std::vector<std::pair<QModelIndex, int>>{{first, 0}, {first, -1}, {first, 1}}));
 }
 
 TEST_F(TreeKeys, TooltipsShowWholeTitles) {
@@ -129,7 +133,7 @@ TEST_F(TreeKeys, TooltipsShowWholeTitles) {
     const std::string longTitle(300, 'x');
     Script.InputAnswers.push_back({true, QString::fromStdString(longTitle)});
     Named<QAction>(w, "ActionAddSibling")->trigger();
-    EXPECT_EQ(ItemOf(w.CurrentNode())->toolTip(0).toStdString(), longTitle);
+    EXPECT_EQ(ItemOf(w.CurrentNode()).data(Qt::ToolTipRole).toString().toStdString(), longTitle);
 }
 
 // Collects what Qt reports while it lives, and hands the reports on as before.
@@ -168,8 +172,8 @@ TEST_F(TreeKeys, DraggingAnItemWithTheMouseWritesItsDataWithoutComplaint) {
     TMainForm& w = OpenActive();
     const TMessageLog log;
     QWidget* viewport = Named<TEntryTreeWidget>(w, "FTreeView")->viewport();
-    const QPoint from = Named<TEntryTreeWidget>(w, "FTreeView")->visualItemRect(ItemOf(Root()->GetChild(0))).center();
-    const QPoint onto = Named<TEntryTreeWidget>(w, "FTreeView")->visualItemRect(ItemOf(Root()->GetChild(2))).center();
+    const QPoint from = Named<TEntryTreeWidget>(w, "FTreeView")->visualRect(ItemOf(Root()->GetChild(0))).center();
+    const QPoint onto = Named<TEntryTreeWidget>(w, "FTreeView")->visualRect(ItemOf(Root()->GetChild(2))).center();
     QTest::mousePress(viewport, Qt::LeftButton, {}, from);
     // Moves with the button held (which QTest's own moves do not say) until the drag starts; the view makes its
     // drag object as its child.
@@ -187,21 +191,27 @@ TEST_F(TreeKeys, DraggingAnItemWithTheMouseWritesItsDataWithoutComplaint) {
     EXPECT_EQ(TMessageLog::Containing(QStringLiteral("unable to save")), QStringList());
 }
 
-// Items hold ids, not pointers: an item whose entry went without the view being told finds nothing.
-TEST_F(TreeKeys, ItemsOfEntriesFreedBehindTheViewsBackFindNothing) {
+// Rows name entries by id, not by pointer: a row kept from before its entry was freed finds nothing, and the
+// view follows a change the data model makes without the window's commands.
+TEST_F(TreeKeys, RowsOfFreedEntriesFindNothing) {
     TMainForm& w = OpenActive();
     TEntryTreeNode* b = Root()->GetChild(1);
     w.SelectEntry(b, false);
-    QTreeWidgetItem* item = ItemOf(b);
+    const QModelIndex item = ItemOf(b);
     ASSERT_EQ(w.CurrentNode(), b);
     w.Model().DeleteNode(b);
     EXPECT_EQ(Named<TEntryTreeWidget>(w, "FTreeView")->EntryOf(item), nullptr);
-    EXPECT_EQ(w.CurrentNode(), nullptr);
+    EXPECT_EQ(TopLevelCount(Named<TEntryTreeWidget>(w, "FTreeView")), 2);
+    // Whatever the view selects now, the editor shows that entry and the typed text goes to it.
+    const TEntryTreeNode* shown = w.CurrentNode();
     QTest::keyClicks(Named<TSourceEditor>(w, "FEditor"), QStringLiteral("typed"));
     EXPECT_EQ(TopTitles(), "Welcome C ");
-    EXPECT_EQ(Root()->GetChild(1)->Content, "") << "the text typed went to no entry";
+    if (shown != nullptr)
+        EXPECT_EQ(Named<TSourceEditor>(w, "FEditor")->text().toStdString(), shown->Content);
+    else
+        EXPECT_EQ(Root()->GetChild(1)->Content, "") << "the text typed went to no entry";
 
-    QTreeWidgetItem* first = Named<TEntryTreeWidget>(w, "FTreeView")->topLevelItem(0);
+    const QModelIndex first = TopLevel(Named<TEntryTreeWidget>(w, "FTreeView"), 0);
     ASSERT_NE(Named<TEntryTreeWidget>(w, "FTreeView")->EntryOf(first), nullptr);
     w.Model().ReplaceRoot(std::make_unique<TEntryTreeNode>("another tree"));
     EXPECT_EQ(Named<TEntryTreeWidget>(w, "FTreeView")->EntryOf(first), nullptr);

@@ -57,7 +57,7 @@ TEST_F(MainWatchTest, AnUnchangedWindowReloadsInPlaceKeepingWhatTheUserLookedAt)
     TEntryTreeNode* two = w.Model().RootNode()->GetChild(1);
     w.SelectEntry(two->GetChild(1), false);
     Named<TSourceEditor>(w, "FEditor")->setCursorPosition(2, 3);
-    ItemOf(w.Model().RootNode()->GetChild(1))->setExpanded(true);
+    Tree()->setExpanded(ItemOf(w.Model().RootNode()->GetChild(1)), true);
     OtherWriter([](TDataModel& m) {
         m.RootNode()->GetChild(0)->Content = "changed elsewhere";
         m.AddNode(nullptr, "Four");
@@ -72,7 +72,7 @@ TEST_F(MainWatchTest, AnUnchangedWindowReloadsInPlaceKeepingWhatTheUserLookedAt)
     Named<TSourceEditor>(w, "FEditor")->getCursorPosition(&line, &index);
     EXPECT_EQ(line, 2);
     EXPECT_EQ(index, 3);
-    EXPECT_TRUE(ItemOf(w.Model().RootNode()->GetChild(1))->isExpanded());
+    EXPECT_TRUE(Tree()->isExpanded(ItemOf(w.Model().RootNode()->GetChild(1))));
     EXPECT_TRUE(w.statusBar()->currentMessage().contains(QStringLiteral("notes.lockleaf")));
     EXPECT_EQ(Named<QLabel>(w, "StatusEntries")->text(), QStringLiteral("6 entries"));
     EXPECT_TRUE(Script.Asked.size() == 1) << "only the password at start-up";

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QStandardItemModel>
 #include <QSplitter>
 #include <QTest>
 #include <QToolBar>
@@ -36,10 +37,10 @@ QString Untitled() {
 
 TEST_F(MainWindowTest, StartsWithTheDefaultEntrySelectedAndUnmodified) {
     TMainForm& w = Open();
-    ASSERT_EQ(Named<TEntryTreeWidget>(w, "FTreeView")->topLevelItemCount(), 1);
-    QTreeWidgetItem* item = Named<TEntryTreeWidget>(w, "FTreeView")->topLevelItem(0);
-    EXPECT_EQ(item->text(0), Text("tree.defaultnode"));
-    EXPECT_TRUE(item->isSelected());
+    ASSERT_EQ(TopLevelCount(Named<TEntryTreeWidget>(w, "FTreeView")), 1);
+    const QModelIndex item = TopLevel(Named<TEntryTreeWidget>(w, "FTreeView"), 0);
+    EXPECT_EQ(item.data().toString(), Text("tree.defaultnode"));
+    EXPECT_TRUE(IsSelected(item));
     EXPECT_EQ(ImageIndexOf(item), ImgLeaf);
     ASSERT_EQ(Root()->ChildCount(), 1);
     EXPECT_EQ(w.CurrentNode(), Root()->GetChild(0));
@@ -67,7 +68,7 @@ TEST_F(MainWindowTest, ArgumentNamingNoFileIsIgnoredWithoutQuestions) {
     TMainForm& w = Open({PathOf(QStringLiteral("missing.lockleaf"))});
     EXPECT_TRUE(Script.Asked.empty());
     EXPECT_TRUE(w.FileName().isEmpty());
-    EXPECT_EQ(Named<TEntryTreeWidget>(w, "FTreeView")->topLevelItemCount(), 1);
+    EXPECT_EQ(TopLevelCount(Named<TEntryTreeWidget>(w, "FTreeView")), 1);
 }
 
 TEST_F(MainWindowTest, ToolbarMenusAndPopupHoldTheCommandsInOrder) {
@@ -259,10 +260,10 @@ TEST_F(MainWindowTest, SelectingAnotherEntryShowsItsTextAndTypedTextStays) {
     Named<TSourceEditor>(w, "FEditor")->setCursorPosition(0, 0);
     QTest::keyClicks(Named<TSourceEditor>(w, "FEditor"), QStringLiteral(">"));
     EXPECT_EQ(first->Content, ">first text");
-    Named<TEntryTreeWidget>(w, "FTreeView")->setCurrentItem(ItemOf(second));
+    Named<TEntryTreeWidget>(w, "FTreeView")->setCurrentIndex(ItemOf(second));
     EXPECT_EQ(w.CurrentNode(), second);
     EXPECT_EQ(Named<TSourceEditor>(w, "FEditor")->text(), QStringLiteral("second text"));
-    Named<TEntryTreeWidget>(w, "FTreeView")->setCurrentItem(ItemOf(first));
+    Named<TEntryTreeWidget>(w, "FTreeView")->setCurrentIndex(ItemOf(first));
     EXPECT_EQ(Named<TSourceEditor>(w, "FEditor")->text(), QStringLiteral(">first text"));
     EXPECT_EQ(second->Content, "second text");
 }
@@ -280,7 +281,7 @@ TEST_F(MainWindowTest, AddSiblingAppendsTopLevelAndSelectsIt) {
     EXPECT_EQ(Root()->IndexOfChild(added), 1);
     EXPECT_EQ(added->Title, "Added");
     EXPECT_TRUE(added->Content.empty());
-    EXPECT_TRUE(ItemOf(added)->isSelected());
+    EXPECT_TRUE(IsSelected(ItemOf(added)));
     EXPECT_TRUE(Named<TSourceEditor>(w, "FEditor")->isEnabled());
     EXPECT_TRUE(Named<TSourceEditor>(w, "FEditor")->text().isEmpty());
     EXPECT_TRUE(w.IsModified());
@@ -345,17 +346,17 @@ TEST_F(MainWindowTest, RenameKeepsTheEntrySelectedAndTheTreeItsShape) {
     TEntryTreeNode* entry = w.CurrentNode();
     TEntryTreeNode* child = AddWith(Named<QAction>(w, "ActionAddChild"), QStringLiteral("Child"));
     AddWith(Named<QAction>(w, "ActionAddSibling"), QStringLiteral("Second"));
-    ItemOf(entry)->setExpanded(false);
+    Tree()->setExpanded(ItemOf(entry), false);
     w.SelectEntry(child, false);
     const QString text = Named<TSourceEditor>(w, "FEditor")->text();
     Script.InputAnswers.push_back({true, QStringLiteral("Renamed")});
     Named<QAction>(w, "ActionRename")->trigger();
     EXPECT_EQ(child->Title, "Renamed");
-    EXPECT_EQ(ItemOf(child)->text(0), QStringLiteral("Renamed"));
+    EXPECT_EQ(ItemOf(child).data().toString(), QStringLiteral("Renamed"));
     EXPECT_EQ(w.CurrentNode(), child);
     EXPECT_TRUE(Named<TSourceEditor>(w, "FEditor")->isEnabled());
     EXPECT_EQ(Named<TSourceEditor>(w, "FEditor")->text(), text);
-    EXPECT_TRUE(ItemOf(entry)->isExpanded()) << "the branch that holds the renamed entry stays open";
+    EXPECT_TRUE(Tree()->isExpanded(ItemOf(entry))) << "the branch that holds the renamed entry stays open";
     EXPECT_TRUE(w.IsModified());
 
     // Nothing selected: Rename and Delete do nothing, without asking.
@@ -398,7 +399,7 @@ TEST_F(MainWindowTest, DeleteAsksAndRemovesTheSubtree) {
     Script.MessageAnswers.push_back(TMsgAnswer::Yes);
     Named<QAction>(w, "ActionDelete")->trigger();
     EXPECT_EQ(Root()->ChildCount(), 0);
-    EXPECT_EQ(Named<TEntryTreeWidget>(w, "FTreeView")->topLevelItemCount(), 0);
+    EXPECT_EQ(TopLevelCount(Named<TEntryTreeWidget>(w, "FTreeView")), 0);
     EXPECT_EQ(w.CurrentNode(), nullptr);
     EXPECT_FALSE(Named<TSourceEditor>(w, "FEditor")->isEnabled());
     EXPECT_TRUE(w.IsModified());
@@ -417,7 +418,7 @@ TEST_F(MainWindowTest, RightClickDoesNotSelectSoDeleteActsOnTheSelectedEntry) {
     w.SelectEntry(welcome, false);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    const QPoint otherPos = Named<TEntryTreeWidget>(w, "FTreeView")->visualItemRect(ItemOf(other)).center();
+    const QPoint otherPos = Named<TEntryTreeWidget>(w, "FTreeView")->visualRect(ItemOf(other)).center();
     QTest::mouseClick(Named<TEntryTreeWidget>(w, "FTreeView")->viewport(), Qt::RightButton, {}, otherPos);
     EXPECT_EQ(w.CurrentNode(), welcome);
     Named<QMenu>(w, "TreePopupMenu")->hide();
@@ -444,8 +445,8 @@ TEST_F(MainWindowTest, MoveUpAndDownStayWithinTheParentAndDoNothingAtTheEnds) {
     EXPECT_EQ(Root()->IndexOfChild(c), 1);
     EXPECT_EQ(Root()->IndexOfChild(b), 2);
     EXPECT_EQ(w.CurrentNode(), c);
-    EXPECT_TRUE(ItemOf(c)->isSelected());
-    EXPECT_EQ(Named<TEntryTreeWidget>(w, "FTreeView")->topLevelItem(1)->text(0), QStringLiteral("C"));
+    EXPECT_TRUE(IsSelected(ItemOf(c)));
+    EXPECT_EQ(TopLevel(Named<TEntryTreeWidget>(w, "FTreeView"), 1).data().toString(), QStringLiteral("C"));
     Named<QAction>(w, "ActionMoveUp")->trigger();
     Named<QAction>(w, "ActionMoveUp")->trigger(); // already first
     EXPECT_EQ(Root()->IndexOfChild(c), 0);
@@ -465,14 +466,14 @@ TEST_F(MainWindowTest, DropMakesTheSelectedEntryTheLastChildOfTheTarget) {
     TEntryTreeNode* b1 = AddWith(Named<QAction>(w, "ActionAddChild"), QStringLiteral("B1"));
 
     EXPECT_TRUE(w.TreeDragOver(Named<TEntryTreeWidget>(w, "FTreeView"), ItemOf(a)));
-    EXPECT_FALSE(w.TreeDragOver(Named<TEntryTreeWidget>(w, "FTreeView"), nullptr)) << "empty space below the items";
+    EXPECT_FALSE(w.TreeDragOver(Named<TEntryTreeWidget>(w, "FTreeView"), QModelIndex())) << "empty space below the items";
     EXPECT_FALSE(w.TreeDragOver(Named<TSourceEditor>(w, "FEditor"), ItemOf(a)));
 
     // On itself, on a descendant and on empty space: nothing.
     w.SelectEntry(a, false);
     w.TreeDragDrop(ItemOf(a));
     w.TreeDragDrop(ItemOf(a11));
-    w.TreeDragDrop(nullptr);
+    w.TreeDragDrop(QModelIndex());
     EXPECT_EQ(a->Parent, Root());
     EXPECT_EQ(a11->Parent, a1);
 
@@ -481,8 +482,8 @@ TEST_F(MainWindowTest, DropMakesTheSelectedEntryTheLastChildOfTheTarget) {
     EXPECT_EQ(a->Parent, b);
     EXPECT_EQ(b->IndexOfChild(a), 1);
     EXPECT_EQ(w.CurrentNode(), a);
-    EXPECT_TRUE(ItemOf(a)->isSelected());
-    EXPECT_EQ(ItemOf(a)->parent(), ItemOf(b));
+    EXPECT_TRUE(IsSelected(ItemOf(a)));
+    EXPECT_EQ(ItemOf(a).parent(), ItemOf(b));
     w.SelectEntry(b1, false);
     w.TreeDragDrop(ItemOf(b));
     EXPECT_EQ(b->IndexOfChild(b1), 1);
@@ -538,21 +539,21 @@ TEST_F(MainWindowTest, RebuildExpandsTheFirstSubtreeAndThePathToTheSelection) {
     AddWith(Named<QAction>(w, "ActionAddChild"), QStringLiteral("C11"));
 
     // The user expands C's subtree and collapses A1, then adds below B1.
-    ItemOf(c)->setExpanded(true);
-    ItemOf(c1)->setExpanded(true);
-    ItemOf(a1)->setExpanded(false);
+    Tree()->setExpanded(ItemOf(c), true);
+    Tree()->setExpanded(ItemOf(c1), true);
+    Tree()->setExpanded(ItemOf(a1), false);
     EXPECT_EQ(ImageIndexOf(ItemOf(a1)), ImgFolderCollapsed);
     w.SelectEntry(b1, false);
     TEntryTreeNode* b12 = AddWith(Named<QAction>(w, "ActionAddChild"), QStringLiteral("B12"));
 
-    EXPECT_TRUE(ItemOf(a)->isExpanded());
-    EXPECT_TRUE(ItemOf(a1)->isExpanded());
-    EXPECT_TRUE(ItemOf(b)->isExpanded());
-    EXPECT_TRUE(ItemOf(b1)->isExpanded());
-    EXPECT_FALSE(ItemOf(b11)->isExpanded());
-    EXPECT_FALSE(ItemOf(c)->isExpanded());
-    EXPECT_FALSE(ItemOf(c1)->isExpanded());
-    EXPECT_TRUE(ItemOf(b12)->isSelected());
+    EXPECT_TRUE(Tree()->isExpanded(ItemOf(a)));
+    EXPECT_TRUE(Tree()->isExpanded(ItemOf(a1)));
+    EXPECT_TRUE(Tree()->isExpanded(ItemOf(b)));
+    EXPECT_TRUE(Tree()->isExpanded(ItemOf(b1)));
+    EXPECT_FALSE(Tree()->isExpanded(ItemOf(b11)));
+    EXPECT_FALSE(Tree()->isExpanded(ItemOf(c)));
+    EXPECT_FALSE(Tree()->isExpanded(ItemOf(c1)));
+    EXPECT_TRUE(IsSelected(ItemOf(b12)));
 
     const std::pair<TEntryTreeNode*, int> images[] = {
         {a, ImgFolderExpanded}, {a1, ImgFolderExpanded}, {b, ImgFolderExpanded},  {b1, ImgFolderExpanded},
@@ -562,9 +563,9 @@ TEST_F(MainWindowTest, RebuildExpandsTheFirstSubtreeAndThePathToTheSelection) {
 
     // Selecting an entry with children expands its whole subtree.
     w.SelectEntry(c, false);
-    EXPECT_TRUE(ItemOf(c1)->isExpanded());
+    EXPECT_TRUE(Tree()->isExpanded(ItemOf(c1)));
     EXPECT_EQ(ImageIndexOf(ItemOf(c1)), ImgFolderExpanded);
-    ItemOf(c)->setExpanded(false);
+    Tree()->setExpanded(ItemOf(c), false);
     EXPECT_EQ(ImageIndexOf(ItemOf(c)), ImgFolderCollapsed);
 }
 
@@ -591,21 +592,25 @@ struct TTreeProbe : TEntryTreeWidget {
 TEST(EntryTreeWidget, AsksTheWindowAboutDragsAndHandsItTheDropTarget) {
     EnsureApplication();
     TTreeProbe tree;
-    auto* first = new QTreeWidgetItem(&tree, QStringList(QStringLiteral("first")));
-    auto* second = new QTreeWidgetItem(&tree, QStringList(QStringLiteral("second")));
+    QStandardItemModel rows;
+    rows.appendRow(new QStandardItem(QStringLiteral("first")));
+    rows.appendRow(new QStandardItem(QStringLiteral("second")));
+    tree.setModel(&rows);
+    const QPersistentModelIndex first = rows.index(0, 0);
+    const QPersistentModelIndex second = rows.index(1, 0);
     tree.resize(200, 300);
     tree.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
-    std::vector<std::pair<QObject*, QTreeWidgetItem*>> asked;
-    std::vector<QTreeWidgetItem*> dropped;
+    std::vector<std::pair<QObject*, QModelIndex>> asked;
+    std::vector<QModelIndex> dropped;
     bool allow = false;
-    tree.OnDragOver = [&](QObject* source, QTreeWidgetItem* target) {
+    tree.OnDragOver = [&](QObject* source, const QModelIndex& target) {
         asked.emplace_back(source, target);
         return allow;
     };
-    tree.OnDragDrop = [&](QTreeWidgetItem* target) { dropped.push_back(target); };
+    tree.OnDragDrop = [&](const QModelIndex& target) { dropped.push_back(target); };
     QMimeData data;
-    const QPoint onSecond = tree.visualItemRect(second).center();
+    const QPoint onSecond = tree.visualRect(second).center();
     const QPoint below(10, 290);
 
     QDragMoveEvent refused(onSecond, Qt::MoveAction, &data, Qt::LeftButton, {});
@@ -616,17 +621,17 @@ TEST(EntryTreeWidget, AsksTheWindowAboutDragsAndHandsItTheDropTarget) {
     tree.dragMoveEvent(&accepted);
     EXPECT_TRUE(accepted.isAccepted());
     ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[1].second, second);
+    EXPECT_EQ(asked[1].second, QModelIndex(second));
 
     QDropEvent onItem(onSecond, Qt::MoveAction, &data, Qt::LeftButton, {});
     tree.dropEvent(&onItem);
-    // The widget itself must never remove the dragged item: the window rebuilds the view.
+    // The view itself must never remove the dragged row: the window moves the entry in the data model.
     EXPECT_EQ(onItem.dropAction(), Qt::IgnoreAction);
     QDropEvent onSpace(below, Qt::MoveAction, &data, Qt::LeftButton, {});
     tree.dropEvent(&onSpace);
-    EXPECT_EQ(dropped, (std::vector<QTreeWidgetItem*>{second, nullptr}));
-    EXPECT_EQ(tree.topLevelItemCount(), 2);
-    EXPECT_EQ(tree.topLevelItem(0), first);
+    EXPECT_EQ(dropped, (std::vector<QModelIndex>{second, QModelIndex()}));
+    EXPECT_EQ(rows.rowCount(), 2);
+    EXPECT_EQ(QModelIndex(first), rows.index(0, 0));
 }
 
 TEST_F(MainWindowTest, TheStatusBarCountsOneEntryInTheSingular) {
