@@ -25,6 +25,9 @@ void BM_OpenWindow(benchmark::State& state) {
     window.resize(1100, 850);
     window.show();
     QApplication::processEvents();
+    // One open before the timed ones, as the yardstick has: the first fills the heap and the file cache.
+    window.OpenDocument(path);
+    PaintNow(window);
     for (auto _ : state) {
         state.PauseTiming();
         window.ActionNewExecute();
@@ -38,6 +41,11 @@ void BM_OpenWindow(benchmark::State& state) {
 void BM_OpenModel(benchmark::State& state) {
     EnsureWindowBench();
     const std::string path = ManyEntriesFile().toStdString();
+    {
+        TDataModel warm(CatalogueModelTexts());
+        warm.SetPassword(BenchPassword);
+        warm.LoadFromFile(path);
+    }
     for (auto _ : state) {
         auto model = std::make_unique<TDataModel>(CatalogueModelTexts());
         model->SetPassword(BenchPassword);

@@ -16,8 +16,7 @@ public:
     virtual void EntriesAboutToBeRemoved(const TEntryTreeNode& parent, int first, int last) = 0;
     virtual void EntriesRemoved() = 0;
     // The child index of from moves below to, before the child that is at toIndex now (its child count: last).
-    virtual void EntryAboutToBeMoved(const TEntryTreeNode& from, int index, const TEntryTreeNode& to,
-                                     int toIndex) = 0;
+    virtual void EntryAboutToBeMoved(const TEntryTreeNode& from, int index, const TEntryTreeNode& to, int toIndex) = 0;
     virtual void EntryMoved() = 0;
     virtual void EntryRetitled(const TEntryTreeNode& entry) = 0;
     // The whole tree is replaced.

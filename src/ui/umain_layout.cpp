@@ -39,9 +39,7 @@ void TMainForm::CreateClientArea() {
     FTreeView = new TEntryTreeWidget(FSplitter);
     FTreeView->setObjectName(QStringLiteral("FTreeView"));
     FTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
-    FTreeView->OnDragOver = [this](QObject* source, const QModelIndex& target) {
-        return TreeDragOver(source, target);
-    };
+    FTreeView->OnDragOver = [this](QObject* source, const QModelIndex& target) { return TreeDragOver(source, target); };
     FTreeView->OnDragDrop = [this](const QModelIndex& target) { TreeDragDrop(target); };
     connect(FTreeView, &QWidget::customContextMenuRequested, this, &TMainForm::ShowTreePopupMenu);
 

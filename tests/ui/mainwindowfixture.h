@@ -12,8 +12,8 @@
 #include "windowparts.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QItemSelectionModel>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QStandardItemModel>
 #include <QSplitter>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QToolBar>
 #include <QToolTip>
@@ -466,7 +466,8 @@ TEST_F(MainWindowTest, DropMakesTheSelectedEntryTheLastChildOfTheTarget) {
     TEntryTreeNode* b1 = AddWith(Named<QAction>(w, "ActionAddChild"), QStringLiteral("B1"));
 
     EXPECT_TRUE(w.TreeDragOver(Named<TEntryTreeWidget>(w, "FTreeView"), ItemOf(a)));
-    EXPECT_FALSE(w.TreeDragOver(Named<TEntryTreeWidget>(w, "FTreeView"), QModelIndex())) << "empty space below the items";
+    EXPECT_FALSE(w.TreeDragOver(Named<TEntryTreeWidget>(w, "FTreeView"), QModelIndex()))
+        << "empty space below the items";
     EXPECT_FALSE(w.TreeDragOver(Named<TSourceEditor>(w, "FEditor"), ItemOf(a)));
 
     // On itself, on a descendant and on empty space: nothing.
