@@ -4,36 +4,57 @@
 
 #include <iterator>
 #include <list>
-#include <map>
-#include <utility>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
-// An entry's place among its siblings: its title and how many earlier siblings have the same title.
-using TEntryKey = std::pair<std::string, int>;
-using TKeyedChildren = std::map<TEntryKey, const TEntryTreeNode*>;
+using TSiblings = std::vector<const TEntryTreeNode*>;
 
-std::vector<std::pair<TEntryKey, const TEntryTreeNode*>> KeyedChildren(const TEntryTreeNode* parent) {
-    std::vector<std::pair<TEntryKey, const TEntryTreeNode*>> keyed;
+TSiblings ChildrenOf(const TEntryTreeNode* parent) {
+    TSiblings children;
     if (parent == nullptr)
-        return keyed;
-    std::map<std::string, int> seen;
-    keyed.reserve(parent->Children.size());
+        return children;
+    children.reserve(parent->Children.size());
     for (const auto& child : parent->Children)
-        keyed.push_back({{child->Title, seen[child->Title]++}, child.get()});
-    return keyed;
+        children.push_back(child.get());
+    return children;
 }
 
-TKeyedChildren ChildMap(const TEntryTreeNode* parent) {
-    TKeyedChildren map;
-    for (const auto& [key, child] : KeyedChildren(parent))
-        map.emplace(key, child);
-    return map;
+// Which entry of one sibling list is which of another: the partner's index on either side, -1 for none.
+struct TAlignment {
+    std::vector<int> ToOfFrom;
+    std::vector<int> FromOfTo;
+};
+
+// Siblings pair by title; among equal titles the first with the first, the second with the second.
+TAlignment Align(const TSiblings& from, const TSiblings& to) {
+    TAlignment alignment{std::vector<int>(from.size(), -1), std::vector<int>(to.size(), -1)};
+    std::unordered_map<std::string_view, std::vector<int>> toByTitle; // indexes in to, the last to pair at the back
+    for (std::size_t i = to.size(); i-- > 0;)
+        toByTitle[to[i]->Title].push_back(static_cast<int>(i));
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        const auto same = toByTitle.find(from[i]->Title);
+        if (same == toByTitle.end() || same->second.empty())
+            continue;
+        alignment.ToOfFrom[i] = same->second.back();
+        alignment.FromOfTo[same->second.back()] = static_cast<int>(i);
+        same->second.pop_back();
+    }
+    return alignment;
 }
 
-const TEntryTreeNode* Find(const TKeyedChildren& map, const TEntryKey& key) {
-    const auto it = map.find(key);
-    return it == map.end() ? nullptr : it->second;
+// Whether a side put entries it kept from the base in another order than the base has them.
+bool Reordered(const std::vector<int>& baseOfSide) {
+    int last = -1;
+    for (const int base : baseOfSide) {
+        if (base < 0)
+            continue;
+        if (base < last)
+            return true;
+        last = base;
+    }
+    return false;
 }
 
 // One entry of the merged level with its version on each side; a missing version is null.
@@ -51,30 +72,87 @@ struct TPendingLevel {
     const TEntryTreeNode* Theirs;
 };
 
-// Ours' order, with each entry only theirs has placed after the entry that precedes it in theirs and after
-// the entries only ours has there: where both sides added at one place, ours' additions come first.
+// One side's siblings and, for each, its base entry and its partner on the other side (indexes, -1 for none).
+struct TSideLevel {
+    TSiblings Entries;
+    std::vector<int> BaseOf;
+    std::vector<int> PartnerOf;
+};
+
+// The order of the side that lead: ours, unless only theirs changed the order of the entries from the base.
+// Each entry only the other side has is placed after the entry that precedes it there. Where both sides added
+// at one place ours' additions come first: after the entries only ours has there when ours leads, before
+// those only theirs has when theirs leads.
 std::list<TSlot> LevelSlots(const TPendingLevel& level) {
-    const TKeyedChildren base = ChildMap(level.Base);
-    const TKeyedChildren theirs = ChildMap(level.Theirs);
+    const TSiblings base = ChildrenOf(level.Base);
+    TSideLevel ours{ChildrenOf(level.Ours), {}, {}};
+    TSideLevel theirs{ChildrenOf(level.Theirs), {}, {}};
+    ours.BaseOf = Align(base, ours.Entries).FromOfTo;
+    theirs.BaseOf = Align(base, theirs.Entries).FromOfTo;
+
+    // Entries from the base pair through it; the ones neither side had there (every entry without a base)
+    // pair with each other.
+    std::vector<int> baseToTheirs(base.size(), -1);
+    for (std::size_t i = 0; i < theirs.Entries.size(); ++i)
+        if (theirs.BaseOf[i] >= 0)
+            baseToTheirs[theirs.BaseOf[i]] = static_cast<int>(i);
+    ours.PartnerOf.assign(ours.Entries.size(), -1);
+    theirs.PartnerOf.assign(theirs.Entries.size(), -1);
+    TSiblings oursAdded;
+    TSiblings theirsAdded;
+    std::vector<int> oursAddedIndex;
+    std::vector<int> theirsAddedIndex;
+    for (std::size_t i = 0; i < ours.Entries.size(); ++i) {
+        if (ours.BaseOf[i] < 0) {
+            oursAdded.push_back(ours.Entries[i]);
+            oursAddedIndex.push_back(static_cast<int>(i));
+        } else if (const int partner = baseToTheirs[ours.BaseOf[i]]; partner >= 0) {
+            ours.PartnerOf[i] = partner;
+            theirs.PartnerOf[partner] = static_cast<int>(i);
+        }
+    }
+    for (std::size_t i = 0; i < theirs.Entries.size(); ++i) {
+        if (theirs.BaseOf[i] < 0) {
+            theirsAdded.push_back(theirs.Entries[i]);
+            theirsAddedIndex.push_back(static_cast<int>(i));
+        }
+    }
+    const TAlignment added = Align(oursAdded, theirsAdded);
+    for (std::size_t i = 0; i < oursAdded.size(); ++i) {
+        if (const int partner = added.ToOfFrom[i]; partner >= 0) {
+            ours.PartnerOf[oursAddedIndex[i]] = theirsAddedIndex[partner];
+            theirs.PartnerOf[theirsAddedIndex[partner]] = oursAddedIndex[i];
+        }
+    }
+
+    const bool theirsLead = Reordered(theirs.BaseOf) && !Reordered(ours.BaseOf);
+    const TSideLevel& lead = theirsLead ? theirs : ours;
+    const TSideLevel& other = theirsLead ? ours : theirs;
+    const auto slotOf = [&](bool ofOurs, std::size_t i) {
+        const TSideLevel& side = ofOurs ? ours : theirs;
+        const TSiblings& across = (ofOurs ? theirs : ours).Entries;
+        const TEntryTreeNode* inBase = side.BaseOf[i] >= 0 ? base[side.BaseOf[i]] : nullptr;
+        const TEntryTreeNode* partner = side.PartnerOf[i] >= 0 ? across[side.PartnerOf[i]] : nullptr;
+        return ofOurs ? TSlot{inBase, side.Entries[i], partner} : TSlot{inBase, partner, side.Entries[i]};
+    };
     std::list<TSlot> slots;
-    std::map<TEntryKey, std::list<TSlot>::iterator> byKey;
-    for (const auto& [key, child] : KeyedChildren(level.Ours))
-        byKey.emplace(key, slots.insert(slots.end(), TSlot{Find(base, key), child, Find(theirs, key)}));
-    auto insertAt = slots.begin();
-    const auto skipOursOnly = [&slots](std::list<TSlot>::iterator at) {
+    std::vector<std::list<TSlot>::iterator> placeOfLead;
+    placeOfLead.reserve(lead.Entries.size());
+    for (std::size_t i = 0; i < lead.Entries.size(); ++i)
+        placeOfLead.push_back(slots.insert(slots.end(), slotOf(!theirsLead, i)));
+    const auto pastLeadOnly = [&](std::list<TSlot>::iterator at) {
+        if (theirsLead)
+            return at;
         while (at != slots.end() && at->Theirs == nullptr)
             ++at;
         return at;
     };
-    insertAt = skipOursOnly(insertAt);
-    for (const auto& [key, child] : KeyedChildren(level.Theirs)) {
-        const auto known = byKey.find(key);
-        if (known != byKey.end()) {
-            insertAt = skipOursOnly(std::next(known->second));
-            continue;
-        }
-        const auto added = slots.insert(insertAt, TSlot{Find(base, key), nullptr, child});
-        insertAt = std::next(added);
+    auto insertAt = pastLeadOnly(slots.begin());
+    for (std::size_t i = 0; i < other.Entries.size(); ++i) {
+        if (other.PartnerOf[i] >= 0)
+            insertAt = pastLeadOnly(std::next(placeOfLead[other.PartnerOf[i]]));
+        else
+            insertAt = std::next(slots.insert(insertAt, slotOf(theirsLead, i)));
     }
     return slots;
 }

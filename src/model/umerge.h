@@ -15,7 +15,8 @@ struct TMergeResult {
 // With a base (three-way): a change on one side wins; the same change on both sides counts once; different
 // changes keep ours and add theirs as the next sibling titled title + conflictSuffix; additions on either
 // side are kept in their place; an entry deleted on one side goes when the other side left its subtree
-// unchanged and stays (as that side has it) otherwise. A move is a deletion plus an addition.
+// unchanged and stays (as that side has it) otherwise. A move is a deletion plus an addition. The siblings take
+// the order of the side that changed it; when both did, ours.
 // Without a base (two-way) nothing is deleted and differing texts become conflict siblings.
 // The walk keeps its own stack, so the depth of the trees cannot overflow the call stack.
 [[nodiscard]] TMergeResult MergeEntryTrees(const TEntryTreeNode* base, const TEntryTreeNode& ours,
