@@ -2,6 +2,7 @@
 
 #include "model/uentrytreecopy.h"
 
+#include <algorithm>
 #include <iterator>
 #include <list>
 #include <string_view>
@@ -27,20 +28,115 @@ struct TAlignment {
     std::vector<int> FromOfTo;
 };
 
-// Siblings pair by title; among equal titles the first with the first, the second with the second.
+// The positions in values (distinct numbers) of a longest increasing run, in order; n log n.
+std::vector<int> LongestIncreasing(const std::vector<int>& values) {
+    std::vector<int> tails;                       // per run length, where the smallest end of one is
+    std::vector<int> previous(values.size(), -1); // per position, the one before it in its run
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const auto at = std::lower_bound(tails.begin(), tails.end(), values[i],
+                                         [&values](int position, int value) { return values[position] < value; });
+        if (at != tails.begin())
+            previous[i] = *std::prev(at);
+        if (at == tails.end())
+            tails.push_back(static_cast<int>(i));
+        else
+            *at = static_cast<int>(i);
+    }
+    std::vector<int> run(tails.size());
+    int position = tails.empty() ? -1 : tails.back();
+    for (std::size_t i = run.size(); i-- > 0; position = previous[position])
+        run[i] = position;
+    return run;
+}
+
+// Pairs the siblings with one title, as diff3 pairs lines: equal texts first (the k-th with a text on one side
+// with the k-th with it on the other, wherever they stand), then, between the longest run of those pairs that
+// keeps its order on both sides, the rest in order as a changed hunk's lines; what is left after that pairs in
+// order too, so an entry both changed and moved among its twins is still found. from and to hold the indexes
+// of the group's entries in fromAll and toAll, in order.
+void AlignGroup(const TSiblings& fromAll, const std::vector<int>& from, const TSiblings& toAll,
+                const std::vector<int>& to, TAlignment& alignment) {
+    std::vector<int> toOfFrom(from.size(), -1);
+    std::vector<int> fromOfTo(to.size(), -1);
+    const auto pair = [&](std::size_t f, std::size_t t) {
+        toOfFrom[f] = static_cast<int>(t);
+        fromOfTo[t] = static_cast<int>(f);
+    };
+    if (from.size() == 1 && to.size() == 1) {
+        pair(0, 0);
+    } else {
+        std::unordered_map<std::string_view, std::vector<int>> toByText; // the next to pair at the back
+        for (std::size_t t = to.size(); t-- > 0;)
+            toByText[toAll[to[t]]->Content].push_back(static_cast<int>(t));
+        std::vector<int> sameText; // positions in from paired by their text, in order
+        for (std::size_t f = 0; f < from.size(); ++f) {
+            const auto same = toByText.find(fromAll[from[f]]->Content);
+            if (same == toByText.end() || same->second.empty())
+                continue;
+            pair(f, same->second.back());
+            same->second.pop_back();
+            sameText.push_back(static_cast<int>(f));
+        }
+        std::vector<int> partners(sameText.size());
+        for (std::size_t i = 0; i < sameText.size(); ++i)
+            partners[i] = toOfFrom[sameText[i]];
+        // Pairs the unpaired positions of [f, fEnd) and [t, tEnd) in order.
+        const auto pairInOrder = [&](std::size_t f, std::size_t fEnd, std::size_t t, std::size_t tEnd) {
+            for (;; ++f, ++t) {
+                while (f < fEnd && toOfFrom[f] >= 0)
+                    ++f;
+                while (t < tEnd && fromOfTo[t] >= 0)
+                    ++t;
+                if (f >= fEnd || t >= tEnd)
+                    return;
+                pair(f, t);
+            }
+        };
+        std::size_t f = 0;
+        std::size_t t = 0;
+        for (const int anchor : LongestIncreasing(partners)) {
+            const auto fAnchor = static_cast<std::size_t>(sameText[anchor]);
+            const auto tAnchor = static_cast<std::size_t>(partners[anchor]);
+            pairInOrder(f, fAnchor, t, tAnchor);
+            f = fAnchor + 1;
+            t = tAnchor + 1;
+        }
+        pairInOrder(f, from.size(), t, to.size());
+        pairInOrder(0, from.size(), 0, to.size());
+    }
+    for (std::size_t f = 0; f < from.size(); ++f) {
+        if (toOfFrom[f] >= 0) {
+            alignment.ToOfFrom[from[f]] = to[toOfFrom[f]];
+            alignment.FromOfTo[to[toOfFrom[f]]] = from[f];
+        }
+    }
+}
+
+// Siblings pair by title only; for equal titles see AlignGroup. Linear in the siblings but for the n log n of
+// equal titles.
 TAlignment Align(const TSiblings& from, const TSiblings& to) {
     TAlignment alignment{std::vector<int>(from.size(), -1), std::vector<int>(to.size(), -1)};
-    std::unordered_map<std::string_view, std::vector<int>> toByTitle; // indexes in to, the last to pair at the back
-    for (std::size_t i = to.size(); i-- > 0;)
-        toByTitle[to[i]->Title].push_back(static_cast<int>(i));
+    struct TGroup {
+        std::vector<int> From;
+        std::vector<int> To;
+    };
+    std::vector<TGroup> groups;
+    std::unordered_map<std::string_view, std::size_t> groupOfTitle;
+    groupOfTitle.reserve(from.size());
     for (std::size_t i = 0; i < from.size(); ++i) {
-        const auto same = toByTitle.find(from[i]->Title);
-        if (same == toByTitle.end() || same->second.empty())
-            continue;
-        alignment.ToOfFrom[i] = same->second.back();
-        alignment.FromOfTo[same->second.back()] = static_cast<int>(i);
-        same->second.pop_back();
+        const auto [at, isNew] = groupOfTitle.try_emplace(from[i]->Title, groups.size());
+        if (isNew)
+            groups.emplace_back();
+        groups[at->second].From.push_back(static_cast<int>(i));
     }
+    for (std::size_t i = 0; i < to.size(); ++i) {
+        const auto at = groupOfTitle.find(to[i]->Title);
+        if (at != groupOfTitle.end())
+            groups[at->second].To.push_back(static_cast<int>(i));
+    }
+    for (const TGroup& group : groups)
+        if (!group.To.empty())
+            AlignGroup(from, group.From, to, group.To, alignment);
     return alignment;
 }
 

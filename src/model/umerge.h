@@ -11,7 +11,9 @@ struct TMergeResult {
     int Conflicts = 0;                    // entries whose texts both sides changed differently
 };
 
-// Entries are matched by their path of titles and, among siblings with equal titles, by their order.
+// Entries are matched by their path of titles. Siblings with equal titles are paired as diff3 pairs lines:
+// equal texts first, then the rest in order between those pairs, so deleting one of them does not shift the
+// others onto the wrong partners.
 // With a base (three-way): a change on one side wins; the same change on both sides counts once; different
 // changes keep ours and add theirs as the next sibling titled title + conflictSuffix; additions on either
 // side are kept in their place; an entry deleted on one side goes when the other side left its subtree
