@@ -58,12 +58,12 @@ void AlignGroup(const TSiblings& fromAll, const std::vector<int>& from, const TS
                 const std::vector<int>& to, TAlignment& alignment) {
     std::vector<int> toOfFrom(from.size(), -1);
     std::vector<int> fromOfTo(to.size(), -1);
-    const auto pair = [&](std::size_t f, std::size_t t) {
+    const auto match = [&](std::size_t f, std::size_t t) {
         toOfFrom[f] = static_cast<int>(t);
         fromOfTo[t] = static_cast<int>(f);
     };
     if (from.size() == 1 && to.size() == 1) {
-        pair(0, 0);
+        match(0, 0);
     } else {
         std::unordered_map<std::string_view, std::vector<int>> toByText; // the next to pair at the back
         for (std::size_t t = to.size(); t-- > 0;)
@@ -73,7 +73,7 @@ void AlignGroup(const TSiblings& fromAll, const std::vector<int>& from, const TS
             const auto same = toByText.find(fromAll[from[f]]->Content);
             if (same == toByText.end() || same->second.empty())
                 continue;
-            pair(f, same->second.back());
+            match(f, same->second.back());
             same->second.pop_back();
             sameText.push_back(static_cast<int>(f));
         }
@@ -89,7 +89,7 @@ void AlignGroup(const TSiblings& fromAll, const std::vector<int>& from, const TS
                     ++t;
                 if (f >= fEnd || t >= tEnd)
                     return;
-                pair(f, t);
+                match(f, t);
             }
         };
         std::size_t f = 0;
