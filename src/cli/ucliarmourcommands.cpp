@@ -18,12 +18,14 @@ void RunEncrypt(const TCliOptions& options) {
     const TSecretString plaintext(ReadInput(InputFile(options)));
     TSecretString password;
     GetNewPassword(options.Value(passwordFileOption), password);
-    WriteOutput(options.Value("-o"), EncryptMessageText(plaintext.Text(), password.Text()));
+    WriteOutput(options.Value("-o"), EncryptMessageText(plaintext.Text(), password.Text()), TOutputContent::Encrypted);
 }
 
 void RunDecrypt(const TCliOptions& options) {
+    RefusePlainTextOverDocument(options.Value("-o"), options.HasFlag("--force"));
     const std::string armour = ReadInput(InputFile(options));
     TSecretString password;
     GetPassword(options.Value(passwordFileOption), password);
-    WriteOutput(options.Value("-o"), ArmorDecrypt(armour, password.Text()).Text());
+    WriteOutput(options.Value("-o"), ArmorDecrypt(armour, password.Text()).Text(), TOutputContent::PlainText,
+                options.HasFlag("--force"));
 }

@@ -42,7 +42,7 @@ void SaveDocument(const std::string& fileName, const std::optional<std::string>&
     // Checked after the password was typed: that is when another program had time to write.
     if (read && ChangedOnDisk(fileName, *read))
         throw std::runtime_error(fileName + " was changed by another program since it was read; nothing written");
-    (void)WriteDocument(fileName, model, BackupCountOrDefault());
+    ReportBackupProblems(fileName, WriteDocument(fileName, model, BackupCountOrDefault()).BackupProblems);
 }
 } // namespace
 
@@ -76,10 +76,12 @@ void RunExport(const TCliOptions& options) {
     if (format == "markdown" && !out)
         throw ECliUsage("the Markdown export needs an output folder (-o OUT)");
 
+    if (format == "json")
+        RefusePlainTextOverDocument(out, options.HasFlag("--force"));
     TDataModel model{CatalogueModelTexts()};
     (void)OpenDocument(options, model);
     if (format == "json")
-        WriteOutput(out, EntriesToJson(*model.RootNode()));
+        WriteOutput(out, EntriesToJson(*model.RootNode()), TOutputContent::PlainText, options.HasFlag("--force"));
     else
         ExportMarkdownFolder(*model.RootNode(), *out);
 }

@@ -15,21 +15,26 @@ struct THelpText {
 const std::string passwordNote =
     "  --password-file FILE   read the password from the first line of FILE instead of asking\n";
 
+const std::string forceNote =
+    "  --force                write the plain text even when OUT is an encrypted document, which is then\n"
+    "                         kept as a backup (without it such an OUT is refused)\n";
+
 const std::map<std::string, THelpText>& HelpTexts() {
     static const std::map<std::string, THelpText> texts = {
         {"encrypt",
          {"encrypt [-o OUT] [FILE]",
           "Encrypts the text of FILE (standard input when FILE is missing or \"-\") into a message armour.\n"
           "Asks twice for the new password unless --password-file is given.\n"
-          "  -o OUT                 write the armour to OUT instead of standard output (\"-\": standard output)\n" +
+          "  -o OUT                 write the armour to OUT instead of standard output (\"-\": standard output);\n"
+          "                         a document at OUT is kept as a backup\n" +
               passwordNote}},
         {"decrypt",
-         {"decrypt [-o OUT] [FILE]",
+         {"decrypt [-o OUT] [--force] [FILE]",
           "Decrypts a message armour or a document file (standard input when FILE is missing or \"-\")\n"
           "and writes exactly its plain text; for a document that is its XML.\n"
           "  -o OUT                 write the plain text to OUT instead of standard output (\"-\": standard\n"
           "                         output); a device or pipe is written in place, never replaced\n" +
-              passwordNote}},
+              forceNote + passwordNote}},
         {"ls", {"ls DOC", "Lists the entry titles of document DOC as an indented tree.\n" + passwordNote}},
         {"show",
          {"show DOC PATH",
@@ -42,14 +47,14 @@ const std::map<std::string, THelpText>& HelpTexts() {
           "followed by \"  -  \" and an excerpt when the text matched.\n" +
               passwordNote}},
         {"export",
-         {"export DOC [--format json|markdown] [-o OUT]",
+         {"export DOC [--format json|markdown] [-o OUT] [--force]",
           "Exports every entry of DOC in plain text.\n"
           "  --format json          (default) {\"entries\": [{\"title\", \"content\", \"children\"}, ...]}\n"
           "  --format markdown      a folder OUT with one .md file per entry and one sub-folder per entry\n"
           "                         with children; numeric prefixes keep the order\n"
           "  -o OUT                 the output file or folder (needed for markdown; JSON goes to standard\n"
           "                         output without it or with \"-\")\n" +
-              passwordNote}},
+              forceNote + passwordNote}},
         {"import",
          {"import IN -o DOC",
           "Makes the document DOC from a JSON export (IN is a file) or a Markdown export (IN is a folder).\n"

@@ -2,6 +2,7 @@
 #include "cli/uclicommands.h"
 #include "cli/uclioptions.h"
 #include "cli/uclipassword.h"
+#include "cli/uclistreams.h"
 #include "cli/ucliusage.h"
 #include "lockleaf_version.h"
 #include "model/udatamodel.h"
@@ -67,7 +68,7 @@ void RunMerge(const TCliOptions& options) {
     TDataModel result{CatalogueModelTexts()};
     result.ReplaceRoot(std::move(merged.Root));
     result.SetPassword(std::move(password));
-    (void)WriteDocument(*out, result, BackupCountOrDefault());
+    ReportBackupProblems(*out, WriteDocument(*out, result, BackupCountOrDefault()).BackupProblems);
     if (merged.Conflicts > 0)
         std::fprintf(stderr,
                      LOCKLEAF_CLI_PROGRAM ": %d entries were changed differently on both sides; theirs follow ours\n",

@@ -38,11 +38,11 @@ std::optional<std::string> TCliOptions::Value(const std::string& option) const {
 const std::vector<TCliCommandSyntax>& CliCommandSyntaxes() {
     static const std::vector<TCliCommandSyntax> syntaxes = {
         {"encrypt", 0, 1, {"-o", passwordFile}, {}},
-        {"decrypt", 0, 1, {"-o", passwordFile}, {}},
+        {"decrypt", 0, 1, {"-o", passwordFile}, {"--force"}},
         {"ls", 1, 1, {passwordFile}, {}},
         {"show", 2, 2, {passwordFile}, {}},
         {"search", 2, 2, {passwordFile}, {}},
-        {"export", 1, 1, {"-o", "--format", passwordFile}, {}},
+        {"export", 1, 1, {"-o", "--format", passwordFile}, {"--force"}},
         {"import", 1, 1, {"-o", newPasswordFile}, {}},
         {"passwd", 1, 1, {passwordFile, newPasswordFile}, {}},
         {"merge", 2, 2, {"-o", "--base", passwordFile, "--other-password-file"}, {}},

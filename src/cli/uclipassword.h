@@ -7,12 +7,13 @@
 #include <optional>
 #include <string>
 
-// The first line of fileName without its line break. Raises std::runtime_error when the file cannot be read
-// or its first line is empty.
+// The first line of fileName without its line break; no more than the file's first 64 KiB are read. Raises
+// std::runtime_error when the file cannot be read or its first line is empty.
 void ReadPasswordFile(const std::string& fileName, TSecretString& password);
 
 // The password that opens a document or an armour: from passwordFile when given, else asked once.
 void GetPassword(const std::optional<std::string>& passwordFile, TSecretString& password);
 
-// A password that is about to be set: from passwordFile when given, else asked twice and compared.
+// A password that is about to be set: from passwordFile when given, else asked twice and compared. Raises
+// std::runtime_error for one that is not UTF-8 text or holds a control character, which no one could type.
 void GetNewPassword(const std::optional<std::string>& passwordFile, TSecretString& password);

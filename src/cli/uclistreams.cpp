@@ -1,6 +1,10 @@
 #include "cli/uclistreams.h"
 
 #include "core/ufileio.h"
+#include "lockleaf_version.h"
+#include "model/ubackups.h"
+#include "model/udocumentio.h"
+#include "settings/usettings.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -45,9 +49,32 @@ void WriteStandardOutput(const std::string& data) {
         throw std::runtime_error("Cannot write standard output");
 }
 
-void WriteOutput(const std::optional<std::string>& outFile, const std::string& data) {
-    if (outFile && *outFile != "-")
-        WriteFileAtomic(*outFile, data, TFileMode::OwnerOnly);
-    else
+void RefusePlainTextOverDocument(const std::optional<std::string>& outFile, bool force) {
+    // A notebook named by -o by mistake would otherwise be gone, and with plain text in its place.
+    if (outFile && *outFile != "-" && !force && IsDocumentFile(*outFile))
+        throw std::runtime_error(*outFile +
+                                 " is an encrypted document; plain text is not written over it (--force writes it "
+                                 "anyway, keeping the document as a backup)");
+}
+
+void WriteOutput(const std::optional<std::string>& outFile, const std::string& data, TOutputContent content,
+                 bool force) {
+    if (!outFile || *outFile == "-") {
         WriteStandardOutput(data);
+        return;
+    }
+    if (!IsDocumentFile(*outFile)) {
+        WriteFileAtomic(*outFile, data, TFileMode::OwnerOnly);
+        return;
+    }
+    if (content == TOutputContent::PlainText)
+        RefusePlainTextOverDocument(outFile, force);
+    TPendingBackup backup(*outFile, BackupCountOrDefault());
+    WriteFileAtomic(*outFile, data, TFileMode::OwnerOnly);
+    ReportBackupProblems(*outFile, backup.Commit());
+}
+
+void ReportBackupProblems(const std::string& fileName, const std::vector<std::string>& problems) {
+    for (const std::string& problem : problems)
+        std::fputs((LOCKLEAF_CLI_PROGRAM ": " + fileName + " was written, but " + problem + "\n").c_str(), stderr);
 }

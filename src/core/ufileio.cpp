@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -299,7 +300,83 @@ void WriteFileAtomic(const std::string& fileName, const std::string& data, TFile
     }
 }
 
+int RenameWithoutReplacing(const std::string& from, const std::string& to) {
+    const QByteArray source = LocalName(from);
+    const QByteArray target = LocalName(to);
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    // Only a file system (or a kernel) that does not know the flag sends us on to the hard link.
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP)
+        return errno;
+#endif
+    // link(2) refuses a taken name just as the rename above does; the file has both names for a moment.
+    if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), 0) != 0)
+        return errno;
+    if (::unlink(source.constData()) != 0) {
+        const int error = errno;
+        ::unlink(target.constData());
+        return error;
+    }
+    return 0;
+}
+
+void CopyToNewFile(const std::string& source, const std::string& fileName) {
+    const QByteArray name = LocalName(fileName);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0)
+        FailWithErrno("Cannot create file", fileName, errno);
+    TDescriptor file(fd);
+    int error = 0;
+    try {
+        ReadFileInPieces(source, kFilePieceBytes, [&](std::string_view piece, std::uint64_t) {
+            error = WriteAll(fd, piece.data(), piece.size());
+            return error == 0;
+        });
+    } catch (...) {
+        ::unlink(name.constData());
+        throw;
+    }
+    if (!error && ::fsync(fd) != 0)
+        error = errno;
+    if (file.Close() != 0 && !error)
+        error = errno;
+    if (error) {
+        ::unlink(name.constData());
+        FailWithErrno("Cannot write file", fileName, error);
+    }
+}
+
 #else
+
+int RenameWithoutReplacing(const std::string& from, const std::string& to) {
+    // QFile::rename never replaces an existing file.
+    if (QFileInfo::exists(toQ(to)) || QFileInfo(toQ(to)).isSymLink())
+        return EEXIST;
+    return QFile::rename(toQ(from), toQ(to)) ? 0 : EIO;
+}
+
+void CopyToNewFile(const std::string& source, const std::string& fileName) {
+    QFile file(toQ(fileName));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        Fail("Cannot create file", fileName, file.errorString().toStdString());
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    bool written = true;
+    try {
+        ReadFileInPieces(source, kFilePieceBytes, [&](std::string_view piece, std::uint64_t) {
+            written = file.write(piece.data(), static_cast<qint64>(piece.size())) == static_cast<qint64>(piece.size());
+            return written;
+        });
+    } catch (...) {
+        file.remove();
+        throw;
+    }
+    if (!written || !file.flush()) {
+        const std::string reason = file.errorString().toStdString();
+        file.remove();
+        Fail("Cannot write file", fileName, reason);
+    }
+}
 
 namespace {
 std::string ReadWithQFile(const std::string& fileName, std::size_t maxBytes, bool refuseMore) {

@@ -37,10 +37,22 @@ void ReadFileInPieces(const std::string& fileName, std::size_t pieceSize,
 // is written directly, like cp does, and never replaced.
 void WriteFileAtomic(const std::string& fileName, const std::string& data, TFileMode mode = TFileMode::Default);
 
+// Gives from the name to, in the same folder, unless something (a file, a folder, a symbolic link) is there
+// already: nothing that exists is ever replaced. Neither name's symbolic link is followed. Returns 0, or the
+// system's error number (EEXIST when to is taken). Where the file system cannot refuse to replace in the rename
+// itself, the file gets the new name as a hard link before the old name goes; without hard links either, the
+// rename is refused rather than risked.
+[[nodiscard]] int RenameWithoutReplacing(const std::string& from, const std::string& to);
+
+// Creates fileName, which must not exist (not even as a dangling symbolic link), readable by its owner only,
+// holding the bytes of source (read in pieces, a symbolic link followed), flushed to the disk. On any failure
+// nothing is left at fileName and ESystemFailure names the reason.
+void CopyToNewFile(const std::string& source, const std::string& fileName);
+
 #ifndef _WIN32
 // What puts bytes into an open file: write(2) unless another is installed (tests install a disk that fills
 // up, to prove that a failed write leaves the old file intact). Returns the bytes written, or -1 with errno
-// set, as write(2) does; every write of WriteFileAtomic goes through it.
+// set, as write(2) does; every write of WriteFileAtomic and CopyToNewFile goes through it.
 using TFileWriter = long long (*)(int fd, const char* data, std::size_t size);
 
 // Makes writer the one every later write goes through (nullptr: write(2) again); returns the one before.

@@ -6,7 +6,11 @@
 #include "crypto/ulockleafcrypto.h"
 #include "crypto/usecrets.h"
 
+#include <exception>
 #include <optional>
+#include <string_view>
+
+#include <sys/stat.h>
 
 // The XML becomes its own armour in place: a large document needs the room of its file once, not the XML, the
 // payload and the armour side by side. Should the encryption fail, the XML is wiped as the temporary ends.
@@ -53,4 +57,23 @@ std::unique_ptr<TEntryTreeNode> LoadDocumentArmour(std::string armour, const TSe
     std::string().swap(armour);
     TPlaintext xml = reader.Finish(password.Text());
     return ParseDocumentXmlInPlace(xml, rootTitle);
+}
+
+bool IsDocumentFile(const std::string& fileName) {
+    struct stat status {};
+    if (::stat(fileName.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    const std::string_view header = ARMOR_FILE_HEADER;
+    std::string start;
+    try {
+        start = ReadFileStart(fileName, byteOrderMark.size() + 256 + header.size());
+    } catch (const std::exception&) {
+        return false;
+    }
+    std::string_view text = start;
+    if (text.substr(0, byteOrderMark.size()) == byteOrderMark)
+        text.remove_prefix(byteOrderMark.size());
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && text.substr(first, header.size()) == header;
 }

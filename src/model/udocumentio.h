@@ -23,3 +23,8 @@ void SaveDocumentFile(const std::string& fileName, const TEntryTreeNode& root, c
 // The tree in armour, a document file's text read already, read under password into a root titled rootTitle.
 [[nodiscard]] std::unique_ptr<TEntryTreeNode> LoadDocumentArmour(std::string armour, const TSecretString& password,
                                                                  const std::string& rootTitle);
+
+// Whether the file at fileName (a symbolic link followed) is a regular file that starts as a document file
+// does: its first line is the file armour's header (after a byte order mark or blank space, if any). Reads only
+// the file's first bytes; false for anything that cannot be read.
+[[nodiscard]] bool IsDocumentFile(const std::string& fileName);

@@ -5,9 +5,6 @@
 #include "model/udatamodel.h"
 #include "model/udocumentio.h"
 
-#include <filesystem>
-#include <system_error>
-
 TDiskVersion ReadDocument(const std::string& fileName, TDataModel& model) {
     TDiskVersion version;
     model.LoadFromFile(fileName, &version);
@@ -18,11 +15,11 @@ TWrittenDocument WriteDocumentArmour(const std::string& fileName, const std::str
     TPendingBackup backup(fileName, backupCount);
     WriteFileAtomic(fileName, armour, TFileMode::OwnerOnly);
     TWrittenDocument written;
-    written.BackupKept = backup.Commit();
+    written.BackupProblems = backup.Commit();
     written.Version = DiskVersionOf(fileName, armour);
     return written;
 }
 
-TDiskVersion WriteDocument(const std::string& fileName, const TDataModel& model, int backupCount) {
-    return WriteDocumentArmour(fileName, BuildDocumentArmour(*model.RootNode(), model.Password()), backupCount).Version;
+TWrittenDocument WriteDocument(const std::string& fileName, const TDataModel& model, int backupCount) {
+    return WriteDocumentArmour(fileName, BuildDocumentArmour(*model.RootNode(), model.Password()), backupCount);
 }

@@ -5,16 +5,18 @@
 #include "model/udiskversion.h"
 
 #include <string>
+#include <vector>
 
 class TDataModel;
 
 // Replaces the model's tree by the file's (see LoadDocumentFile) and returns the version read.
 [[nodiscard]] TDiskVersion ReadDocument(const std::string& fileName, TDataModel& model);
 
-// What a write left on the disk: the version written, and whether the previous file was kept as backup 1.
+// What a write left on the disk: the version written, and every backup that could not be kept as asked (one
+// English sentence each; empty when all were).
 struct TWrittenDocument {
     TDiskVersion Version;
-    bool BackupKept = true;
+    std::vector<std::string> BackupProblems;
 };
 
 // Writes armour, a document's whole text, as fileName, keeping the file it replaces as backup 1 (backupCount 0:
@@ -23,5 +25,5 @@ struct TWrittenDocument {
                                                    int backupCount);
 
 // Writes the model's tree under its password. An existing file is first kept as backup 1 (backupCount 0: no
-// backups). Returns the version written. Does not check for another writer: callers compare first.
-[[nodiscard]] TDiskVersion WriteDocument(const std::string& fileName, const TDataModel& model, int backupCount);
+// backups). Does not check for another writer: callers compare first.
+[[nodiscard]] TWrittenDocument WriteDocument(const std::string& fileName, const TDataModel& model, int backupCount);

@@ -1,6 +1,10 @@
 #include "model/usyncconflicts.h"
 
+#include "core/ufileio.h"
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -50,10 +54,17 @@ std::vector<std::string> FindSyncConflictCopies(const std::string& documentPath)
 }
 
 std::string MarkConflictCopyMerged(const std::string& copyPath) {
-    const std::string merged = copyPath + ".merged";
-    std::error_code error;
-    fs::rename(fs::path(copyPath), fs::path(merged), error);
-    if (error)
-        throw std::runtime_error("Cannot rename " + copyPath + ": " + error.message());
-    return merged;
+    // A sync tool names its copies by the day, so a copy merged earlier may have left the same name with
+    // ".merged" already: that one is kept, and this one takes the next free number.
+    constexpr int maxNumber = 1000;
+    for (int n = 1; n <= maxNumber; ++n) {
+        const std::string merged = copyPath + ".merged" + (n == 1 ? std::string() : "-" + std::to_string(n));
+        const int error = RenameWithoutReplacing(copyPath, merged);
+        if (error == 0)
+            return merged;
+        if (error != EEXIST)
+            throw std::runtime_error("Cannot rename " + copyPath + ": " + std::strerror(error));
+    }
+    throw std::runtime_error("Cannot rename " + copyPath + ": " + std::to_string(maxNumber) +
+                             " merged copies of that name exist already");
 }

@@ -11,5 +11,6 @@
 // The conflict copies in documentPath's folder, full paths sorted by name.
 [[nodiscard]] std::vector<std::string> FindSyncConflictCopies(const std::string& documentPath);
 // Renames a merged copy to its name plus ".merged", so that it is not offered again and can still be opened.
-// Returns the new path; raises std::runtime_error when the rename fails.
+// A name that is taken already is never replaced: the copy then ends in ".merged-2", ".merged-3", ... Returns
+// the new path; raises std::runtime_error when the rename fails.
 std::string MarkConflictCopyMerged(const std::string& copyPath);

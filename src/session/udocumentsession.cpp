@@ -94,8 +94,8 @@ TSaveResult TDocumentSession::WriteArmour(const QString& path, const std::string
     try {
         const TWrittenDocument written = WriteDocumentArmour(path.toStdString(), armour, BackupCountOrDefault());
         FDiskVersion = written.Version;
-        if (!written.BackupKept)
-            result.BackupProblem = "the previous version could not be kept as a backup";
+        for (const std::string& problem : written.BackupProblems)
+            result.BackupProblem += (result.BackupProblem.empty() ? "" : "; ") + problem;
     } catch (const std::exception& error) {
         result.Error = error.what();
         return result;

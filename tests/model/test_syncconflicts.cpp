@@ -56,3 +56,63 @@ TEST(SyncConflictCopies, AreFoundSortedAndMarkedMergedOnce) {
     EXPECT_EQ(FindSyncConflictCopies((folder / "notes.lockleaf").string()).size(), 4u);
     EXPECT_THROW((void)MarkConflictCopyMerged(copies.front()), std::runtime_error);
 }
+
+namespace {
+// What already lies at the names a merged copy could take, from copies of the same name merged on earlier days.
+struct TEarlierMergedCase {
+    const char* Name;
+    std::vector<std::string> Files;   // regular files, each holding its own name
+    std::vector<std::string> Links;   // symbolic links to a file outside the folder
+    std::vector<std::string> Folders; //
+    const char* Expected;             // the suffix the copy ends up with
+};
+
+const TEarlierMergedCase EarlierMergedCases[] = {
+    {"NothingEarlier", {}, {}, {}, ".merged"},
+    {"OneEarlierFile", {".merged"}, {}, {}, ".merged-2"},
+    {"TwoEarlierFiles", {".merged", ".merged-2"}, {}, {}, ".merged-3"},
+    {"AGapIsFilled", {".merged", ".merged-3"}, {}, {}, ".merged-2"},
+    {"ALinkIsNotReplaced", {}, {".merged"}, {}, ".merged-2"},
+    {"AFolderIsNotReplaced", {}, {}, {".merged"}, ".merged-2"},
+};
+
+class EarlierMergedCopy : public ::testing::TestWithParam<TEarlierMergedCase> {};
+} // namespace
+
+TEST_P(EarlierMergedCopy, IsNeverReplaced) {
+    const TEarlierMergedCase& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(dir.path().toStdString()) / "sync";
+    fs::create_directory(folder);
+    const fs::path outside = fs::path(dir.path().toStdString()) / "outside";
+    std::ofstream(outside) << "outside";
+    const std::string copy = (folder / "notes (conflicted copy 2024-05-06).lockleaf").string();
+    std::ofstream(copy) << "today";
+    for (const std::string& suffix : c.Files)
+        std::ofstream(copy + suffix) << suffix;
+    for (const std::string& suffix : c.Links)
+        fs::create_symlink(outside, copy + suffix);
+    for (const std::string& suffix : c.Folders)
+        fs::create_directory(copy + suffix);
+
+    EXPECT_EQ(MarkConflictCopyMerged(copy), copy + c.Expected);
+
+    const auto textOf = [](const fs::path& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_EQ(textOf(copy + c.Expected), "today");
+    for (const std::string& suffix : c.Files)
+        EXPECT_EQ(textOf(copy + suffix), suffix) << "an earlier merged copy was replaced";
+    for (const std::string& suffix : c.Links)
+        EXPECT_TRUE(fs::is_symlink(copy + suffix));
+    for (const std::string& suffix : c.Folders)
+        EXPECT_TRUE(fs::is_directory(copy + suffix));
+    EXPECT_EQ(textOf(outside), "outside");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, EarlierMergedCopy, ::testing::ValuesIn(EarlierMergedCases),
+                         [](const auto& info) { return std::string(info.param.Name); });

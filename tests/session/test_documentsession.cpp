@@ -6,6 +6,7 @@
 #include "model/ubackups.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include <filesystem>
@@ -101,7 +102,13 @@ TEST_F(TSessionTest, ABackupThatCouldNotBeKeptIsReported) {
     session.MarkModified();
     const TSaveResult result = session.Save(path, false);
     EXPECT_EQ(result.Outcome, TSaveOutcome::Written);
-    EXPECT_FALSE(result.BackupProblem.empty());
+    EXPECT_NE(result.BackupProblem.find(BackupFileName(path.toStdString(), 3)), std::string::npos)
+        << result.BackupProblem;
+    // The folder is skipped, not a reason to lose the version just replaced.
+    TDocumentSession reader(Texts());
+    OpenWith(reader, QString::fromStdString(BackupFileName(path.toStdString(), 1)));
+    EXPECT_EQ(Dump(*reader.Model().RootNode()), "One|text of One;");
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(BackupFileName(path.toStdString(), 3))).isDir());
 }
 
 TEST_F(TSessionTest, MergeInKeepsBothSidesChangesAndTakesTheirVersionAsTheNewBase) {
