@@ -6,6 +6,7 @@
 #include "settings/usettings.h"
 #include "tools/umergetexts.h"
 
+#include <chrono>
 #include <exception>
 #include <future>
 #include <utility>
@@ -17,6 +18,19 @@ struct TDocumentSession::TSealedDocument {
     std::string Armour;     // the tree, as its file would hold it
     std::string BaseArmour; // the tree last read or written; empty: none
 };
+
+template <typename TWork> auto TDocumentSession::OffThread(TWork&& work) -> decltype(work()) {
+    const TBusy busy(*this);
+    struct TWorkingFlag {
+        bool& Flag;
+        explicit TWorkingFlag(bool& flag) : Flag(flag) { Flag = true; }
+        ~TWorkingFlag() { Flag = false; }
+    } working(FWorking);
+    auto result = std::async(std::launch::async, std::forward<TWork>(work));
+    if (FWaiter)
+        FWaiter([&result] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    return result.get();
+}
 
 TDocumentSession::TDocumentSession(TModelTexts texts, QObject* parent)
     : QObject(parent), FTexts(std::move(texts)), FModel(std::make_unique<TDataModel>(FTexts)) {}
@@ -61,7 +75,7 @@ void TDocumentSession::Open(const QString& path, TSecretString password) {
     // Read into a model of its own: a failed open leaves the open document exactly as it was.
     auto loaded = std::make_unique<TDataModel>(FTexts);
     loaded->SetPassword(std::move(password));
-    const TDiskVersion version = ReadDocument(path.toStdString(), *loaded);
+    const TDiskVersion version = OffThread([&] { return ReadDocument(path.toStdString(), *loaded); });
     // The base of a later merge is copied on another core while the window shows the tree: both only read it,
     // and nothing can change it before the copy is taken over below.
     auto base = std::async(std::launch::async, [root = loaded->RootNode()] { return root->CloneSubtree(); });
@@ -107,17 +121,22 @@ TSaveResult TDocumentSession::WriteArmour(const QString& path, const std::string
 TSaveResult TDocumentSession::Save(QString path, bool overwrite, bool closing) {
     if (!overwrite && ChangedOnDisk(path))
         return {TSaveOutcome::ChangedOnDisk, {}, {}};
-    std::string armour;
-    try {
-        armour = BuildDocumentArmour(*FModel->RootNode(), FModel->Password());
-    } catch (const std::exception& error) {
-        return {TSaveOutcome::Failed, error.what(), {}};
-    }
-    TSaveResult result = WriteArmour(path, armour);
-    if (result.Outcome != TSaveOutcome::Written)
-        return result;
-    FBaseTree = FModel->RootNode()->CloneSubtree();
-    BecameFile(path, closing);
+    // The worker reads the tree, which stays as it is while the session waits, and writes only the version and
+    // the base, which nothing reads meanwhile.
+    const TSaveResult result = OffThread([this, &path] {
+        std::string armour;
+        try {
+            armour = BuildDocumentArmour(*FModel->RootNode(), FModel->Password());
+        } catch (const std::exception& error) {
+            return TSaveResult{TSaveOutcome::Failed, error.what(), {}};
+        }
+        TSaveResult written = WriteArmour(path, armour);
+        if (written.Outcome == TSaveOutcome::Written)
+            FBaseTree = FModel->RootNode()->CloneSubtree(); // the old base is freed here too
+        return written;
+    });
+    if (result.Outcome == TSaveOutcome::Written)
+        BecameFile(path, closing);
     return result;
 }
 
@@ -219,15 +238,23 @@ void TDocumentSession::SetFileState(TFileState state) {
 void TDocumentSession::Seal() {
     if (IsSealed())
         return;
-    auto sealed = std::make_unique<TSealedDocument>();
-    sealed->Armour = BuildDocumentArmour(*FModel->RootNode(), FModel->Password());
-    if (FBaseTree != nullptr)
-        sealed->BaseArmour = BuildDocumentArmour(*FBaseTree, FModel->Password());
+    // The tree and the base are encrypted side by side, each with its own key derivation.
+    auto sealed = OffThread([this] {
+        auto base = std::async(std::launch::async, [this] {
+            return FBaseTree != nullptr ? BuildDocumentArmour(*FBaseTree, FModel->Password()) : std::string();
+        });
+        auto made = std::make_unique<TSealedDocument>();
+        made->Armour = BuildDocumentArmour(*FModel->RootNode(), FModel->Password());
+        made->BaseArmour = base.get();
+        return made;
+    });
     emit TreeAboutToBeReplaced();
     FSealed = std::move(sealed);
-    // Freed entries wipe their texts.
-    SetRoot(std::make_unique<TEntryTreeNode>(std::string()));
-    FBaseTree.reset();
+    // Freed entries wipe their texts; a large tree takes a while, so on the worker once the view has let go.
+    OffThread([root = FModel->TakeRoot(), base = std::move(FBaseTree)]() mutable {
+        root.reset();
+        base.reset();
+    });
     FModel->SetPassword(TSecretString());
     emit Sealed();
 }
@@ -235,10 +262,14 @@ void TDocumentSession::Seal() {
 void TDocumentSession::Unseal(const TSecretString& password) {
     if (!IsSealed())
         return;
-    std::unique_ptr<TEntryTreeNode> root = LoadDocumentArmour(FSealed->Armour, password, FTexts.RootTitle);
-    std::unique_ptr<TEntryTreeNode> base;
-    if (!FSealed->BaseArmour.empty())
-        base = LoadDocumentArmour(FSealed->BaseArmour, password, FTexts.RootTitle);
+    auto [root, base] = OffThread([this, &password] {
+        auto base = std::async(std::launch::async, [this, &password] {
+            return FSealed->BaseArmour.empty() ? nullptr
+                                               : LoadDocumentArmour(FSealed->BaseArmour, password, FTexts.RootTitle);
+        });
+        std::unique_ptr<TEntryTreeNode> root = LoadDocumentArmour(FSealed->Armour, password, FTexts.RootTitle);
+        return std::make_pair(std::move(root), base.get());
+    });
     FSealed.reset();
     FModel->SetPassword(password.View());
     SetRoot(std::move(root));
@@ -251,7 +282,7 @@ TSaveResult TDocumentSession::SaveSealed(QString path, bool overwrite) {
         return Save(path, overwrite, true);
     if (!overwrite && ChangedOnDisk(path))
         return {TSaveOutcome::ChangedOnDisk, {}, {}};
-    TSaveResult result = WriteArmour(path, FSealed->Armour);
+    const TSaveResult result = OffThread([this, &path] { return WriteArmour(path, FSealed->Armour); });
     if (result.Outcome == TSaveOutcome::Written)
         BecameFile(path, true);
     return result;

@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -124,6 +125,16 @@ public:
     };
     [[nodiscard]] bool IsBusy() const { return FBusy > 0; }
 
+    // ---- work on a worker thread ----
+    // Reading, encrypting and writing a document grow with it: they run on a worker thread while the session
+    // waits the way the waiter says. It is called with a test that tells whether the work is done, and returns
+    // once it is; the default blocks. The window waits in an event loop that paints and answers the desktop but
+    // takes no input, so nothing changes the tree while the worker reads it. Null restores the default.
+    using TWaiter = std::function<void(const std::function<bool()>& done)>;
+    void SetWaiter(TWaiter waiter) { FWaiter = std::move(waiter); }
+    // Whether such work is under way (the session is busy then, too).
+    [[nodiscard]] bool IsWorking() const { return FWorking; }
+
 signals:
     // Another document took the place of the open one (New, Open).
     void Switched();
@@ -142,6 +153,9 @@ signals:
     void Idle();
 
 private:
+    // Runs work on a worker thread and waits for it; what it throws is thrown here.
+    template <typename TWork> auto OffThread(TWork&& work) -> decltype(work());
+
     void Adopt(std::unique_ptr<TDataModel> model, const QString& fileName);
     void SetRoot(std::unique_ptr<TEntryTreeNode> root);
     TSaveResult WriteArmour(const QString& path, const std::string& armour);
@@ -160,4 +174,6 @@ private:
     std::unique_ptr<TEntryTreeNode> FBaseTree; // the tree as last read or written: the base of a merge
     std::unique_ptr<TSealedDocument> FSealed;
     int FBusy = 0;
+    bool FWorking = false;
+    TWaiter FWaiter;
 };

@@ -13,10 +13,14 @@
 #include "ui/utr.h"
 #include "ui/uunexpectederror.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <exception>
@@ -50,6 +54,11 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
     LoadMessages(ResolveLanguage(GetLanguage()));
     InstallToolkitTranslations(ResolveLanguage(GetLanguage()));
     FSession = new TDocumentSession(CatalogueModelTexts(), this);
+    FSession->SetWaiter([this](const std::function<bool()>& done) { WaitForWork(done); });
+    connect(FSession, &TDocumentSession::Idle, this, [this] {
+        if (std::exchange(FCloseAfterWork, false))
+            QTimer::singleShot(0, this, &QWidget::close);
+    });
     ConnectSession();
     CreateLock(); // reads its setting after the first read above has reported a settings file it cannot write
     ApplyTranslations();
@@ -111,7 +120,41 @@ void TMainForm::RunReportingErrors(const std::function<void()>& step) {
     }
 }
 
+void TMainForm::WaitForWork(const std::function<bool()>& done) {
+    if (done())
+        return;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(5);
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    bool shown = false;
+    QTimer progress;
+    progress.setSingleShot(true);
+    connect(&progress, &QTimer::timeout, this, [&] {
+        shown = true;
+        statusBar()->showMessage(Tr("status.working"));
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    });
+    poll.start();
+    progress.start(300);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (shown) {
+        QApplication::restoreOverrideCursor();
+        statusBar()->clearMessage();
+    }
+}
+
 void TMainForm::closeEvent(QCloseEvent* event) {
+    // The desktop's close comes also while the window waits for a save or a lock: it is answered once that is
+    // done.
+    if (FSession->IsWorking()) {
+        FCloseAfterWork = true;
+        event->ignore();
+        return;
+    }
     if (FormCloseQuery())
         event->accept();
     else

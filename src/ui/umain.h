@@ -170,6 +170,10 @@ private:
     // Runs a command of the user: the session is busy meanwhile, and what the command did not catch itself is
     // shown instead of leaving the slot. Every entry point of the window's commands goes through it.
     void RunCommand(void (TMainForm::*handler)());
+    // How the window waits for the session's work on a worker thread: painting, but taking no input; what the
+    // user types meanwhile comes once the work is done. Past 300 ms the status bar says so.
+    void WaitForWork(const std::function<bool()>& done);
+    bool FCloseAfterWork = false;
     // Runs a step that only fails when the settings file cannot be written, and reports such a failure in an
     // error box, so that the program goes on with the values it holds in memory.
     void RunReportingErrors(const std::function<void()>& step);

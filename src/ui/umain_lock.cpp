@@ -76,6 +76,11 @@ void TMainForm::ActionLockExecute() {
 bool TMainForm::LockDocument(bool automatic) {
     if (IsLocked())
         return true;
+    // A save or an open is under way: the lock follows once it is done.
+    if (FSession->IsWorking()) {
+        QTimer::singleShot(50, this, [this, automatic] { (void)LockDocument(automatic); });
+        return false;
+    }
     if (automatic) {
         // A window asking a question would go on with a tree that is gone once it is answered; the search
         // window only reads, so it is closed and the lock follows once it has gone.
