@@ -263,6 +263,8 @@ private:
     void ClearClipboardIfOurs();
     void WipeEditor();
     void WipeWindowTexts();
+    // Every modal window is closed as by its Escape key.
+    void CancelModalWindows();
     void ShowLockPanel(bool locked);
     [[nodiscard]] bool LockedCloseQuery();
 

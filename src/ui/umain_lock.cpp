@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -82,13 +83,12 @@ bool TMainForm::LockDocument(bool automatic) {
         return false;
     }
     if (automatic) {
-        // A window asking a question would go on with a tree that is gone once it is answered; the search
-        // window only reads, so it is closed and the lock follows once it has gone.
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            if (auto* search = qobject_cast<TSearchForm*>(modal)) {
-                search->reject();
-                QTimer::singleShot(0, this, [this] { (void)LockDocument(true); });
-            }
+        // The lock wins over a window that asks: a file dialog is cancelled, a question gets the answer of its
+        // Escape key (never a write the user did not confirm), and the lock follows once the command that
+        // asked has ended, as it would go on with a tree that is gone.
+        if (QApplication::activeModalWidget() != nullptr) {
+            CancelModalWindows();
+            QTimer::singleShot(0, this, [this] { (void)LockDocument(true); });
             return false;
         }
         if (FSession->FileName().isEmpty() && !FSession->IsModified())
@@ -129,6 +129,13 @@ bool TMainForm::LockDocument(bool automatic) {
     WipeWindowTexts();
     ShowLockPanel(true);
     return true;
+}
+
+void TMainForm::CancelModalWindows() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(window);
+            dialog != nullptr && dialog->isVisible() && dialog->isModal())
+            dialog->reject();
 }
 
 void TMainForm::ClearClipboardIfOurs() {

@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 TEST_F(TSessionTest, OpenReadsTheFileAndAnnouncesIt) {
     const QString path = PathOf("notes.lockleaf");
@@ -220,4 +222,37 @@ TEST_F(TSessionTest, IdleIsAnnouncedWhenTheLastCommandEnds) {
     }
     EXPECT_FALSE(session.IsBusy());
     EXPECT_EQ(idle.count(), 1);
+}
+
+// What grows with the document runs on a worker while the waiter waits; the session counts as busy meanwhile,
+// and what the work throws comes out of the call.
+TEST_F(TSessionTest, OpenSaveLockAndUnlockWaitForTheirWorkThroughTheWaiter) {
+    const QString path = PathOf("notes.lockleaf");
+    WriteDocumentFile(path, {"One"});
+    TDocumentSession session(Texts());
+    int waits = 0;
+    bool workingWhileWaiting = true;
+    session.SetWaiter([&](const std::function<bool()>& done) {
+        ++waits;
+        workingWhileWaiting = workingWhileWaiting && session.IsWorking() && session.IsBusy();
+        while (!done())
+            std::this_thread::yield();
+    });
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"open", [&] { OpenWith(session, path); }},
+        {"save", [&] { EXPECT_EQ(session.Save(path, true, false).Outcome, TSaveOutcome::Written); }},
+        {"lock", [&] { session.Seal(); }},
+        {"unlock with a wrong password", [&] { EXPECT_THROW(session.Unseal(TSecretString("wrong")), EWrongPassword); }},
+        {"write while locked", [&] { EXPECT_EQ(session.SaveSealed(path, true).Outcome, TSaveOutcome::Written); }},
+        {"unlock", [&] { session.Unseal(TSecretString(SessionPassword)); }},
+    };
+    for (const auto& [name, step] : steps) {
+        const int before = waits;
+        step();
+        EXPECT_GT(waits, before) << name;
+        EXPECT_FALSE(session.IsWorking()) << name;
+        EXPECT_FALSE(session.IsBusy()) << name;
+    }
+    EXPECT_TRUE(workingWhileWaiting);
+    EXPECT_EQ(Dump(*session.Model().RootNode()), "One|text of One;");
 }

@@ -8,11 +8,14 @@
 #include "ui/ufindbar.h"
 #include "ui/ulockpanel.h"
 #include "ui/upreviewpane.h"
+#include "ui/urealdialogs.h"
 #include "windowparts.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -27,7 +30,9 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -285,6 +290,40 @@ TEST_F(MainLockTest, AnIdleLockClosesTheSearchWindowFirst) {
     EXPECT_TRUE(searchReturned);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     Window->SetIdleLockInterval(0);
+}
+
+// The idle lock wins over whatever window asks: it is closed as by its Escape key, and the command that
+// opened it goes on with that answer, never with a write the user did not confirm.
+TEST_F(MainLockTest, AnIdleLockCancelsAnOpenDialogAndLocks) {
+    const std::pair<const char*, std::function<int(QWidget*)>> windows[] = {
+        {"a plain dialog", [](QWidget* owner) { return QDialog(owner).exec(); }},
+        {"a question",
+         [](QWidget* owner) {
+             return static_cast<int>(TRealDialogs().ShowMessage(
+                 owner, {TMsgKind::Confirmation, {}, QStringLiteral("Overwrite?"), TMsgButtons::YesNo}));
+         }},
+        {"a file dialog",
+         [](QWidget* owner) {
+             QFileDialog dialog(owner);
+             dialog.setOption(QFileDialog::DontUseNativeDialog);
+             return dialog.exec();
+         }},
+    };
+    OpenSample();
+    Window->show();
+    for (const auto& [name, open] : windows) {
+        SCOPED_TRACE(name);
+        Window->SetIdleLockInterval(300);
+        std::optional<int> answer;
+        QTimer::singleShot(0, Window.get(), [this, &answer, open = open] { answer = open(Window.get()); });
+        EXPECT_TRUE(QTest::qWaitFor([this] { return Window->IsLocked(); }, 5000));
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_TRUE(*answer == QDialog::Rejected || *answer == static_cast<int>(TMsgAnswer::Cancel));
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        Window->SetIdleLockInterval(0);
+        Unlock(Password);
+        ASSERT_FALSE(Window->IsLocked());
+    }
 }
 
 TEST_F(MainLockTest, IdleMinutesComeFromTheSettings) {
