@@ -1,5 +1,7 @@
 #include "model/usearch.h"
 
+#include "crypto/ulockleafcrypto.h"
+
 #include "core/uutf8text.h"
 
 #include <algorithm>
@@ -142,6 +144,12 @@ struct TWalkFrame {
 };
 
 } // namespace
+
+TSearchResult::~TSearchResult() {
+    // The whole buffer: a moved-from short string keeps its bytes in place.
+    SecureWipe(Snippet.data(), Snippet.capacity());
+    SecureWipe(Path.data(), Path.capacity());
+}
 
 TSearchResultList Search(const TEntryTreeNode* root, const std::string& query) {
     TSearchResultList results;

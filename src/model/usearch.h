@@ -7,16 +7,27 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A hit. Node is for the search itself, which may narrow a longer query among the hits of a shorter one, and
 // is valid only while the tree is unchanged; whoever keeps a hit beyond that (a window across its event loop)
 // goes by Id.
+// A hit holds note text (its excerpt and the titles of its path): wiped when the hit goes.
 struct TSearchResult {
     TEntryTreeNode* Node = nullptr; // not owned
     TEntryId Id = kNoEntryId;
     std::string Snippet;
     std::string Path;
+
+    TSearchResult() = default;
+    TSearchResult(TEntryTreeNode* node, TEntryId id, std::string snippet, std::string path)
+        : Node(node), Id(id), Snippet(std::move(snippet)), Path(std::move(path)) {}
+    TSearchResult(const TSearchResult&) = default;
+    TSearchResult(TSearchResult&&) noexcept = default;
+    TSearchResult& operator=(const TSearchResult&) = default;
+    TSearchResult& operator=(TSearchResult&&) noexcept = default;
+    ~TSearchResult();
 };
 
 using TSearchResultList = std::vector<TSearchResult>;

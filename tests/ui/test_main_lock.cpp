@@ -11,6 +11,7 @@
 #include "ui/urealdialogs.h"
 #include "windowparts.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -407,6 +408,52 @@ TEST_F(MainLockTest, NoNoteTextIsLeftInMemoryAfterALock) {
 
     Named<QAction>(Window, "ActionLock")->trigger();
     ASSERT_TRUE(Window->IsLocked());
+    QApplication::processEvents();
+    const std::map<std::string, int> found = FindInOwnMemory(needle);
+    for (const auto& [region, count] : found)
+        ADD_FAILURE() << count << " copies of the note text left in " << region;
+}
+
+// The idle lock closes the search window, which showed hits with the note's text around them: none is left.
+TEST_F(MainLockTest, NoSearchHitIsLeftInMemoryAfterAnIdleLock) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer keeps freed blocks in quarantine, where the scan sees copies a normal heap reuses";
+#endif
+    OpenSample();
+    Named<TSourceEditor>(Window, "FEditor")->SendScintilla(QsciScintillaBase::SCI_SETPOSITIONCACHE, 0UL);
+    Window->show();
+    Window->SelectEntry(Root()->Children[0].get(), true);
+    // The text around the word searched for is in the hits' excerpts; the word itself is in the search field.
+    QString marker = QStringLiteral("mk%1q").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    const std::string needle = Shifted(marker.mid(6));
+    QTest::keyClicks(Named<TSourceEditor>(Window, "FEditor"), QStringLiteral("found ") + marker);
+    marker.fill(QLatin1Char('#'));
+    // The search window runs a loop of its own: what happens while it is open is driven by a timer.
+    bool seenWhileOpen = false;
+    QTimer steps;
+    steps.setInterval(50);
+    QObject::connect(&steps, &QTimer::timeout, Window.get(), [&] {
+        QWidget* search = QApplication::activeModalWidget();
+        auto* field = search != nullptr ? search->findChild<QLineEdit*>() : nullptr;
+        auto* list = search != nullptr ? search->findChild<QAbstractItemView*>() : nullptr;
+        if (field == nullptr || list == nullptr)
+            return;
+        if (field->text().isEmpty()) {
+            QTest::keyClicks(field, QStringLiteral("found"));
+            return;
+        }
+        if (list->model()->rowCount() == 0 || seenWhileOpen)
+            return;
+        list->repaint();
+        seenWhileOpen = !FindInOwnMemory(needle).empty();
+        Window->SetIdleLockInterval(300);
+    });
+    steps.start();
+    QTimer::singleShot(0, Window.get(), [this] { Named<QAction>(Window, "ActionSearch")->trigger(); });
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Window->IsLocked(); }, 8000));
+    steps.stop();
+    Window->SetIdleLockInterval(0);
+    ASSERT_TRUE(seenWhileOpen) << "the scan does not see the hits' text while the search window shows them";
     QApplication::processEvents();
     const std::map<std::string, int> found = FindInOwnMemory(needle);
     for (const auto& [region, count] : found)
