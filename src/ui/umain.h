@@ -64,6 +64,8 @@ public:
     [[nodiscard]] TEntryTreeNode* CurrentNode() const;
     [[nodiscard]] const QString& FileName() const { return FSession->FileName(); }
     [[nodiscard]] bool IsModified() const { return FSession->IsModified(); }
+    // Whether this window's recovery copy of its document is on the disk, complete.
+    [[nodiscard]] bool RecoveryCopyWritten() const;
 
     // Locking (umain_lock.cpp). The tree is kept encrypted under the document's password, and every plaintext
     // copy the window holds is wiped. automatic: an idle timer or the desktop asks, so a dialog that is open
