@@ -126,3 +126,18 @@ QString SavedDocument(const QString& name, void (*fill)(TDataModel&)) {
     }
     return path;
 }
+
+void FillLargeNotebook(TDataModel& model) {
+    FillManyEntriesDocument(model);
+    TWordSource words;
+    std::vector<TEntryTreeNode*> pending{model.RootNode()};
+    while (!pending.empty()) {
+        TEntryTreeNode* node = pending.back();
+        pending.pop_back();
+        for (const auto& child : node->Children) {
+            while (child->Content.size() < LargeNotebookEntryBytes)
+                AppendWords(words, child->Content, 16);
+            pending.push_back(child.get());
+        }
+    }
+}

@@ -3,10 +3,12 @@
 #include "model/udocumentxml.h"
 
 #include "core/ufileio.h"
+#include "crypto/armour_markers.h"
 #include "crypto/ulockleafcrypto.h"
 #include "crypto/usecrets.h"
 
 #include <exception>
+#include <fstream>
 #include <optional>
 #include <string_view>
 
@@ -76,4 +78,20 @@ bool IsDocumentFile(const std::string& fileName) {
         text.remove_prefix(byteOrderMark.size());
     const std::size_t first = text.find_first_not_of(" \t\r\n");
     return first != std::string_view::npos && text.substr(first, header.size()) == header;
+}
+
+bool LooksLikeWholeDocument(const std::string& fileName) {
+    if (!IsDocumentFile(fileName))
+        return false;
+    // The end marker and whatever a tool may have appended after it, which the reader skips.
+    constexpr std::streamoff TailBytes = 512;
+    std::ifstream file(fileName, std::ios::binary);
+    if (!file.seekg(0, std::ios::end))
+        return false;
+    const std::streamoff size = file.tellg();
+    const std::streamoff from = size > TailBytes ? size - TailBytes : 0;
+    std::string tail(static_cast<std::size_t>(size - from), '\0');
+    if (!file.seekg(from) || !file.read(tail.data(), static_cast<std::streamsize>(tail.size())))
+        return false;
+    return tail.find(ArmourEndMarker) != std::string::npos;
 }

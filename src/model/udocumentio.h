@@ -28,3 +28,7 @@ void SaveDocumentFile(const std::string& fileName, const TEntryTreeNode& root, c
 // does: its first line is the file armour's header (after a byte order mark or blank space, if any). Reads only
 // the file's first bytes; false for anything that cannot be read.
 [[nodiscard]] bool IsDocumentFile(const std::string& fileName);
+// IsDocumentFile, and the armour's end marker is among the file's last bytes: a file another program is still
+// writing, or left half-written, is not. Reads only the first and last bytes; no password is needed, so that a
+// file no password could open is told from one written under another password without asking for one.
+[[nodiscard]] bool LooksLikeWholeDocument(const std::string& fileName);

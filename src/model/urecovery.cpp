@@ -2,14 +2,16 @@
 
 #include "core/ufileio.h"
 #include "core/utextlines.h"
+#include "crypto/ulockleafcrypto.h"
 #include "lockleaf_version.h"
 #include "model/udatamodel.h"
 #include "model/udocumentio.h"
-#include "model/udocumentxml.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -48,46 +50,86 @@ std::string RecoveryDir() {
     return QDir::cleanPath(QString::fromStdString(base + "/" LOCKLEAF_PRODUCT_NAME "/recovery")).toStdString();
 }
 
-std::string RecoveryFileFor(const std::string& documentPath) {
-    const QFileInfo document(QString::fromStdString(documentPath));
-    const std::string absolute = document.absoluteFilePath().toStdString();
+namespace {
+// The start of every copy's name of the document at documentPath.
+std::string CopyNamePrefix(const std::string& documentPath) {
+    const std::string absolute = QFileInfo(QString::fromStdString(documentPath)).absoluteFilePath().toStdString();
     const TSHA256Digest digest = Digest(absolute);
-    std::string name = RecoveryDir() + "/";
-    AppendHex(name, digest.data(), 8);
-    return name + "-" + document.fileName().toStdString();
+    std::string prefix;
+    AppendHex(prefix, digest.data(), 8);
+    return prefix + "-";
+}
+} // namespace
+
+std::string NewRecoveryWindowId() {
+    std::uint8_t random[4];
+    const TBytes bytes = GenerateRandomBytes(sizeof random);
+    std::copy(bytes.begin(), bytes.end(), random);
+    std::string id = "w" + std::to_string(QCoreApplication::applicationPid()) + "x";
+    AppendHex(id, random, sizeof random);
+    return id;
 }
 
-bool WriteRecoveryCopy(const std::string& documentPath, const TDataModel& model, TSHA256Digest& lastWritten) {
-    // The XML is wiped as soon as it is hashed.
-    const TSHA256Digest digest = Digest(BuildDocumentXml(*model.RootNode()).Text());
-    if (digest == lastWritten && fs::exists(fs::path(RecoveryFileFor(documentPath))))
-        return false;
+std::string RecoveryFileFor(const std::string& documentPath, const std::string& windowId) {
+    const std::string fileName = QFileInfo(QString::fromStdString(documentPath)).fileName().toStdString();
+    return RecoveryDir() + "/" + CopyNamePrefix(documentPath) + windowId + "-" + fileName;
+}
+
+std::vector<std::string> RecoveryCopiesOf(const std::string& documentPath) {
+    const std::string prefix = CopyNamePrefix(documentPath);
+    const std::string suffix = "-" + QFileInfo(QString::fromStdString(documentPath)).fileName().toStdString();
+    std::vector<std::pair<fs::file_time_type, std::string>> found;
+    std::error_code error;
+    // A folder that cannot be listed holds no copy this window could read either.
+    for (fs::directory_iterator it(fs::path(RecoveryDir()), error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        // Half-written copies (".name.123.tmp") start with a dot and are no copies yet; a link is none of ours.
+        if (name.size() < prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0 ||
+            it->symlink_status(error).type() != fs::file_type::regular) {
+            error.clear();
+            continue;
+        }
+        const auto written = fs::last_write_time(it->path(), error);
+        if (!error)
+            found.emplace_back(written, it->path().string());
+        error.clear();
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<std::string> copies;
+    for (auto& [written, path] : found)
+        copies.push_back(std::move(path));
+    return copies;
+}
+
+std::vector<std::string> NewerRecoveryCopiesOf(const std::string& documentPath) {
+    std::vector<std::string> newer;
+    std::error_code error;
+    const auto document = fs::last_write_time(fs::path(documentPath), error);
+    const bool noDocument = static_cast<bool>(error);
+    for (std::string& copy : RecoveryCopiesOf(documentPath)) {
+        const auto written = fs::last_write_time(fs::path(copy), error);
+        if (!error && (noDocument || written > document))
+            newer.push_back(std::move(copy));
+    }
+    return newer;
+}
+
+void WriteRecoveryCopy(const std::string& copyPath, const TEntryTreeNode& root, const TSecretString& password) {
     const std::string folder = RecoveryDir();
     std::error_code error;
     fs::create_directories(fs::path(folder), error);
     if (error)
         throw std::runtime_error("Cannot create the folder " + folder + ": " + error.message());
     fs::permissions(fs::path(folder), fs::perms::owner_all, fs::perm_options::replace, error);
-    WriteFileAtomic(RecoveryFileFor(documentPath), BuildDocumentArmour(*model.RootNode(), model.Password()),
-                    TFileMode::OwnerOnly);
-    lastWritten = digest;
-    return true;
+    WriteFileAtomic(copyPath, BuildDocumentArmour(root, password), TFileMode::OwnerOnly);
 }
 
-bool HasNewerRecoveryCopy(const std::string& documentPath) {
+void ReadRecoveryCopy(const std::string& copyPath, TDataModel& model) {
+    model.LoadFromFile(copyPath);
+}
+
+void DeleteRecoveryCopy(const std::string& copyPath) {
     std::error_code error;
-    const auto copy = fs::last_write_time(fs::path(RecoveryFileFor(documentPath)), error);
-    if (error)
-        return false;
-    const auto document = fs::last_write_time(fs::path(documentPath), error);
-    return error || copy > document;
-}
-
-void ReadRecoveryCopy(const std::string& documentPath, TDataModel& model) {
-    model.LoadFromFile(RecoveryFileFor(documentPath));
-}
-
-void DeleteRecoveryCopy(const std::string& documentPath) {
-    std::error_code error;
-    fs::remove(fs::path(RecoveryFileFor(documentPath)), error);
+    fs::remove(fs::path(copyPath), error);
 }

@@ -6,6 +6,7 @@
 #include "settings/usettings.h"
 #include "tools/umergetexts.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <future>
@@ -58,6 +59,7 @@ void TDocumentSession::Adopt(std::unique_ptr<TDataModel> model, const QString& f
         FObserver->TreeReset();
     FFileName = fileName;
     FModified = false;
+    ++FChanges;
     FDiskVersion = {};
     FIgnoredVersion = {};
     FBaseTree.reset();
@@ -105,8 +107,12 @@ bool TDocumentSession::ChangedOnDisk(const QString& path) const {
 
 TSaveResult TDocumentSession::WriteArmour(const QString& path, const std::string& armour) {
     TSaveResult result;
+    // An unreadable file may be all another program left of its version: it is kept even when no backups are.
+    const int backups = FFileState == TFileState::UnreadableOnDisk && path == FFileName
+                            ? std::max(1, BackupCountOrDefault())
+                            : BackupCountOrDefault();
     try {
-        const TWrittenDocument written = WriteDocumentArmour(path.toStdString(), armour, BackupCountOrDefault());
+        const TWrittenDocument written = WriteDocumentArmour(path.toStdString(), armour, backups);
         FDiskVersion = written.Version;
         for (const std::string& problem : written.BackupProblems)
             result.BackupProblem += (result.BackupProblem.empty() ? "" : "; ") + problem;
@@ -150,6 +156,7 @@ void TDocumentSession::BecameFile(const QString& path, bool closing) {
 }
 
 void TDocumentSession::SetRoot(std::unique_ptr<TEntryTreeNode> root) {
+    ++FChanges;
     FModel->ReplaceRoot(std::move(root));
 }
 
@@ -161,7 +168,7 @@ void TDocumentSession::MergeIn(TOtherVersion theirs, bool threeWay) {
     if (threeWay) {
         FDiskVersion = theirs.Version;
         FBaseTree = std::move(theirs.Root);
-        if (FFileState == TFileState::ChangedOnDisk)
+        if (FFileState == TFileState::ChangedOnDisk || FFileState == TFileState::UnreadableOnDisk)
             FFileState = TFileState::Normal;
     }
     FModified = true;
@@ -192,10 +199,12 @@ void TDocumentSession::ReplaceTree(std::unique_ptr<TEntryTreeNode> root, TFileSt
 }
 
 void TDocumentSession::SetPassword(std::string_view password) {
+    ++FChanges;
     FModel->SetPassword(password);
 }
 
 void TDocumentSession::MarkModified() {
+    ++FChanges;
     if (FModified)
         return;
     FModified = true;

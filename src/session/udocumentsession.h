@@ -17,13 +17,16 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 // Where the open document stands against its file.
-enum class TFileState { Normal, ChangedOnDisk, Recovered };
+// UnreadableOnDisk: another program replaced the file with something no password opens (damaged, empty, half
+// written); the window's version is then the one to write, even unmodified.
+enum class TFileState { Normal, ChangedOnDisk, Recovered, UnreadableOnDisk };
 
 // Another writer's version of the document, read from its file: the tree, the password that opened it and the
 // version of the file read.
@@ -54,6 +57,10 @@ public:
     [[nodiscard]] const TDataModel& Model() const { return *FModel; }
     [[nodiscard]] const QString& FileName() const { return FFileName; }
     [[nodiscard]] bool IsModified() const { return FModified; }
+    // Whether the document holds something its file does not: unsaved changes, or a file that can no longer be read.
+    [[nodiscard]] bool HasUnwrittenVersion() const { return FModified || FFileState == TFileState::UnreadableOnDisk; }
+    // Counts every change to the tree, its password or its document: equal counts, nothing changed in between.
+    [[nodiscard]] std::uint64_t ChangeCount() const { return FChanges; }
     [[nodiscard]] TFileState FileState() const { return FFileState; }
     [[nodiscard]] const TDiskVersion& DiskVersion() const { return FDiskVersion; }
     [[nodiscard]] bool HasPassword() const;
@@ -88,6 +95,7 @@ public:
     void ReplaceTree(std::unique_ptr<TEntryTreeNode> root, TFileState state);
     // The password the next write encrypts under.
     void SetPassword(std::string_view password);
+    // Counts a change; the first one makes the document modified.
     void MarkModified();
     // The unsaved changes are thrown away deliberately: their recovery copy may go with them.
     void Discard();
@@ -176,4 +184,5 @@ private:
     int FBusy = 0;
     bool FWorking = false;
     TWaiter FWaiter;
+    std::uint64_t FChanges = 0;
 };

@@ -3,55 +3,144 @@
 #include "model/urecovery.h"
 #include "session/udocumentsession.h"
 
+#include <QThreadPool>
 #include <QTimer>
 
 #include <exception>
+#include <mutex>
+
+// One copy on its way to the disk. The worker owns the clone and the password; the keeper and the worker share
+// the rest.
+struct TRecoveryKeeper::TJob {
+    std::string CopyPath;
+    std::uint64_t Changes = 0; // the session's change count the clone was taken at
+    std::unique_ptr<TEntryTreeNode> Tree;
+    TSecretString Password;
+    std::mutex Lock;
+    TRecoveryKeeper* Owner = nullptr; // null once the keeper is gone
+    bool Forgotten = false;           // the copy's job ended (a save, a discard) before it was written
+};
 
 TRecoveryKeeper::TRecoveryKeeper(TDocumentSession& session, int intervalSeconds, QObject* parent)
-    : QObject(parent), FSession(session), FTimer(new QTimer(this)) {
+    : QObject(parent), FSession(session), FTimer(new QTimer(this)), FWindowId(NewRecoveryWindowId()) {
     FTimer->setInterval(intervalSeconds * 1000);
     connect(FTimer, &QTimer::timeout, this, &TRecoveryKeeper::Tick);
     FTimer->start();
-    connect(&session, &TDocumentSession::Switched, this, [this] { FHeld = false; });
-    connect(&session, &TDocumentSession::Saved, this, [this](const QString& path, const QString& previous) {
-        ForgetUnlessHeld(previous, previous);
-        ForgetUnlessHeld(path, previous);
+    connect(&session, &TDocumentSession::Switched, this, [this] {
+        FHeld.clear();
+        FRestored.clear();
+        FHaveCopy = false;
     });
-    connect(&session, &TDocumentSession::Discarded, this,
-            [this](const QString& path) { ForgetUnlessHeld(path, FSession.FileName()); });
+    connect(&session, &TDocumentSession::Saved, this, [this](const QString& path, const QString& previous) {
+        ForgetCopies(previous);
+        ForgetCopies(path);
+    });
+    connect(&session, &TDocumentSession::Discarded, this, &TRecoveryKeeper::ForgetCopies);
 }
 
-bool TRecoveryKeeper::HasNewerCopy(const QString& path) {
-    return HasNewerRecoveryCopy(path.toStdString());
+TRecoveryKeeper::~TRecoveryKeeper() {
+    // A copy still being written stays on the disk, as it would after a crash; its end is reported to nobody.
+    if (FJob != nullptr) {
+        const std::lock_guard lock(FJob->Lock);
+        FJob->Owner = nullptr;
+    }
 }
 
-std::unique_ptr<TEntryTreeNode> TRecoveryKeeper::ReadCopy(const QString& path) const {
+QString TRecoveryKeeper::CopyOf(const QString& path) const {
+    return QString::fromStdString(RecoveryFileFor(path.toStdString(), FWindowId));
+}
+
+QStringList TRecoveryKeeper::CopiesToOffer(const QString& path) {
+    QStringList copies;
+    for (const std::string& copy : NewerRecoveryCopiesOf(path.toStdString()))
+        copies.append(QString::fromStdString(copy));
+    return copies;
+}
+
+std::unique_ptr<TEntryTreeNode> TRecoveryKeeper::ReadCopy(const QString& copy) const {
     TDataModel recovered{FSession.Model().Texts()};
     recovered.SetPassword(FSession.Model().Password().View());
-    ReadRecoveryCopy(path.toStdString(), recovered);
+    ReadRecoveryCopy(copy.toStdString(), recovered);
     return recovered.TakeRoot();
 }
 
-void TRecoveryKeeper::Forget(const QString& path) {
-    ForgetUnlessHeld(path, FSession.FileName());
+void TRecoveryKeeper::Hold(const QString& copy) {
+    FHeld.insert(copy);
 }
 
-void TRecoveryKeeper::ForgetUnlessHeld(const QString& path, const QString& heldFor) {
-    if (path.isEmpty() || (FHeld && path == heldFor))
+void TRecoveryKeeper::Restored(const QString& copy) {
+    FRestored.insert(copy);
+}
+
+void TRecoveryKeeper::Discard(const QString& copy) {
+    FHeld.erase(copy);
+    DeleteRecoveryCopy(copy.toStdString());
+}
+
+void TRecoveryKeeper::ForgetCopies(const QString& path) {
+    if (path.isEmpty())
         return;
-    DeleteRecoveryCopy(path.toStdString());
-    FLastWritten = {};
+    const QString own = CopyOf(path);
+    if (FJob != nullptr && FJob->CopyPath == own.toStdString()) {
+        // The worker deletes what it writes after this.
+        const std::lock_guard lock(FJob->Lock);
+        FJob->Forgotten = true;
+    }
+    DeleteRecoveryCopy(own.toStdString());
+    FHaveCopy = false;
+    for (const QString& copy : FRestored)
+        if (FHeld.count(copy) == 0)
+            DeleteRecoveryCopy(copy.toStdString());
+    FRestored.clear();
 }
 
 void TRecoveryKeeper::Tick() {
     // Without a file there is nothing to map the copy back to, without a password nothing to encrypt with; a
     // command in progress may be asking about this very document.
-    if (!FSession.IsModified() || FSession.FileName().isEmpty() || !FSession.HasPassword() || FHeld ||
-        FSession.IsSealed() || FSession.IsBusy())
+    if (!FSession.HasUnwrittenVersion() || FSession.FileName().isEmpty() || !FSession.HasPassword() ||
+        FSession.IsSealed() || FSession.IsBusy() || FJob != nullptr)
         return;
-    try {
-        (void)WriteRecoveryCopy(FSession.FileName().toStdString(), FSession.Model(), FLastWritten);
-    } catch (const std::exception&) {
-        // A full or read-only state folder must not interrupt typing; the next tick tries again.
+    if (FHaveCopy && FCopiedChanges == FSession.ChangeCount())
+        return;
+    auto job = std::make_shared<TJob>();
+    job->CopyPath = CopyOf(FSession.FileName()).toStdString();
+    job->Changes = FSession.ChangeCount();
+    job->Tree = FSession.Model().RootNode()->CloneSubtree();
+    job->Password.Assign(FSession.Model().Password().View());
+    job->Owner = this;
+    FJob = job;
+    QThreadPool::globalInstance()->start([job] {
+        QString error;
+        try {
+            WriteRecoveryCopy(job->CopyPath, *job->Tree, job->Password);
+        } catch (const std::exception& failure) {
+            error = QString::fromStdString(failure.what());
+        }
+        // Freed entries wipe their texts; the password wipes itself with the job.
+        job->Tree.reset();
+        const std::lock_guard lock(job->Lock);
+        if (job->Forgotten)
+            DeleteRecoveryCopy(job->CopyPath);
+        // Posted to the keeper's thread; a keeper deleted before it arrives takes the posted call with it.
+        if (job->Owner != nullptr)
+            QMetaObject::invokeMethod(
+                job->Owner, [owner = job->Owner, job, error] { owner->Done(job, error); }, Qt::QueuedConnection);
+    });
+}
+
+void TRecoveryKeeper::Done(const std::shared_ptr<TJob>& job, const QString& error) {
+    if (job != FJob)
+        return;
+    FJob.reset();
+    if (error.isEmpty()) {
+        if (!job->Forgotten) {
+            FCopiedChanges = job->Changes;
+            FHaveCopy = true;
+        }
+        FFailing = false;
+    } else if (!FFailing) {
+        FFailing = true;
+        emit Failed(error);
     }
+    emit Finished();
 }

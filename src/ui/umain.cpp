@@ -96,11 +96,11 @@ void TMainForm::UpdateTitle() {
 }
 
 void TMainForm::MarkModified() {
-    if (FSession->IsModified()) {
+    const bool wasModified = FSession->IsModified();
+    // Counted every time: the recovery copy is written again only after a change.
+    FSession->MarkModified(); // the title follows the first
+    if (wasModified)
         UpdateStatusBar(); // the number of entries may have changed
-        return;
-    }
-    FSession->MarkModified(); // the title follows
 }
 
 void TMainForm::RunCommand(void (TMainForm::*handler)()) {

@@ -64,6 +64,8 @@ public:
     [[nodiscard]] TEntryTreeNode* CurrentNode() const;
     [[nodiscard]] const QString& FileName() const { return FSession->FileName(); }
     [[nodiscard]] bool IsModified() const { return FSession->IsModified(); }
+    // Whether this window's recovery copy of its document is on the disk, complete.
+    [[nodiscard]] bool RecoveryCopyWritten() const;
 
     // Locking (umain_lock.cpp). The tree is kept encrypted under the document's password, and every plaintext
     // copy the window holds is wiped. automatic: an idle timer or the desktop asks, so a dialog that is open
@@ -217,11 +219,15 @@ private:
     // Before writing over path: when another program changed it since it was read or written here, asks
     // whether to merge, overwrite, save elsewhere or cancel.
     [[nodiscard]] TDiskDecision CheckDiskBeforeWrite(const QString& path);
+    // The same when the file there is one no password opens: overwrite (keeping it as a backup), save
+    // elsewhere or cancel.
+    [[nodiscard]] TDiskDecision CheckUnreadableBeforeWrite(const QString& path);
     [[nodiscard]] std::optional<bool> SettledBeforeWrite(const QString& path);
     // Reads another writer's version of the document at path under the document's password or, when that does
     // not open it, one asked for. Nothing when the password was not given or the file could not be read (which
-    // is shown).
-    [[nodiscard]] std::optional<TOtherVersion> ReadOtherWriter(const std::string& path);
+    // is shown). unreadable, when given, is set for a file no password opens (damaged, not a document), which
+    // is then left to the caller to show.
+    [[nodiscard]] std::optional<TOtherVersion> ReadOtherWriter(const std::string& path, bool* unreadable = nullptr);
     // Merges the file's version into the window's, against the version last read or written; false when
     // the file could not be read or its password was not given.
     [[nodiscard]] bool MergeFileIntoWindow(const QString& path);
@@ -234,8 +240,11 @@ private:
     void CreateChangedBar(QWidget* parent);
     void CreateFileWatcher();
     // Reads the file again into the window, keeping the selected entry, the expanded branches and the editor
-    // position where their titles still exist; false when the file could not be read.
-    bool ReloadFromDisk();
+    // position where their titles still exist; false when the file could not be read (unreadable: see
+    // ReadOtherWriter).
+    bool ReloadFromDisk(bool* unreadable = nullptr);
+    // Another program left the file unreadable: the window says so and keeps its version as the one to write.
+    void ShowUnreadableOnDisk();
     void CloseChangedBar();
 
     // Status bar (umain_statusbar.cpp).

@@ -39,7 +39,7 @@ TFileDialogRequest TMainForm::DocumentFileRequest() const {
 }
 
 TMsgAnswer TMainForm::QuerySaveChanges() {
-    if (!FSession->IsModified())
+    if (!FSession->HasUnwrittenVersion())
         return TMsgAnswer::No;
     const TMsgAnswer answer = Dialogs().ShowMessage(
         this, {TMsgKind::Confirmation, Tr("dialog.save.title"), Tr("dialog.save.message"), TMsgButtons::YesNoCancel});
@@ -47,7 +47,7 @@ TMsgAnswer TMainForm::QuerySaveChanges() {
         ActionSaveExecute();
         // When the changes the user chose to keep were not written, the asking
         // command must not throw them away.
-        return FSession->IsModified() ? TMsgAnswer::Cancel : TMsgAnswer::Yes;
+        return FSession->HasUnwrittenVersion() ? TMsgAnswer::Cancel : TMsgAnswer::Yes;
     }
     if (answer != TMsgAnswer::No)
         return TMsgAnswer::Cancel;
@@ -118,7 +118,7 @@ std::optional<bool> TMainForm::SettledBeforeWrite(const QString& path) {
     case TDiskDecision::Stop:
         return false;
     case TDiskDecision::SavedElsewhere:
-        return !FSession->IsModified();
+        return !FSession->HasUnwrittenVersion();
     case TDiskDecision::Write:
         break;
     }
@@ -168,7 +168,9 @@ void TMainForm::ActionExitExecute() {
 bool TMainForm::FormCloseQuery() {
     if (IsLocked())
         return LockedCloseQuery();
-    if (FSession->IsModified() && !FSession->FileName().isEmpty() && FSession->HasPassword()) {
+    // A file another program left unreadable is written over too, after asking: the window may hold the only
+    // readable version left.
+    if (FSession->HasUnwrittenVersion() && !FSession->FileName().isEmpty() && FSession->HasPassword()) {
         const TDocumentSession::TBusy busy(*FSession);
         // Another program's version is never written over without asking, not even on the way out.
         if (const std::optional<bool> settled = SettledBeforeWrite(FSession->FileName()))

@@ -7,6 +7,7 @@
 #include "ui/utr.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QStatusBar>
 
 void TMainForm::CreateStatusBar() {
@@ -27,8 +28,13 @@ void TMainForm::CreateStatusBar() {
 
 void TMainForm::UpdateStatusBar() {
     // The bar above the editor stands for another program's change waiting for a decision.
-    if (FChangedBar != nullptr)
-        FChangedBar->setVisible(FSession->FileState() == TFileState::ChangedOnDisk);
+    // A file no password opens has nothing to merge or reload: the bar only says so.
+    if (FChangedBar != nullptr) {
+        const bool changed = FSession->FileState() == TFileState::ChangedOnDisk;
+        FChangedBar->setVisible(changed || FSession->FileState() == TFileState::UnreadableOnDisk);
+        for (QWidget* button : {ButtonChangedMerge, ButtonChangedReload, ButtonChangedIgnore})
+            button->setVisible(changed);
+    }
     if (StatusState == nullptr)
         return;
     // An untitled document was never written anywhere: it is not "saved" until the first Save As.
@@ -37,9 +43,12 @@ void TMainForm::UpdateStatusBar() {
                                                          : "status.saved";
     if (FSession->FileState() == TFileState::ChangedOnDisk)
         state = "status.changedondisk";
+    else if (FSession->FileState() == TFileState::UnreadableOnDisk)
+        state = "status.unreadableondisk";
     else if (FSession->FileState() == TFileState::Recovered && FSession->IsModified())
         state = "status.recovered";
     // catalogue-keys: status.saved status.neversaved status.modified status.changedondisk status.recovered
+    // catalogue-keys: status.unreadableondisk
     StatusState->setText(Tr(state));
     const int entries = Model().EntryCount();
     // catalogue-keys: status.entries status.entries.one

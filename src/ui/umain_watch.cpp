@@ -2,6 +2,7 @@
 // shows a bar above the editor when the window holds changes of its own.
 #include "ui/umain.h"
 
+#include "model/udocumentio.h"
 #include "session/udiskwatch.h"
 #include "ui/utr.h"
 #include "ui/uunexpectederror.h"
@@ -71,12 +72,21 @@ void TMainForm::CheckFileOnDisk() {
     // A locked window has no tree to compare or reload: it looks again once unlocked.
     if (FSession->CheckDisk() == TDocumentSession::TDiskCheck::Unchanged)
         return;
+    // Bytes without a whole armour (rubbish, nothing, a write still under way) are no other password's document:
+    // nothing to ask a password for, nothing to merge. A write that completes later is looked at again.
+    if (!LooksLikeWholeDocument(FSession->FileName().toStdString())) {
+        ShowUnreadableOnDisk();
+        return;
+    }
     if (!FSession->IsModified()) {
-        if (!ReloadFromDisk())
-            FSession->IgnoreDiskVersion(); // asked once: the same version is not asked about again
-        else
+        bool unreadable = false;
+        if (ReloadFromDisk(&unreadable))
             statusBar()->showMessage(Tr("status.reloaded", {QFileInfo(FSession->FileName()).fileName().toStdString()}),
                                      StatusMessageMs);
+        else if (unreadable)
+            ShowUnreadableOnDisk();
+        else
+            FSession->IgnoreDiskVersion(); // asked once: the same version is not asked about again
         return;
     }
     LabelChanged->setText(Tr("changedbar.message"));
@@ -86,13 +96,20 @@ void TMainForm::CheckFileOnDisk() {
     FSession->SetFileState(TFileState::ChangedOnDisk);
 }
 
-bool TMainForm::ReloadFromDisk() {
+bool TMainForm::ReloadFromDisk(bool* unreadable) {
     const TDocumentSession::TBusy busy(*FSession);
-    std::optional<TOtherVersion> theirs = ReadOtherWriter(FSession->FileName().toStdString());
+    std::optional<TOtherVersion> theirs = ReadOtherWriter(FSession->FileName().toStdString(), unreadable);
     if (!theirs)
         return false;
     FSession->Reload(std::move(*theirs));
     return true;
+}
+
+void TMainForm::ShowUnreadableOnDisk() {
+    // Reported once: only another write by the other program is looked at again.
+    FSession->IgnoreDiskVersion();
+    LabelChanged->setText(Tr("changedbar.unreadable"));
+    FSession->SetFileState(TFileState::UnreadableOnDisk);
 }
 
 void TMainForm::CloseChangedBar() {

@@ -9,6 +9,8 @@
 #include "session/urecentfiles.h"
 #include "session/urecoverykeeper.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
@@ -39,36 +41,143 @@ TEST_F(TSessionTest, TheDiskWatchWaitsForTheCommandAndForAModalWindow) {
     EXPECT_TRUE(looks.wait(2000));
 }
 
+// Starts a copy and waits for the worker to end it; false when none was started.
+static bool CopyNow(TRecoveryKeeper& keeper) {
+    QSignalSpy finished(&keeper, &TRecoveryKeeper::Finished);
+    keeper.Tick();
+    if (!keeper.IsWriting())
+        return false;
+    EXPECT_TRUE(finished.wait(10000));
+    return true;
+}
+
 TEST_F(TSessionTest, RecoveryCopiesFollowUnsavedChanges) {
     const QString path = PathOf("notes.lockleaf");
     WriteDocumentFile(path, {"One"});
     TDocumentSession session(Texts());
     OpenWith(session, path);
     TRecoveryKeeper keeper(session, 3600);
-    const QString copy = QString::fromStdString(RecoveryFileFor(path.toStdString()));
+    const QString copy = keeper.CopyOf(path);
 
-    keeper.Tick();
-    EXPECT_FALSE(QFileInfo::exists(copy)) << "nothing unsaved";
+    EXPECT_FALSE(CopyNow(keeper)) << "nothing unsaved";
     session.Model().RootNode()->GetChild(0)->Content = "unsaved";
     session.MarkModified();
     {
         const TDocumentSession::TBusy busy(session);
-        keeper.Tick();
-        EXPECT_FALSE(QFileInfo::exists(copy)) << "written while a command ran";
+        EXPECT_FALSE(CopyNow(keeper)) << "written while a command ran";
     }
-    keeper.Tick();
+    ASSERT_TRUE(CopyNow(keeper));
     ASSERT_TRUE(QFileInfo::exists(copy));
-    EXPECT_EQ(keeper.ReadCopy(path)->GetChild(0)->Content, "unsaved");
+    EXPECT_EQ(keeper.ReadCopy(copy)->GetChild(0)->Content, "unsaved");
 
     EXPECT_EQ(session.Save(path, false).Outcome, TSaveOutcome::Written);
     EXPECT_FALSE(QFileInfo::exists(copy)) << "kept after the save";
 
     session.MarkModified();
-    keeper.Tick();
+    ASSERT_TRUE(CopyNow(keeper));
     ASSERT_TRUE(QFileInfo::exists(copy));
-    keeper.Hold();
     session.Discard();
-    EXPECT_TRUE(QFileInfo::exists(copy)) << "a held copy was deleted";
+    EXPECT_FALSE(QFileInfo::exists(copy)) << "kept after the changes were thrown away";
+}
+
+// The copy is written from a clone taken when it starts, on a worker: typing that follows is not in it, and the
+// window goes on while it is written. Without a change since, nothing is started at all.
+TEST_F(TSessionTest, ARecoveryCopyIsASnapshotWrittenOnAWorkerAndOnlyAfterAChange) {
+    const QString path = PathOf("notes.lockleaf");
+    WriteDocumentFile(path, {"One"});
+    TDocumentSession session(Texts());
+    OpenWith(session, path);
+    TRecoveryKeeper keeper(session, 3600);
+    QSignalSpy finished(&keeper, &TRecoveryKeeper::Finished);
+    session.Model().RootNode()->GetChild(0)->Content = "at the copy";
+    session.MarkModified();
+    keeper.Tick();
+    ASSERT_TRUE(keeper.IsWriting()) << "the copy is left to the worker";
+    session.Model().RootNode()->GetChild(0)->Content = "typed after";
+    session.MarkModified();
+    keeper.Tick();
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(finished.count(), 1) << "never two copies at once";
+    EXPECT_EQ(keeper.ReadCopy(keeper.CopyOf(path))->GetChild(0)->Content, "at the copy");
+
+    ASSERT_TRUE(CopyNow(keeper)) << "changed since the last copy";
+    EXPECT_EQ(keeper.ReadCopy(keeper.CopyOf(path))->GetChild(0)->Content, "typed after");
+    EXPECT_FALSE(CopyNow(keeper)) << "nothing changed since the last copy";
+}
+
+// A copy still on its way when the document is saved must not outlive the save: it would be offered next time
+// as changes newer than the file.
+TEST_F(TSessionTest, ACopyFinishedAfterTheSaveIsDeleted) {
+    const QString path = PathOf("notes.lockleaf");
+    WriteDocumentFile(path, {"One"});
+    TDocumentSession session(Texts());
+    OpenWith(session, path);
+    TRecoveryKeeper keeper(session, 3600);
+    QSignalSpy finished(&keeper, &TRecoveryKeeper::Finished);
+    session.MarkModified();
+    keeper.Tick();
+    ASSERT_TRUE(keeper.IsWriting());
+    EXPECT_EQ(session.Save(path, false).Outcome, TSaveOutcome::Written);
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_FALSE(QFileInfo::exists(keeper.CopyOf(path)));
+    EXPECT_TRUE(TRecoveryKeeper::CopiesToOffer(path).isEmpty());
+}
+
+// Two windows on one document each keep a copy of their own; both are offered, the newest first.
+TEST_F(TSessionTest, TwoWindowsOnOneDocumentKeepACopyEach) {
+    const QString path = PathOf("notes.lockleaf");
+    WriteDocumentFile(path, {"One"});
+    TDocumentSession first(Texts());
+    TDocumentSession second(Texts());
+    OpenWith(first, path);
+    OpenWith(second, path);
+    TRecoveryKeeper firstKeeper(first, 3600);
+    TRecoveryKeeper secondKeeper(second, 3600);
+    EXPECT_NE(firstKeeper.CopyOf(path), secondKeeper.CopyOf(path));
+    first.Model().RootNode()->GetChild(0)->Content = "typed in the first";
+    first.MarkModified();
+    ASSERT_TRUE(CopyNow(firstKeeper));
+    QTest::qWait(20); // file times of one write and the next may fall into the same tick of a coarse clock
+    second.Model().RootNode()->GetChild(0)->Content = "typed in the second";
+    second.MarkModified();
+    ASSERT_TRUE(CopyNow(secondKeeper));
+    const QStringList offered = TRecoveryKeeper::CopiesToOffer(path);
+    ASSERT_EQ(offered.size(), 2);
+    EXPECT_EQ(offered[0], secondKeeper.CopyOf(path));
+    EXPECT_EQ(firstKeeper.ReadCopy(offered[1])->GetChild(0)->Content, "typed in the first");
+}
+
+// A recovery folder that cannot be written is said once, not at every tick, and again after a copy that worked.
+TEST_F(TSessionTest, AFailingRecoveryFolderIsReportedOncePerRun) {
+    const QString path = PathOf("notes.lockleaf");
+    WriteDocumentFile(path, {"One"});
+    TDocumentSession session(Texts());
+    OpenWith(session, path);
+    TRecoveryKeeper keeper(session, 3600);
+    QSignalSpy failed(&keeper, &TRecoveryKeeper::Failed);
+    const QString folder = QString::fromStdString(RecoveryDir());
+    const auto block = [&] { // a file where the folder should be: no copy can be written, whoever runs the test
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).path()));
+        QFile file(folder);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    };
+    block();
+    for (int i = 0; i < 3; ++i) {
+        session.MarkModified();
+        ASSERT_TRUE(CopyNow(keeper));
+    }
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_FALSE(failed[0][0].toString().isEmpty());
+    ASSERT_TRUE(QFile::remove(folder));
+    session.MarkModified();
+    ASSERT_TRUE(CopyNow(keeper));
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_TRUE(QFileInfo::exists(keeper.CopyOf(path)));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    block();
+    session.MarkModified();
+    ASSERT_TRUE(CopyNow(keeper));
+    EXPECT_EQ(failed.count(), 2) << "failing again after a copy that worked is said again";
 }
 
 TEST_F(TSessionTest, MergedConflictCopiesAreRenamedByTheNextSave) {

@@ -57,10 +57,10 @@ int main(int argc, char* argv[]) {
     window.show();
     Named<TSourceEditor>(window, "FEditor")->setCursorPosition(0, 0);
     QTest::keyClicks(Named<TSourceEditor>(window, "FEditor"), QString::fromUtf8(argv[3]));
-    const QString copy = QString::fromStdString(RecoveryFileFor(argv[1]));
+    const std::string document = argv[1];
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!QFile::exists(copy))
+        if (RecoveryCopiesOf(document).empty())
             return;
         poll.stop();
         std::puts("ready");

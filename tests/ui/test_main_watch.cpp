@@ -2,11 +2,14 @@
 // window holds no changes, a bar above the editor when it does; and the status bar.
 #include "mainwindowfixture.h"
 
+#include "core/ufileio.h"
 #include "editor/usourceeditor.h"
+#include "model/ubackups.h"
 #include "tools/umodeltexts.h"
 #include "windowparts.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
@@ -15,6 +18,13 @@
 namespace {
 
 const std::string Password = "correct horse";
+
+// Another program writing the file in place, as a program that does not rename would.
+void WriteWholeFile(const std::string& path, const std::string& bytes) {
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
+}
 
 } // namespace
 
@@ -146,21 +156,91 @@ TEST_F(MainWatchTest, TheStatusBarShowsStateEntriesAndCaret) {
     w.grab().save(QStringLiteral(LOCKLEAF_BINARY_DIR "/tests/main_statusbar.png"));
 }
 
-// A file another program left damaged (here: not a document at all) is reported, not taken for one written under
-// another password: no password is asked for, and the window keeps its version.
+// A file another program left damaged (here: armour around no ciphertext at all) is reported, not taken for one
+// written under another password: no password is asked for, and the window keeps its version.
 TEST_F(MainWatchTest, ADamagedReplacementIsReportedWithoutAskingForAPassword) {
     TMainForm& w = OpenDocument();
     {
         QFile file(Path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("-----BEGIN ENCRYPTED FILE-----\nnot base64 at all\n-----END ENCRYPTED FILE-----\n");
+        file.write("-----BEGIN ENCRYPTED FILE-----\nnot base64 at all\n-----END ENCRYPTED MESSAGE-----\n");
     }
     Script.Asked.clear();
-    Script.MessageAnswers.push_back(TMsgAnswer::Ok);
     w.CheckFileOnDisk();
-    EXPECT_EQ(Script.Asked, std::vector<QString>{QStringLiteral("message")});
+    EXPECT_TRUE(Script.Asked.empty());
+    EXPECT_EQ(Named<QLabel>(w, "StatusState")->text(), Text("status.unreadableondisk"));
     EXPECT_EQ(w.Model().RootNode()->GetChild(0)->Content, "first");
-    // Asked once: the same version is not reported again.
+    // Reported once: the same version is not looked at again.
     w.CheckFileOnDisk();
-    EXPECT_EQ(Script.Asked.size(), 1U);
+    EXPECT_TRUE(Script.Asked.empty());
+}
+
+// Another program replaces the file with bytes no password opens (rubbish, nothing, the first half of a document
+// still being written): the window says so, never asks for a password, keeps its own version as the one to write
+// and, asked first, writes it on the way out, keeping the unreadable file as the backup.
+TEST_F(MainWatchTest, AnUnreadableReplacementKeepsTheWindowsVersionAsTheOneToWrite) {
+    const std::string whole = ReadWholeFile(Path.toStdString());
+    struct TCase {
+        const char* Name;
+        std::string Bytes;
+    };
+    for (const TCase& c : {TCase{"rubbish", "this is not a document\n"}, TCase{"empty", ""},
+                           TCase{"half-written", whole.substr(0, whole.size() / 2)}}) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        // No backups asked for: the unreadable file is kept all the same, as it may be all the other program left.
+        QFile settings(ConfigDir.path() + "/KV-Lockleaf/settings.properties");
+        ASSERT_TRUE(settings.open(QIODevice::Append));
+        settings.write("backup.count=0\r\n");
+        settings.close();
+        ResetSettings();
+        TMainForm& w = OpenDocument();
+        Script.Asked.clear();
+        WriteWholeFile(Path.toStdString(), c.Bytes);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return Named<QLabel>(w, "StatusState")->text() == Text("status.unreadableondisk"); }, 5000))
+            << Named<QLabel>(w, "StatusState")->text().toStdString();
+        EXPECT_TRUE(Script.Asked.empty()) << "neither a password nor a message box for an unreadable file";
+        EXPECT_FALSE(Named<QWidget>(w, "FChangedBar")->isHidden());
+        EXPECT_EQ(Named<QLabel>(w, "LabelChanged")->text(), Text("changedbar.unreadable"));
+        EXPECT_EQ(w.Model().RootNode()->GetChild(0)->Content, "first");
+        QTest::qWait(500);
+        EXPECT_TRUE(Script.Asked.empty()) << "the same unreadable version is reported once";
+
+        Script.ChoiceAnswers.push_back(0); // write this window's version
+        EXPECT_TRUE(w.close());
+        ASSERT_EQ(Script.Choices.size(), 1U);
+        EXPECT_EQ(Script.Choices[0].Text.toStdString(),
+                  TranslateFmt("dialog.unreadableondisk.message", {QFileInfo(Path).fileName().toStdString()}));
+        TDataModel reread{CatalogueModelTexts()};
+        reread.SetPassword(Password);
+        reread.LoadFromFile(Path.toStdString());
+        EXPECT_EQ(reread.RootNode()->GetChild(0)->Content, "first") << "the last saved text is in the file again";
+        EXPECT_EQ(ReadWholeFile(BackupFileName(Path.toStdString(), 1)), c.Bytes);
+        Window.reset();
+        Script.Choices.clear();
+        QFile::remove(QString::fromStdString(BackupFileName(Path.toStdString(), 1)));
+    }
+}
+
+// A file caught half-written settles: once another program has finished writing it, the unchanged window reloads
+// it as any other program's version.
+TEST_F(MainWatchTest, AFileCaughtHalfWrittenIsReloadedOnceComplete) {
+    TMainForm& w = OpenDocument();
+    TDataModel theirs{CatalogueModelTexts()};
+    theirs.SetPassword(Password);
+    theirs.LoadFromFile(Path.toStdString());
+    theirs.RootNode()->GetChild(0)->Content = "theirs";
+    const QString scratch = PathOf(QStringLiteral("scratch.lockleaf"));
+    theirs.SaveToFile(scratch.toStdString());
+    const std::string complete = ReadWholeFile(scratch.toStdString());
+    Script.Asked.clear();
+    WriteWholeFile(Path.toStdString(), complete.substr(0, complete.size() / 3));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Named<QLabel>(w, "StatusState")->text() == Text("status.unreadableondisk"); }, 5000));
+    WriteWholeFile(Path.toStdString(), complete);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Model().RootNode()->GetChild(0)->Content == "theirs"; }, 5000));
+    EXPECT_EQ(Named<QLabel>(w, "StatusState")->text(), Text("status.saved"));
+    EXPECT_TRUE(Named<QWidget>(w, "FChangedBar")->isHidden());
+    EXPECT_TRUE(Script.Asked.empty());
 }
