@@ -151,9 +151,22 @@ void TMainForm::ActionPasteExecute() {
     FEditor->paste();
 }
 
+// The chosen entry comes up with its first match selected and in view, so the eye need not look for it.
 void TMainForm::ActionSearchExecute() {
-    if (TEntryTreeNode* entry = Model().FindEntry(ShowSearchDialog(this, *FSession)))
-        SelectEntry(entry, true);
+    const TSearchChoice choice = ShowSearchDialog(this, *FSession);
+    TEntryTreeNode* entry = Model().FindEntry(choice.Entry);
+    if (entry == nullptr)
+        return;
+    SelectEntry(entry, true);
+    if (choice.MatchStart == TSearchResult::kNoMatch || CurrentNode() != entry)
+        return;
+    // The text is the entry's, loaded as it was searched; the bounds only guard against a text that changed.
+    const auto length = static_cast<std::size_t>(FEditor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+    if (choice.MatchEnd > length || choice.MatchStart > choice.MatchEnd)
+        return;
+    FEditor->SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(choice.MatchStart),
+                           static_cast<long>(choice.MatchEnd));
+    FEditor->SendScintilla(QsciScintillaBase::SCI_SCROLLCARET);
 }
 
 void TMainForm::CreateTreeKeys() {

@@ -3,12 +3,15 @@
 #include "mainwindowfixture.h"
 
 #include "editor/usourceeditor.h"
+#include "test_tools_support.h"
 #include "ui/uimages.h"
+#include "ui/usearchform.h"
 #include "windowparts.h"
 
 #include <QClipboard>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -581,6 +584,53 @@ TEST_F(MainWindowTest, SelectEntryFocusesTheEditorOnlyWhenAsked) {
     EXPECT_TRUE(Named<TEntryTreeWidget>(w, "FTreeView")->hasFocus());
     w.SelectEntry(a, true);
     EXPECT_TRUE(Named<TSourceEditor>(w, "FEditor")->hasFocus());
+}
+
+// Choosing a hit of the search window shows the entry with the first match selected and scrolled into view;
+// a hit on the title alone leaves the caret where loading put it.
+TEST_F(MainWindowTest, ASearchHitComesUpWithItsMatchSelectedAndInView) {
+    TMainForm& w = Open();
+    w.resize(800, 500);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    TEntryTreeNode* first = w.CurrentNode();
+    TEntryTreeNode* far = AddWith(Named<QAction>(w, "ActionAddSibling"), QStringLiteral("Far down"));
+    std::string text;
+    for (int line = 0; line < 300; ++line)
+        text += line == 250 ? "the \xC3\x9C"
+                              "bersicht Needle here\n"
+                            : "filler line\n";
+    far->Content = text;
+    w.SelectEntry(first, false);
+    auto* editor = Named<TSourceEditor>(w, "FEditor");
+
+    struct TCase {
+        QString Query;
+        QString Selected;
+        int Line;
+    };
+    for (const TCase& c : {TCase{QStringLiteral("NEEDLE"), QStringLiteral("Needle"), 250},
+                           TCase{QStringLiteral("far do"), QString(), 0}}) {
+        w.SelectEntry(first, false);
+        WhenModal([&c](QWidget* modal) {
+            auto* form = qobject_cast<TSearchForm*>(modal);
+            ASSERT_NE(form, nullptr);
+            QTest::keyClicks(form->EditSearch, c.Query);
+            ASSERT_TRUE(QTest::qWaitFor([form] { return !form->IsSearching(); }, 10000));
+            QTest::keyClick(form->EditSearch, Qt::Key_Return);
+        });
+        Named<QAction>(w, "ActionSearch")->trigger();
+        ASSERT_EQ(w.CurrentNode(), far) << c.Query.toStdString();
+        EXPECT_EQ(editor->selectedText(), c.Selected) << c.Query.toStdString();
+        int line = -1;
+        int index = -1;
+        editor->getCursorPosition(&line, &index);
+        EXPECT_EQ(line, c.Line) << c.Query.toStdString();
+        const int top = editor->firstVisibleLine();
+        EXPECT_LE(top, line);
+        EXPECT_LT(line, top + static_cast<int>(editor->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN)));
+    }
 }
 
 // The tree widget's own drag handlers, reached directly: a synthetic drag has no source the platform would
