@@ -179,8 +179,12 @@ void TMainForm::CreateTreeKeys() {
     bind(QKeySequence(Qt::Key_F2), this, &TMainForm::ActionRenameExecute);
     bind(QKeySequence(Qt::Key_Delete), FTreeView, &TMainForm::ActionDeleteExecute);
     bind(QKeySequence(Qt::Key_Insert), FTreeView, &TMainForm::ActionNewSiblingExecute);
-    bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Left), FTreeView, &TMainForm::MoveOutOfParentExecute);
-    bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Right), FTreeView, &TMainForm::MoveIntoPreviousExecute);
+    // Node > Move Left and Move Right show their keys in the menu, but the keys belong to the tree: a shortcut of
+    // the tree's own, not of the window, so the editor keeps Ctrl+Shift+arrows for selecting words.
+    for (QAction* action : {ActionMoveLeft, ActionMoveRight}) {
+        action->setShortcutContext(Qt::WidgetShortcut);
+        FTreeView->addAction(action);
+    }
     FTreeView->OnDropBeside = [this](const QModelIndex& target, bool after) { TreeDropBeside(target, after); };
 }
 

@@ -116,7 +116,7 @@ TEST_F(MainWindowTest, ToolbarMenusAndPopupHoldTheCommandsInOrder) {
                            "ActionZoomOut", "ActionZoomReset"}));
     EXPECT_EQ(ObjectNames(Named<QMenu>(w, "MenuNode")->actions()),
               QStringList({"ActionAddSibling", "ActionNewSibling", "ActionAddChild", "ActionRename", "ActionDelete",
-                           "ActionMoveUp", "ActionMoveDown"}));
+                           "ActionMoveUp", "ActionMoveDown", "|", "ActionMoveLeft", "ActionMoveRight"}));
     EXPECT_EQ(ObjectNames(Named<QMenu>(w, "MenuTools")->actions()),
               QStringList({"ActionSetPassword", "|", "ActionPasswordGen", "ActionSearch", "ActionSettings",
                            "ActionTextEncryption"}));
