@@ -4,6 +4,7 @@
 
 #include "editor/usourceeditor.h"
 #include "test_tools_support.h"
+#include "ui/uencryptiondialog.h"
 #include "ui/uimages.h"
 #include "ui/usearchform.h"
 #include "windowparts.h"
@@ -20,6 +21,9 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolTip>
+
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -269,6 +273,53 @@ TEST_F(MainWindowTest, SelectingAnotherEntryShowsItsTextAndTypedTextStays) {
     Named<TEntryTreeWidget>(w, "FTreeView")->setCurrentIndex(ItemOf(first));
     EXPECT_EQ(Named<TSourceEditor>(w, "FEditor")->text(), QStringLiteral(">first text"));
     EXPECT_EQ(second->Content, "second text");
+}
+
+// The letter after "&" in a menu text, lowered; nothing when it has none ("&&" is a plain "&").
+std::optional<QChar> Accelerator(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&'))
+            continue;
+        if (text[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return text[i + 1].toLower();
+    }
+    return std::nullopt;
+}
+
+// The entries of one menu (or the menu bar) that share their letter, as "letter: text, text; ...".
+std::string Clashes(const QList<QAction*>& actions) {
+    std::map<QChar, QStringList> byLetter;
+    for (const QAction* action : actions)
+        if (!action->isSeparator())
+            if (const std::optional<QChar> letter = Accelerator(action->text()))
+                byLetter[*letter] << action->text();
+    QStringList clashes;
+    for (const auto& [letter, texts] : byLetter)
+        if (texts.size() > 1)
+            clashes << QString(letter) + QStringLiteral(": ") + texts.join(QStringLiteral(", "));
+    return clashes.join(QStringLiteral("; ")).toStdString();
+}
+
+// In every language, each menu of the main window and of the text encryption window (and each menu bar) gives
+// each of its entries a letter of its own, so that Alt and the letter reach one entry.
+TEST_F(MainWindowTest, EveryMenuHasUniqueAcceleratorsInEveryLanguage) {
+    for (const char* language : {"en", "de"}) {
+        SetLanguage(language);
+        TMainForm& w = Open();
+        TEncryptionForm encryption;
+        for (QMainWindow* window : {static_cast<QMainWindow*>(&w), static_cast<QMainWindow*>(&encryption)}) {
+            const std::string where = std::string(language) + " " + window->metaObject()->className();
+            EXPECT_EQ(Clashes(window->menuBar()->actions()), "") << where << " menu bar";
+            const QList<QMenu*> menus = window->findChildren<QMenu*>();
+            EXPECT_GE(menus.size(), 3) << where;
+            for (const QMenu* menu : menus)
+                EXPECT_EQ(Clashes(menu->actions()), "")
+                    << where << " " << menu->objectName().toStdString() << " " << menu->title().toStdString();
+        }
+    }
 }
 
 // ---- node commands ----------------------------------------------------------------------------------------
