@@ -4,6 +4,7 @@
 #include "core/uutf8text.h"
 #include "crypto/ulockleafcrypto.h"
 #include "crypto/usecrets.h"
+#include "editor/ueditorfont.h"
 #include "settings/umessages.h"
 #include "ui/uactiontable.h"
 #include "ui/udialogseam.h"
@@ -75,7 +76,8 @@ TEncryptionForm::TEncryptionForm(QWidget* owner) : QMainWindow(owner), FEditor(n
     QFont font(QStringLiteral("Consolas"));
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
-    if (!QFontInfo(font).fixedPitch())
+    // Judged by its glyphs, as the notebook's editor judges: some monospaced fonts do not say they are.
+    if (!HasEvenGlyphWidths(font))
         font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     FEditor->setFont(font);
     FEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
