@@ -24,8 +24,12 @@ public:
         std::abort();
     }
     bool InputText(QWidget*, const QString&, const QString&, QString&) override { std::abort(); }
-    bool PromptPassword(QWidget*, TSecretString& password) override {
+    bool PromptPassword(QWidget*, TSecretString& password, const TPasswordRequest& request) override {
         password.Assign(BenchPassword);
+        if (request.Try && request.Try(password)) {
+            std::fprintf(stderr, "the bench password was refused\n");
+            std::abort();
+        }
         return true;
     }
     bool AskNewPassword(QWidget*, TSecretString&) override { std::abort(); }

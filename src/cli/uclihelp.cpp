@@ -43,8 +43,9 @@ const std::map<std::string, THelpText>& HelpTexts() {
               passwordNote}},
         {"search",
          {"search DOC QUERY",
-          "Searches titles and texts, ignoring case. One line per hit: the path of the entry's parents,\n"
-          "followed by \"  -  \" and an excerpt when the text matched.\n" +
+          "Searches titles and texts, ignoring case. One line per hit: the entry's title (tabs and line\n"
+          "breaks in it written as blanks) and a tab, then the path of the entry's parents, followed by\n"
+          "\"  -  \" and an excerpt when the text matched.\n" +
               passwordNote}},
         {"export",
          {"export DOC [--format json|markdown] [-o OUT] [--force]",

@@ -14,6 +14,10 @@ std::string FormatEntryTree(const TEntryTreeNode& root) {
 std::string FormatSearchResults(const TSearchResultList& results) {
     std::string out;
     for (const TSearchResult& result : results) {
+        // The title and a tab first: the rest of the line stays as it was, for a reader that cuts at the tab.
+        for (const char c : result.Node->Title)
+            out += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
+        out += '\t';
         out += result.Path;
         if (!result.Snippet.empty())
             out += "  -  " + result.Snippet;

@@ -1,8 +1,10 @@
 #include "ueditorfont.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStringList>
 
 namespace {
 
@@ -17,12 +19,36 @@ qreal PixelsToPoints(int pixels) {
 
 } // namespace
 
+bool HasEvenGlyphWidths(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    const qreal width = metrics.horizontalAdvance(QLatin1Char('i'));
+    for (const QChar c : {QLatin1Char('W'), QLatin1Char('m'), QLatin1Char('.')})
+        if (!qFuzzyCompare(metrics.horizontalAdvance(c), width))
+            return false;
+    return width > 0;
+}
+
+// The candidates in order; the first whose glyphs are of one width wins. The system's fixed font comes last as
+// it is, should none pass: the editor must show something.
 QFont ChooseEditorFont() {
-    QFont font = QFontDatabase::families().contains(QStringLiteral("Consolas"))
-                     ? QFont(QStringLiteral("Consolas"))
-                     : QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
-    font.setPointSizeF(PixelsToPoints(FontPixelHeight));
-    return font;
+    QList<QFont> candidates;
+    if (QFontDatabase::families().contains(QStringLiteral("Consolas")))
+        candidates << QFont(QStringLiteral("Consolas"));
+    candidates << QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    for (const char* family : {"DejaVu Sans Mono", "Noto Sans Mono", "Liberation Mono", "monospace"}) {
+        QFont font(QString::fromLatin1(family));
+        font.setStyleHint(QFont::TypeWriter);
+        candidates << font;
+    }
+    // Measured as the editor will ask for it: the fixed-pitch request itself can change the family matched.
+    const auto prepared = [](QFont font) {
+        font.setStyleHint(font.styleHint() == QFont::AnyStyle ? QFont::Monospace : font.styleHint());
+        font.setFixedPitch(true);
+        font.setPointSizeF(PixelsToPoints(FontPixelHeight));
+        return font;
+    };
+    for (const QFont& candidate : candidates)
+        if (const QFont font = prepared(candidate); HasEvenGlyphWidths(font))
+            return font;
+    return prepared(candidates.constFirst());
 }

@@ -25,14 +25,17 @@ bool IsBlankQuery(const std::string& query) {
 // lowered is text lowered code point by code point, hitByte the byte offset of the first match in it.
 // Positions are carried over through code point counts, which lowering keeps, never through byte offsets.
 // validUtf8: the text up to the end of lowered is valid UTF-8, which allows counting without decoding.
+// matchStart and matchEnd receive where the match lies in text.
 std::string SnippetAround(std::string_view text, std::string_view lowered, std::size_t hitByte, std::size_t matchLength,
-                          bool validUtf8) {
+                          bool validUtf8, std::size_t& matchStart, std::size_t& matchEnd) {
     const std::string_view before = lowered.substr(0, hitByte);
     const std::size_t hitIndex = validUtf8 ? Utf8CodePointCountValid(before) : Utf8CodePointCount(before);
     const std::size_t startIndex = hitIndex > kSnippetContext ? hitIndex - kSnippetContext : 0;
     const std::size_t startByte = validUtf8 ? Utf8AdvanceValid(text, 0, startIndex) : Utf8Advance(text, 0, startIndex);
     const std::size_t hitOriginal = Utf8Advance(text, startByte, hitIndex - startIndex);
-    const std::size_t endByte = Utf8Advance(text, hitOriginal, matchLength + kSnippetContext);
+    matchStart = hitOriginal;
+    matchEnd = Utf8Advance(text, hitOriginal, matchLength);
+    const std::size_t endByte = Utf8Advance(text, matchEnd, kSnippetContext);
 
     std::string snippet;
     snippet.reserve(endByte - startByte + 6);
@@ -61,10 +64,11 @@ public:
         const auto textHit = Find(entry->Content);
         if (!titleHit && !textHit)
             return;
-        std::string snippet;
+        TSearchResult hit{entry, entry->Id(), std::string(), std::string(path.empty() ? entry->Title : path)};
         if (textHit)
-            snippet = SnippetAround(entry->Content, Lowered, *textHit, LowerLength, LoweredValid);
-        hits.push_back({entry, entry->Id(), std::move(snippet), std::string(path)});
+            hit.Snippet = SnippetAround(entry->Content, Lowered, *textHit, LowerLength, LoweredValid, hit.MatchStart,
+                                        hit.MatchEnd);
+        hits.push_back(std::move(hit));
     }
 
 private:
@@ -246,5 +250,7 @@ std::string MakeSnippet(const std::string& text, const std::string& lower) {
     const std::size_t hit = lowered.find(lower);
     if (hit == std::string::npos)
         return std::string();
-    return SnippetAround(text, lowered, hit, Utf8CodePointCount(lower), false);
+    std::size_t start = 0;
+    std::size_t end = 0;
+    return SnippetAround(text, lowered, hit, Utf8CodePointCount(lower), false, start, end);
 }

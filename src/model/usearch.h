@@ -18,7 +18,14 @@ struct TSearchResult {
     TEntryTreeNode* Node = nullptr; // not owned
     TEntryId Id = kNoEntryId;
     std::string Snippet;
+    // The titles from the search root down to the entry's parent; the entry's own title when that is empty
+    // (the search root itself, or an entry below titles left empty).
     std::string Path;
+    // Byte offsets of the first match in the entry's text, for a window to select it; kNoMatch when only the
+    // title matched.
+    static constexpr std::size_t kNoMatch = static_cast<std::size_t>(-1);
+    std::size_t MatchStart = kNoMatch;
+    std::size_t MatchEnd = kNoMatch;
 
     TSearchResult() = default;
     TSearchResult(TEntryTreeNode* node, TEntryId id, std::string snippet, std::string path)

@@ -109,14 +109,13 @@ int ParseHexCode(const std::string& text, std::size_t start) {
 }
 
 // The "\uXXXX" escape starting at text[i] ("\u" already seen): a surrogate pair written as two escapes is one
-// character; a surrogate on its own has no UTF-8 form and becomes U+FFFD. Returns where the text goes on, or
-// nothing when the escape does not have four digits and so stays as written.
+// character; a surrogate on its own has no UTF-8 form and becomes U+FFFD. Returns where the text goes on. An
+// escape without four digits loses its "\u" and what follows is read on as text, as catalogues written for
+// the earlier versions expect.
 std::size_t AppendUnicodeEscape(std::string& out, const std::string& text, std::size_t i) {
     const int code = ParseHexCode(text, i);
-    if (code < 0) {
-        out += "\\u";
+    if (code < 0)
         return i;
-    }
     i += 4;
     const auto unit = static_cast<char32_t>(code);
     if (IsHighSurrogate(unit) && text.compare(i, 2, "\\u") == 0) {

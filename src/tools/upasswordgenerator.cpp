@@ -66,3 +66,40 @@ std::string TPasswordGenerator::Generate(int length) const {
     SecureWipe(random.data(), random.size());
     return password;
 }
+
+TPasswordStrength StrengthOfBits(double bits) {
+    if (bits < 50)
+        return TPasswordStrength::Weak;
+    if (bits < 80)
+        return TPasswordStrength::Fair;
+    return TPasswordStrength::Strong;
+}
+
+// Walks the bytes in place: a password is never copied into buffers that are not wiped.
+double EstimateStrengthBits(const std::string& password) {
+    bool small = false;
+    bool capitals = false;
+    bool digits = false;
+    bool signs = false;
+    bool beyondAscii = false;
+    std::size_t characters = 0;
+    for (const char byte : password) {
+        const auto c = static_cast<unsigned char>(byte);
+        if ((c & 0xC0) == 0x80)
+            continue; // the rest of a character counted at its first byte
+        ++characters;
+        if (c >= 0x80)
+            beyondAscii = true;
+        else if (c >= 'a' && c <= 'z')
+            small = true;
+        else if (c >= 'A' && c <= 'Z')
+            capitals = true;
+        else if (c >= '0' && c <= '9')
+            digits = true;
+        else
+            signs = true;
+    }
+    const int pool =
+        (small ? 26 : 0) + (capitals ? 26 : 0) + (digits ? 10 : 0) + (signs ? 33 : 0) + (beyondAscii ? 100 : 0);
+    return pool == 0 ? 0.0 : static_cast<double>(characters) * std::log2(static_cast<double>(pool));
+}

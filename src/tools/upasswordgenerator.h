@@ -33,5 +33,13 @@ private:
     TRandomByteSource FSource;
 };
 
+// How a password's bits of chance read to a person: below 50 weak, below 80 fair, from 80 on strong.
+enum class TPasswordStrength { Weak, Fair, Strong };
+[[nodiscard]] TPasswordStrength StrengthOfBits(double bits);
+// An estimate for a password chosen by hand, which has no known alphabet: its length in characters times
+// log2 of the classes it draws on (26 small letters, 26 capitals, 10 digits, 33 other ASCII signs, 100 for
+// anything beyond ASCII). It overrates words and patterns; it is a hint, not a measure.
+[[nodiscard]] double EstimateStrengthBits(const std::string& password);
+
 // Splits UTF-8 text into its characters, each one code point of one to four bytes.
 [[nodiscard]] std::vector<std::string> SplitCodePoints(const std::string& text);

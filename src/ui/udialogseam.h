@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
 #include <string>
 
 class QPrinter;
@@ -57,14 +59,24 @@ struct TChoiceQuestion {
     int EscapeButton = 0;
 };
 
+// What a password prompt is for. FileName (when not empty) is named in the prompt. Try, when set, is handed each
+// password as it is entered: nothing back closes the prompt (the password did it, or failed in a way another
+// password cannot mend); a text is shown in the prompt, which stays for another password or Cancel.
+struct TPasswordRequest {
+    QString FileName;
+    std::function<std::optional<QString>(const TSecretString& password)> Try;
+};
+
 class TDialogSeam {
 public:
     virtual ~TDialogSeam() = default;
     virtual TMsgAnswer ShowMessage(QWidget* owner, const TMessage& message) = 0;
     // The one-line input box; false when cancelled. Value holds the preset text on entry.
     virtual bool InputText(QWidget* owner, const QString& caption, const QString& prompt, QString& value) = 0;
-    // ShowPasswordPrompt: false when cancelled (or nothing typed).
-    virtual bool PromptPassword(QWidget* owner, TSecretString& password) = 0;
+    // ShowPasswordPrompt: false when cancelled (or nothing typed); with request.Try, true only once Try has
+    // closed the prompt.
+    virtual bool PromptPassword(QWidget* owner, TSecretString& password, const TPasswordRequest& request) = 0;
+    bool PromptPassword(QWidget* owner, TSecretString& password) { return PromptPassword(owner, password, {}); }
     // ShowSetPasswordDialog: a new password typed twice; false when cancelled.
     virtual bool AskNewPassword(QWidget* owner, TSecretString& password) = 0;
     // Empty result: cancelled.

@@ -4,6 +4,7 @@
 #include "core/uutf8text.h"
 #include "crypto/ulockleafcrypto.h"
 #include "crypto/usecrets.h"
+#include "editor/ueditorfont.h"
 #include "settings/umessages.h"
 #include "ui/uactiontable.h"
 #include "ui/udialogseam.h"
@@ -75,7 +76,8 @@ TEncryptionForm::TEncryptionForm(QWidget* owner) : QMainWindow(owner), FEditor(n
     QFont font(QStringLiteral("Consolas"));
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
-    if (!QFontInfo(font).fixedPitch())
+    // Judged by its glyphs, as the notebook's editor judges: some monospaced fonts do not say they are.
+    if (!HasEvenGlyphWidths(font))
         font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     FEditor->setFont(font);
     FEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -112,6 +114,10 @@ std::span<const TActionRow<TEncryptionForm>> TEncryptionForm::ActionTable() {
          {Keys("Ctrl+S")}, ImgSave, &W::ActionSaveExecute},
         {&W::ActionSaveAs, "ActionSaveAs", "encryption.menu.file.saveas", nullptr,
          {}, NoActionImage, &W::ActionSaveAsExecute},
+        {&W::ActionUndo, "ActionUndo", "encryption.menu.edit.undo", nullptr,
+         {QKeySequence::Undo}, ImgUndo, &W::ActionUndoExecute},
+        {&W::ActionRedo, "ActionRedo", "encryption.menu.edit.redo", nullptr,
+         {Keys("Ctrl+Y"), Keys("Ctrl+Shift+Z")}, ImgRedo, &W::ActionRedoExecute},
         {&W::ActionCut, "ActionCut", "encryption.menu.edit.cut", "encryption.tooltip.cut",
          {Keys("Ctrl+X")}, ImgCut, &W::ActionCutExecute},
         {&W::ActionCopy, "ActionCopy", "encryption.menu.edit.copy", "encryption.tooltip.copy",
@@ -131,6 +137,11 @@ std::span<const TActionRow<TEncryptionForm>> TEncryptionForm::ActionTable() {
 
 void TEncryptionForm::BuildActions() {
     CreateTableActions(this, ActionTable());
+    // Undo and Redo are offered only when there is a step to take, as the editor itself knows.
+    ActionUndo->setEnabled(false);
+    ActionRedo->setEnabled(false);
+    connect(FEditor, &QPlainTextEdit::undoAvailable, ActionUndo, &QAction::setEnabled);
+    connect(FEditor, &QPlainTextEdit::redoAvailable, ActionRedo, &QAction::setEnabled);
 }
 
 void TEncryptionForm::BuildMenusAndToolBar() {
@@ -141,6 +152,8 @@ void TEncryptionForm::BuildMenusAndToolBar() {
     MenuFile->addAction(ActionExit);
     MenuEdit = menuBar()->addMenu(QStringLiteral("Edit"));
     MenuEdit->setObjectName(QStringLiteral("MenuEdit"));
+    MenuEdit->addActions({ActionUndo, ActionRedo});
+    MenuEdit->addSeparator();
     MenuEdit->addActions({ActionCut, ActionCopy, ActionPaste});
     MenuEncryption = menuBar()->addMenu(QStringLiteral("Encryption"));
     MenuEncryption->setObjectName(QStringLiteral("MenuEncryption"));
@@ -188,17 +201,16 @@ void TEncryptionForm::UpdateTitle() {
     QString title = Tr("encryption.title");
     if (!FFileName.isEmpty())
         title += QStringLiteral(" - ") + QFileInfo(FFileName).fileName();
-    if (!FSaved)
+    // An empty window without a file holds nothing that could be lost.
+    if (!FSaved && (!FEditor->document()->isEmpty() || !FFileName.isEmpty()))
         title += QStringLiteral(" *");
     setWindowTitle(title);
 }
 
-// Typing, cutting and pasting make the text differ from its file.
+// Typing, cutting and pasting make the text differ from its file; the first character typed into an empty
+// window makes it one with something to lose.
 void TEncryptionForm::FEditorChange() {
     if (FFilling)
-        return;
-    FTyped = true;
-    if (!FSaved)
         return;
     FSaved = false;
     UpdateTitle();
@@ -212,7 +224,6 @@ void TEncryptionForm::SetEditorText(const QString& text) {
     FFilling = true;
     FEditor->setPlainText(text);
     FFilling = false;
-    FTyped = false;
 }
 
 std::string TEncryptionForm::TakeTextForLock(const std::string& password) {
@@ -222,13 +233,11 @@ std::string TEncryptionForm::TakeTextForLock(const std::string& password) {
     text.Wipe();
     // Overwritten before it is emptied, so that the document's old blocks do not keep the text; neither step is
     // an edit, and the undo history goes too.
-    const bool typed = FTyped;
     FFilling = true;
     FEditor->setPlainText(QString(FEditor->toPlainText().size(), QLatin1Char(' ')));
     FEditor->clear();
     FEditor->document()->clearUndoRedoStacks();
     FFilling = false;
-    FTyped = typed;
     return armour;
 }
 
@@ -236,11 +245,9 @@ void TEncryptionForm::RestoreTextAfterLock(const std::string& armour, const std:
     if (armour.empty())
         return;
     const TSecretString text = ArmorDecrypt(armour, password);
-    const bool typed = FTyped;
     FFilling = true;
     FEditor->setPlainText(QString::fromStdString(text.Text()));
     FFilling = false;
-    FTyped = typed;
 }
 
 void TEncryptionForm::ShowError(const std::string& captionText) {
@@ -307,7 +314,6 @@ bool TEncryptionForm::SaveTextToFile(const QString& path) {
         return false;
     }
     FSaved = true;
-    FTyped = false;
     FFileName = path;
     UpdateTitle();
     return true;
@@ -386,6 +392,14 @@ void TEncryptionForm::ActionDecryptExecute() {
     UpdateTitle();
 }
 
+void TEncryptionForm::ActionUndoExecute() {
+    FEditor->undo();
+}
+
+void TEncryptionForm::ActionRedoExecute() {
+    FEditor->redo();
+}
+
 void TEncryptionForm::ActionCutExecute() {
     FEditor->cut();
 }
@@ -402,8 +416,10 @@ void TEncryptionForm::ActionExitExecute() {
     close();
 }
 
+// Any text that is not in a file is asked about, whether typed or the result of Decrypt or Encrypt: a decrypted
+// text exists nowhere else in plain form.
 void TEncryptionForm::closeEvent(QCloseEvent* event) {
-    if (FTyped && !EditorText().isEmpty() && QuerySaveChanges() == TMsgAnswer::Cancel) {
+    if (QuerySaveChanges() == TMsgAnswer::Cancel) {
         event->ignore();
         return;
     }

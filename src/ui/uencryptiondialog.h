@@ -28,6 +28,8 @@ public:
     void ActionOpenExecute();
     void ActionSaveExecute();
     void ActionSaveAsExecute();
+    void ActionUndoExecute();
+    void ActionRedoExecute();
     void ActionCutExecute();
     void ActionCopyExecute();
     void ActionPasteExecute();
@@ -42,7 +44,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Text typed since the last save, open, encryption or decryption is not lost without asking.
+    // Text not saved in a file (typed, decrypted or encrypted) is not lost without asking.
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -56,6 +58,8 @@ private:
     QAction* ActionOpen = nullptr;
     QAction* ActionSave = nullptr;
     QAction* ActionSaveAs = nullptr;
+    QAction* ActionUndo = nullptr;
+    QAction* ActionRedo = nullptr;
     QAction* ActionCut = nullptr;
     QAction* ActionCopy = nullptr;
     QAction* ActionPaste = nullptr;
@@ -65,7 +69,6 @@ private:
     bool FSaved = false;
     QString FFileName;
     bool FFilling = false;   // our own replacing of the text is not an edit
-    bool FTyped = false;     // the user changed the text since it was last saved or replaced by a command
     TTextFileForm FFileForm; // of the file last opened, kept when it is saved again
 
     // Every action of the window, one row each: name, texts, shortcuts, icon, handler.

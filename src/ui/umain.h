@@ -323,6 +323,8 @@ private:
     QAction* ActionDelete = nullptr;
     QAction* ActionMoveUp = nullptr;
     QAction* ActionMoveDown = nullptr;
+    QAction* ActionMoveLeft = nullptr;
+    QAction* ActionMoveRight = nullptr;
     QAction* ActionPasswordGen = nullptr;
     QAction* ActionSearch = nullptr;
     QAction* ActionSettings = nullptr;

@@ -86,7 +86,7 @@ std::optional<TOtherVersion> TMainForm::ReadOtherWriter(const std::string& path,
             // The other writer may have set another password; Cancel leaves everything as it is. A damaged file
             // is not asked about: its error is shown below.
             TSecretString password;
-            if (!Dialogs().PromptPassword(this, password))
+            if (!Dialogs().PromptPassword(this, password, {QString::fromStdString(path), {}}))
                 return std::nullopt;
             return FSession->ReadOtherVersion(path, &password);
         }

@@ -2,6 +2,7 @@
 // Password, Exit and the close query.
 #include "ui/umain.h"
 
+#include "crypto/ulockleafcrypto.h"
 #include "crypto/usecrets.h"
 #include "editor/usourceeditor.h"
 #include "lockleaf_version.h"
@@ -71,15 +72,30 @@ void TMainForm::ActionOpenExecute() {
     OpenDocument(path);
 }
 
+// The prompt tries each password itself and stays after a wrong one, so the user types again where the error
+// shows. Any other failure (a file that cannot be read or is no document) closes it: no password would help.
 void TMainForm::OpenDocument(const QString& path) {
     const TDocumentSession::TBusy busy(*FSession);
+    std::optional<QString> failure;
+    TPasswordRequest request;
+    request.FileName = path;
+    request.Try = [this, &path, &failure](const TSecretString& typed) -> std::optional<QString> {
+        try {
+            FSession->Open(path, TSecretString(typed.View()));
+        } catch (const EWrongPassword&) {
+            return Tr("password.decrypt.wrong");
+        } catch (const std::exception& error) {
+            failure = ErrorText("dialog.error.load", error);
+        }
+        return std::nullopt;
+    };
     TSecretString password;
-    if (!Dialogs().PromptPassword(this, password))
+    const bool answered = Dialogs().PromptPassword(this, password, request);
+    password.Wipe();
+    if (!answered)
         return;
-    try {
-        FSession->Open(path, std::move(password));
-    } catch (const std::exception& error) {
-        Dialogs().ShowMessage(this, {TMsgKind::Error, {}, ErrorText("dialog.error.load", error), TMsgButtons::Ok});
+    if (failure) {
+        Dialogs().ShowMessage(this, {TMsgKind::Error, {}, *failure, TMsgButtons::Ok});
         return;
     }
     OfferRecovery(path);

@@ -106,6 +106,11 @@ std::span<const TActionRow<TMainForm>> TMainForm::ActionTable() {
          {Keys("Ctrl+Up")}, ImgMoveUp, &W::ActionMoveUpExecute},
         {&W::ActionMoveDown, "ActionMoveDown", "menu.edit.movedown", "tooltip.movedown",
          {Keys("Ctrl+Down")}, ImgMoveDown, &W::ActionMoveDownExecute},
+        // The keys act in the tree only (in the editor they select words); the menu shows them all the same.
+        {&W::ActionMoveLeft, "ActionMoveLeft", "menu.node.moveleft", nullptr,
+         {Keys("Ctrl+Shift+Left")}, NoImage, &W::MoveOutOfParentExecute},
+        {&W::ActionMoveRight, "ActionMoveRight", "menu.node.moveright", nullptr,
+         {Keys("Ctrl+Shift+Right")}, NoImage, &W::MoveIntoPreviousExecute},
         {&W::ActionPasswordGen, "ActionPasswordGen", "menu.encryption.passwordgen", nullptr,
          {}, NoImage, &W::ActionPasswordGenExecute},
         {&W::ActionSearch, "ActionSearch", "menu.tools.search", nullptr,
@@ -166,8 +171,10 @@ void TMainForm::CreateActions() {
 void TMainForm::ReleaseEditorKeys() {
     const QList<QAction*> editing = {ActionCut,       ActionCopy,   ActionPaste,   ActionUndo,     ActionRedo,
                                      ActionSelectAll, ActionZoomIn, ActionZoomOut, ActionZoomReset};
+    // The tree's own keys (see CreateTreeKeys) leave the editor its binding.
+    const QList<QAction*> treeOnly = {ActionMoveLeft, ActionMoveRight};
     for (const TActionRow<TMainForm>& row : ActionTable()) {
-        if (editing.contains(this->*row.Field))
+        if (editing.contains(this->*row.Field) || treeOnly.contains(this->*row.Field))
             continue;
         for (const QKeySequence& keys : row.Shortcuts) {
             if (keys.isEmpty())
@@ -204,6 +211,8 @@ void TMainForm::CreateMenus() {
     MenuNode = bar->addMenu(QStringLiteral("&Node"));
     MenuNode->addActions(
         {ActionAddSibling, ActionNewSibling, ActionAddChild, ActionRename, ActionDelete, ActionMoveUp, ActionMoveDown});
+    MenuNode->addSeparator();
+    MenuNode->addActions({ActionMoveLeft, ActionMoveRight});
 
     MenuView = bar->addMenu(QStringLiteral("&View"));
     MenuView->addAction(ActionPreview);

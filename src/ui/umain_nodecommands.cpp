@@ -151,9 +151,22 @@ void TMainForm::ActionPasteExecute() {
     FEditor->paste();
 }
 
+// The chosen entry comes up with its first match selected and in view, so the eye need not look for it.
 void TMainForm::ActionSearchExecute() {
-    if (TEntryTreeNode* entry = Model().FindEntry(ShowSearchDialog(this, *FSession)))
-        SelectEntry(entry, true);
+    const TSearchChoice choice = ShowSearchDialog(this, *FSession);
+    TEntryTreeNode* entry = Model().FindEntry(choice.Entry);
+    if (entry == nullptr)
+        return;
+    SelectEntry(entry, true);
+    if (choice.MatchStart == TSearchResult::kNoMatch || CurrentNode() != entry)
+        return;
+    // The text is the entry's, loaded as it was searched; the bounds only guard against a text that changed.
+    const auto length = static_cast<std::size_t>(FEditor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+    if (choice.MatchEnd > length || choice.MatchStart > choice.MatchEnd)
+        return;
+    FEditor->SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(choice.MatchStart),
+                           static_cast<long>(choice.MatchEnd));
+    FEditor->SendScintilla(QsciScintillaBase::SCI_SCROLLCARET);
 }
 
 void TMainForm::CreateTreeKeys() {
@@ -166,8 +179,12 @@ void TMainForm::CreateTreeKeys() {
     bind(QKeySequence(Qt::Key_F2), this, &TMainForm::ActionRenameExecute);
     bind(QKeySequence(Qt::Key_Delete), FTreeView, &TMainForm::ActionDeleteExecute);
     bind(QKeySequence(Qt::Key_Insert), FTreeView, &TMainForm::ActionNewSiblingExecute);
-    bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Left), FTreeView, &TMainForm::MoveOutOfParentExecute);
-    bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Right), FTreeView, &TMainForm::MoveIntoPreviousExecute);
+    // Node > Move Left and Move Right show their keys in the menu, but the keys belong to the tree: a shortcut of
+    // the tree's own, not of the window, so the editor keeps Ctrl+Shift+arrows for selecting words.
+    for (QAction* action : {ActionMoveLeft, ActionMoveRight}) {
+        action->setShortcutContext(Qt::WidgetShortcut);
+        FTreeView->addAction(action);
+    }
     FTreeView->OnDropBeside = [this](const QModelIndex& target, bool after) { TreeDropBeside(target, after); };
 }
 

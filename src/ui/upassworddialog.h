@@ -3,9 +3,14 @@
 #pragma once
 
 #include "crypto/usecrets.h"
+#include "ui/udialogseam.h"
 
 #include <QDialog>
 
+#include <functional>
+#include <optional>
+
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -24,6 +29,11 @@ public:
     void SetTexts(const QString& title, const QString& prompt, const QString& retypePrompt = QString());
     // The password typed, every field emptied and wiped.
     [[nodiscard]] TSecretString TakePassword();
+    // For an existing password: OK hands the password to tryPassword, and the dialog closes only when that
+    // gives nothing back; a text it gives is shown below the field, which is emptied for the next try.
+    void SetTry(std::function<std::optional<QString>(const TSecretString&)> tryPassword);
+    // The error shown below the field; empty when none.
+    [[nodiscard]] QString ErrorText() const;
 
 private:
     TPasswordQuestion FQuestion;
@@ -33,13 +43,22 @@ private:
     QLineEdit* EditPassword;
     QLabel* LabelRetype = nullptr;
     QLineEdit* EditRetype = nullptr;
+    QCheckBox* CheckShow = nullptr; // a new password only
+    QLabel* LabelError;
     QPushButton* ButtonOK;
     QPushButton* ButtonCancel;
+    std::function<std::optional<QString>(const TSecretString&)> FTry;
 
     void ButtonOKClick();
+    void ShowStrength();
 };
 
-// False (and an empty password) when cancelled or when OK was pressed with nothing typed.
-bool ShowPasswordPrompt(QWidget* owner, const QString& title, const QString& prompt, TSecretString& password);
+// "{bits} bits, weak|fair|strong" in the catalogue's words.
+[[nodiscard]] QString StrengthText(double bits);
+
+// False (and an empty password) when cancelled or when OK was pressed with nothing typed; with tryPassword (see
+// SetTry), true only once it closed the prompt.
+bool ShowPasswordPrompt(QWidget* owner, const QString& title, const QString& prompt, TSecretString& password,
+                        const std::function<std::optional<QString>(const TSecretString&)>& tryPassword = {});
 // False (and an empty password) when cancelled.
 bool ShowSetPasswordDialog(QWidget* owner, const QString& title, TSecretString& password);

@@ -2,6 +2,7 @@
 
 #include "ui/udialoglayout.h"
 #include "ui/udialogseam.h"
+#include "ui/upassworddialog.h"
 #include "ui/usecretclipboard.h"
 #include "ui/utr.h"
 #include "ui/uunexpectederror.h"
@@ -31,8 +32,8 @@ TPasswordGenForm::TPasswordGenForm(QWidget* owner, TRandomByteSource source)
       CheckNumbers(Place(new QCheckBox(this), "CheckNumbers", 12, 72, 380, 20)),
       CheckSpecial(Place(new QCheckBox(this), "CheckSpecial", 12, 96, 380, 20)),
       CheckLookAlikes(Place(new QCheckBox(this), "CheckLookAlikes", 12, 120, 380, 20)),
-      EditResult(Place(new QLineEdit(this), "EditResult", 12, 156, 290, 24)),
-      LabelStrength(Place(new QLabel(this), "LabelStrength", 310, 156, 90, 24)),
+      EditResult(Place(new QLineEdit(this), "EditResult", 12, 156, 250, 24)),
+      LabelStrength(Place(new QLabel(this), "LabelStrength", 270, 156, 140, 24)),
       ButtonGenerate(Place(new QPushButton(this), "ButtonGenerate", 12, 192, 160, 25)),
       ButtonCopy(Place(new QPushButton(this), "ButtonCopy", 180, 192, 100, 25)),
       ButtonClose(Place(new QPushButton(QStringLiteral("OK"), this), "ButtonClose", 320, 192, 75, 25)),
@@ -71,11 +72,6 @@ TPasswordGenForm::TPasswordGenForm(QWidget* owner, TRandomByteSource source)
     connect(ButtonGenerate, &QPushButton::clicked, this, &TPasswordGenForm::ButtonGenerateClick);
     connect(ButtonCopy, &QPushButton::clicked, this, &TPasswordGenForm::ButtonCopyClick);
     connect(ButtonClose, &QPushButton::clicked, this, &QDialog::accept);
-    // The strength follows the choices at once, before a new password is drawn with them.
-    for (QCheckBox* check : {CheckCapitals, CheckNumbers, CheckSpecial, CheckLookAlikes})
-        connect(check, &QCheckBox::toggled, this, &TPasswordGenForm::ShowStrength);
-    connect(SpinLength, &QSpinBox::valueChanged, this, &TPasswordGenForm::ShowStrength);
-    ShowStrength();
     SpinLength->setFocus();
 }
 
@@ -96,17 +92,14 @@ void TPasswordGenForm::ApplyChoices() {
     FGenerator->AvoidLookAlikes = CheckLookAlikes->isChecked();
 }
 
-void TPasswordGenForm::ShowStrength() {
-    ApplyChoices();
-    const int bits = static_cast<int>(FGenerator->StrengthBits(SpinLength->value()));
-    LabelStrength->setText(Tr("passwordgen.strength", {std::to_string(bits)}));
-}
-
+// The strength is that of the password in the field, drawn with the choices of that moment: changing the choices
+// changes it only once a new password is drawn with them.
 void TPasswordGenForm::ButtonGenerateClick() {
     ApplyChoices();
     // An exception must not leave a Qt slot; the field keeps its previous password.
     try {
         EditResult->setText(QString::fromStdString(FGenerator->Generate(SpinLength->value())));
+        LabelStrength->setText(StrengthText(FGenerator->StrengthBits(SpinLength->value())));
     } catch (const std::exception& error) {
         ShowUnexpectedError(this, error);
     }

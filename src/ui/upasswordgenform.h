@@ -41,7 +41,6 @@ private:
     std::unique_ptr<TPasswordGenerator> FGenerator;
 
     void ApplyChoices();
-    void ShowStrength();
 };
 
 void ShowPasswordGenerator(QWidget* owner);

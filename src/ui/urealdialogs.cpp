@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -98,8 +99,11 @@ bool TRealDialogs::InputText(QWidget* owner, const QString& caption, const QStri
     return ok;
 }
 
-bool TRealDialogs::PromptPassword(QWidget* owner, TSecretString& password) {
-    return ShowPasswordPrompt(owner, Tr("password.decrypt.title"), Tr("password.decrypt.label"), password);
+bool TRealDialogs::PromptPassword(QWidget* owner, TSecretString& password, const TPasswordRequest& request) {
+    const QString prompt = request.FileName.isEmpty()
+                               ? Tr("password.decrypt.label")
+                               : Tr("password.decrypt.file", {QFileInfo(request.FileName).fileName().toStdString()});
+    return ShowPasswordPrompt(owner, Tr("password.decrypt.title"), prompt, password, request.Try);
 }
 
 bool TRealDialogs::AskNewPassword(QWidget* owner, TSecretString& password) {

@@ -8,7 +8,8 @@ class TRealDialogs : public TDialogSeam {
 public:
     TMsgAnswer ShowMessage(QWidget* owner, const TMessage& message) override;
     bool InputText(QWidget* owner, const QString& caption, const QString& prompt, QString& value) override;
-    bool PromptPassword(QWidget* owner, TSecretString& password) override;
+    using TDialogSeam::PromptPassword;
+    bool PromptPassword(QWidget* owner, TSecretString& password, const TPasswordRequest& request) override;
     bool AskNewPassword(QWidget* owner, TSecretString& password) override;
     QString OpenFileName(QWidget* owner, const TFileDialogRequest& request) override;
     QString SaveFileName(QWidget* owner, const TFileDialogRequest& request) override;

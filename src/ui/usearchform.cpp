@@ -53,6 +53,7 @@ TSearchForm::TSearchForm(QWidget* owner)
     EditSearch->setObjectName(QStringLiteral("EditSearch"));
     ListResults->setObjectName(QStringLiteral("ListResults"));
     ListResults->setModel(FModel);
+    ListResults->setItemDelegate(new TSearchResultDelegate(ListResults));
     ListResults->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListResults->setSelectionMode(QAbstractItemView::SingleSelection);
     // A hundred thousand lines: one line height for all keeps the view from measuring each.
@@ -125,6 +126,7 @@ void TSearchForm::TreeGoing() {
     FResume = nullptr;
     FNarrowable = false;
     FSearching = false;
+    FChooseFirstHit = false;
 }
 
 // Cancels the running search and waits for it: it checks the flag before every entry, so that is at once.
@@ -161,6 +163,7 @@ void TSearchForm::EditSearchChange() {
     }
     FUnchecked.clear();
     FQuery = query;
+    FChooseFirstHit = false;
     FNarrowable = false;
     FSearching = false;
     if (TrimBlanksAndControls(EditSearch->text()).isEmpty() || FSession->IsSealed())
@@ -183,7 +186,7 @@ void TSearchForm::EditSearchChange() {
             }
             if (first)
                 QMetaObject::invokeMethod(
-                    this, [this] { TakePending(); }, Qt::QueuedConnection);
+                    this, [this] { HitsArrived(); }, Qt::QueuedConnection);
         };
         // Nothing may leave the thread: a search that failed (out of memory, say) ends with the hits it found.
         try {
@@ -204,19 +207,36 @@ void TSearchForm::EditSearchChange() {
     });
 }
 
+void TSearchForm::HitsArrived() {
+    TakePending();
+    if (FChooseFirstHit && !FModel->Hits().empty()) {
+        FChooseFirstHit = false;
+        SelectResult(0);
+    }
+}
+
 void TSearchForm::SearchFinished(unsigned generation) {
     if (generation != FGeneration || !FSearching)
         return;
     StopSearch();
     FSearching = false;
-    if (FModel->Hits().empty())
+    if (FModel->Hits().empty()) {
+        FChooseFirstHit = false;
         FModel->ShowNoResults();
+    } else {
+        HitsArrived();
+    }
 }
 
+// Enter typed right after the query, before its first hit is in the list, waits for that hit.
 void TSearchForm::EditSearchKeyDown() {
     int index = SelectedIndex(ListResults);
     if (index == -1 && !FModel->Hits().empty())
         index = 0;
+    if (index == -1 && FSearching) {
+        FChooseFirstHit = true;
+        return;
+    }
     SelectResult(index);
 }
 
@@ -231,17 +251,18 @@ void TSearchForm::ListResultsDblClick() {
 void TSearchForm::SelectResult(int index) {
     if (index < 0 || index >= static_cast<int>(FModel->Hits().size()))
         return;
-    FSelected = FModel->Hits()[static_cast<std::size_t>(index)].Id;
+    const TSearchResult& hit = FModel->Hits()[static_cast<std::size_t>(index)];
+    FChoice = {hit.Id, hit.MatchStart, hit.MatchEnd};
     StopSearch();
     accept();
 }
 
-TEntryId ShowSearchDialog(QWidget* owner, TDocumentSession& session) {
+TSearchChoice ShowSearchDialog(QWidget* owner, TDocumentSession& session) {
     TSearchForm form(owner);
     form.setWindowTitle(Tr("search.results"));
     form.SetSession(session);
     CentreOnScreen(&form, owner);
     if (form.exec() != QDialog::Accepted)
-        return kNoEntryId;
-    return form.SelectedEntry();
+        return {};
+    return form.Choice();
 }

@@ -19,6 +19,14 @@ class QListView;
 class QPushButton;
 class TSearchResultModel;
 
+// What the user chose: an entry by id, and where in its text the first match lies (TSearchResult::kNoMatch
+// when only its title matched). Offsets, not pointers: the window that acts on them has run an event loop.
+struct TSearchChoice {
+    TEntryId Entry = kNoEntryId;
+    std::size_t MatchStart = TSearchResult::kNoMatch;
+    std::size_t MatchEnd = TSearchResult::kNoMatch;
+};
+
 class TSearchForm : public QDialog {
     Q_OBJECT
 public:
@@ -31,8 +39,8 @@ public:
 
     // The document searched (not owned); set before the window is shown.
     void SetSession(TDocumentSession& session);
-    // The id of the chosen entry; kNoEntryId when none was chosen.
-    [[nodiscard]] TEntryId SelectedEntry() const { return FSelected; }
+    // The chosen entry; its id is kNoEntryId when none was chosen.
+    [[nodiscard]] const TSearchChoice& Choice() const { return FChoice; }
 
     // Whether the search for the edit's text is still running.
     [[nodiscard]] bool IsSearching() const { return FSearching; }
@@ -51,9 +59,12 @@ private:
     void TakePending();
     void SearchFinished(unsigned generation);
     void TreeGoing();
+    void HitsArrived();
 
     TDocumentSession* FSession = nullptr;
-    TEntryId FSelected = kNoEntryId;
+    TSearchChoice FChoice;
+    // Enter came while the list was still empty and the search running: the first hit is chosen on arrival.
+    bool FChooseFirstHit = false;
     TSearchResultModel* FModel;
     std::thread FWorker;
     std::atomic<bool> FCancel{false};
@@ -70,5 +81,5 @@ private:
     const TEntryTreeNode* FResume = nullptr;
 };
 
-// The id of the chosen entry, or kNoEntryId when the window was cancelled.
-TEntryId ShowSearchDialog(QWidget* owner, TDocumentSession& session);
+// The chosen entry and its first match; no entry when the window was cancelled.
+TSearchChoice ShowSearchDialog(QWidget* owner, TDocumentSession& session);

@@ -55,13 +55,17 @@ TEST_F(TCliDocumentTest, ShowOfAMissingEntryFails) {
     EXPECT_EQ(run.Out, "");
 }
 
+// The title, a tab, and the line the search window shows.
 TEST_F(TCliDocumentTest, SearchPrintsOneLinePerHitAsTheSearchWindowDoes) {
     const TCliRun run = Run({"search", "doc.lockleaf", "TOMATEN", "--password-file", "pw"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    EXPECT_EQ(run.Out, "Root > Projects  -  Plant Tomaten before May\n");
+    EXPECT_EQ(run.Out, "Garden\tRoot > Projects  -  Plant Tomaten before May\n");
 
     const TCliRun upper = Run({"search", "doc.lockleaf", "ÄPFEL", "--password-file", "pw"});
-    EXPECT_EQ(upper.Out, "Root  -  Äpfel, milk\n");
+    EXPECT_EQ(upper.Out, "Shopping\tRoot  -  Äpfel, milk\n");
+
+    const TCliRun title = Run({"search", "doc.lockleaf", "release", "--password-file", "pw"});
+    EXPECT_EQ(title.Out, "Release > 1.2\tRoot > Projects > KV-Lockleaf\n");
 
     const TCliRun none = Run({"search", "doc.lockleaf", "nothing like this", "--password-file", "pw"});
     EXPECT_EQ(none.ExitCode, 0);

@@ -6,7 +6,9 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -166,10 +168,32 @@ TEST_F(SourceEditor, StylesCarryTheAttributeColoursAndFonts) {
     }
 }
 
+// Fixed pitch as the eye sees it: narrow and wide glyphs advance alike. The font's own flag is not asked, some
+// monospaced families (Noto Sans Mono) leave it unset.
 TEST_F(SourceEditor, FontIsThirteenPixelFixedPitch) {
-    const QFontInfo info(ChooseEditorFont());
-    EXPECT_EQ(info.pixelSize(), 13);
-    EXPECT_TRUE(info.fixedPitch());
+    const QFont font = ChooseEditorFont();
+    EXPECT_EQ(QFontInfo(font).pixelSize(), 13);
+    EXPECT_TRUE(HasEvenGlyphWidths(font)) << QFontInfo(font).family().toStdString();
+}
+
+// The glyph check tells the fonts apart by their widths: a proportional family among the installed ones (when
+// there is one) fails it, the system's fixed font passes it.
+TEST_F(SourceEditor, EvenGlyphWidthsTellFixedFromProportionalFonts) {
+    QFont proportional;
+    bool found = false;
+    for (const QString& family : QFontDatabase::families()) {
+        const QFont candidate(family);
+        const QFontMetricsF metrics(candidate);
+        if (QFontInfo(candidate).family() == family &&
+            metrics.horizontalAdvance(QLatin1Char('i')) < metrics.horizontalAdvance(QLatin1Char('W'))) {
+            proportional = candidate;
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        GTEST_SKIP() << "no proportional font installed";
+    EXPECT_FALSE(HasEvenGlyphWidths(proportional)) << proportional.family().toStdString();
 }
 
 TEST_F(SourceEditor, TrailingBlanksDropWhenTheCaretLeavesTheLine) {

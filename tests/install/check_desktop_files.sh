@@ -4,7 +4,9 @@
 set -euo pipefail
 src=$1 build=$2
 id=io.github.kvlockleaf.KVLockleaf
-desktop-file-validate "$src/packaging/$id.desktop"
+# Hints count too: a second main category would list the program twice in some menus.
+validation=$(desktop-file-validate "$src/packaging/$id.desktop" 2>&1)
+[ -z "$validation" ] || { echo "$validation" >&2; exit 1; }
 appstreamcli validate --no-net "$build/packaging/$id.metainfo.xml"
 xmllint --noout "$src/packaging/$id.mime.xml" "$src/packaging/icons/$id.svg" "$build/packaging/$id.metainfo.xml"
 # The MIME type the desktop entry opens is the one the MIME package declares.

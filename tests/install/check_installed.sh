@@ -49,7 +49,7 @@ listing=$("$prefix/bin/kv-lockleaf-cli" ls "$work/notes.lockleaf" --password-fil
 [ "$listing" = "$(printf 'Work\n  Projects\nEinkauf')" ] || fail "ls listed: $listing"
 # The root's title in the hit path comes from the installed catalogue.
 hits=$("$prefix/bin/kv-lockleaf-cli" search "$work/notes.lockleaf" tomato --password-file "$work/password")
-[ "$hits" = "Root  -  Buy tomato seeds" ] || fail "search found: $hits"
+[ "$hits" = "$(printf 'Work\tRoot  -  Buy tomato seeds')" ] || fail "search found: $hits"
 "$prefix/bin/kv-lockleaf-cli" export "$work/notes.lockleaf" --password-file "$work/password" -o "$work/again.json"
 cmp -s "$work/again.json" <("$prefix/bin/kv-lockleaf-cli" export "$work/notes.lockleaf" --password-file "$work/password") ||
     fail "export is not stable"

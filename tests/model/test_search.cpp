@@ -158,6 +158,45 @@ TEST_F(SearchTree, RootTitleHitComesFirstWithItsOwnTitleAsPath) {
     EXPECT_EQ(results[0].Snippet, "");
 }
 
+// An empty root title leaves no parent titles to name a top-level entry's place: its own title stands there.
+TEST_F(SearchTree, UnderAnUntitledRootATopLevelHitsPathIsItsOwnTitle) {
+    Model.RootNode()->Title.clear();
+    const TSearchResultList results = Search(Model.RootNode(), "n");
+    ASSERT_EQ(Nodes(results), (std::vector<const TEntryTreeNode*>{Shopping, Overview, Deep, Notes}));
+    EXPECT_EQ(results[0].Path, "Shopping");
+    EXPECT_EQ(results[1].Path, "Shopping");
+    EXPECT_EQ(results[2].Path, "Shopping > \xC3\x9C"
+                               "bersicht");
+    EXPECT_EQ(results[3].Path, "Notes");
+}
+
+// The match's place in the entry's own bytes, for a window to select it, also where lowering changes the
+// byte length before it.
+TEST_F(SearchTree, AHitCarriesWhereTheMatchLiesInTheText) {
+    struct TCase {
+        std::string Text;
+        std::string Query;
+        std::size_t Start;
+        std::size_t End;
+    };
+    for (const TCase& c :
+         {TCase{"Milk\r\nBread and BUTTER", "butter", 16, 22}, TCase{"x butter butter", "BUTTER", 2, 8},
+          TCase{"Gr\xC3\xBC\xC3\x9F"
+                "e aus M\xC3\x9CNCHEN",
+                "m\xC3\xBCnchen", 12, 20},
+          TCase{"\xC4\xB0\xC4\xB0 key", "KEY", 5, 8}}) {
+        Model.SetNodeContent(Deep, c.Text);
+        Deep->Title = "Deep";
+        const TSearchResultList results = Search(Deep, c.Query);
+        ASSERT_EQ(results.size(), 1u) << c.Query;
+        EXPECT_EQ(results[0].MatchStart, c.Start) << c.Query;
+        EXPECT_EQ(results[0].MatchEnd, c.End) << c.Query;
+    }
+    const TSearchResultList titleOnly = Search(Model.RootNode(), "DEEP");
+    ASSERT_EQ(titleOnly.size(), 1u);
+    EXPECT_EQ(titleOnly[0].MatchStart, TSearchResult::kNoMatch);
+}
+
 TEST_F(SearchTree, SnippetJoinsCrLfLines) {
     const TSearchResultList results = Search(Model.RootNode(), "bread");
     ASSERT_EQ(results.size(), 1u);

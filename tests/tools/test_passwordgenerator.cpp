@@ -177,4 +177,26 @@ TEST(PasswordGenerator, StrengthInBits) {
         EXPECT_NEAR(generator.StrengthBits(c.Length), c.Bits, 1e-9) << c.Length;
     }
 }
+
+// A typed password's estimate: its characters times log2 of the classes it uses, and the word for the bits.
+TEST(PasswordStrength, EstimateOfATypedPasswordAndItsWord) {
+    struct TCase {
+        std::string Password;
+        double Bits;
+        TPasswordStrength Strength;
+    };
+    const TCase cases[] = {{"", 0.0, TPasswordStrength::Weak},
+                           {"password", 8 * std::log2(26.0), TPasswordStrength::Weak},
+                           {"Tr0ub4dor&3x", 12 * std::log2(95.0), TPasswordStrength::Fair},
+                           {"correct horse battery staple", 28 * std::log2(59.0), TPasswordStrength::Strong},
+                           {"\xC3\xA4\xC3\xB6\xC3\xBC", 3 * std::log2(100.0), TPasswordStrength::Weak}};
+    for (const TCase& c : cases) {
+        EXPECT_NEAR(EstimateStrengthBits(c.Password), c.Bits, 1e-9) << c.Password;
+        EXPECT_EQ(StrengthOfBits(EstimateStrengthBits(c.Password)), c.Strength) << c.Password;
+    }
+    EXPECT_EQ(StrengthOfBits(49.9), TPasswordStrength::Weak);
+    EXPECT_EQ(StrengthOfBits(50), TPasswordStrength::Fair);
+    EXPECT_EQ(StrengthOfBits(79.9), TPasswordStrength::Fair);
+    EXPECT_EQ(StrengthOfBits(80), TPasswordStrength::Strong);
+}
 } // namespace

@@ -25,9 +25,9 @@ public:
         return TMsgAnswer::Cancel;
     }
     bool InputText(QWidget*, const QString&, const QString&, QString&) override { return false; }
-    bool PromptPassword(QWidget*, TSecretString& password) override {
+    bool PromptPassword(QWidget*, TSecretString& password, const TPasswordRequest& request) override {
         password.Assign(Password);
-        return true;
+        return !request.Try || !request.Try(password);
     }
     bool AskNewPassword(QWidget*, TSecretString&) override { return false; }
     QString OpenFileName(QWidget*, const TFileDialogRequest&) override { return {}; }

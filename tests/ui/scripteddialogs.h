@@ -31,6 +31,8 @@ public:
     std::vector<TMessage> Messages;       // every box shown, in order
     std::vector<QString> Asked;           // a log of every question: "message", "input", "password", ...
     std::vector<TChoiceQuestion> Choices; // every AskChoice question, in order
+    std::vector<QString> PasswordFiles;   // the file every password prompt named, in order
+    std::vector<QString> PasswordErrors;  // every error a prompt showed inline after a password was tried
 
     TScriptedDialogs() : FBefore(SetDialogs(this)) {}
     ~TScriptedDialogs() override { SetDialogs(FBefore); }
@@ -56,8 +58,20 @@ public:
             value = text;
         return ok;
     }
-    bool PromptPassword(QWidget*, TSecretString& password) override {
-        return answerPassword(PasswordAnswers, password, "password");
+    using TDialogSeam::PromptPassword;
+    // A prompt that tries its passwords takes scripted answers until one closes it or one is a Cancel.
+    bool PromptPassword(QWidget*, TSecretString& password, const TPasswordRequest& request) override {
+        PasswordFiles.push_back(request.FileName);
+        while (true) {
+            if (!answerPassword(PasswordAnswers, password, "password"))
+                return false;
+            if (!request.Try)
+                return true;
+            const std::optional<QString> error = request.Try(password);
+            if (!error)
+                return true;
+            PasswordErrors.push_back(*error);
+        }
     }
     bool AskNewPassword(QWidget*, TSecretString& password) override {
         return answerPassword(NewPasswordAnswers, password, "newpassword");

@@ -68,8 +68,9 @@ protected:
 
 } // namespace
 
-TEST_F(TEncryptionWindow, NewWindowIsUnsavedAndFixedInSize) {
-    EXPECT_EQ(FForm->windowTitle(), Title(" *"));
+// An empty window without a file has nothing to lose: no "*" in its title.
+TEST_F(TEncryptionWindow, NewWindowIsUnmarkedAndFixedInSize) {
+    EXPECT_EQ(FForm->windowTitle(), Title(""));
     EXPECT_EQ(Named<QPlainTextEdit>(FForm, "FEditor")->toPlainText(), "");
     EXPECT_EQ(FForm->width(), 926);
     EXPECT_EQ(FForm->minimumSize(), FForm->maximumSize());
@@ -77,8 +78,48 @@ TEST_F(TEncryptionWindow, NewWindowIsUnsavedAndFixedInSize) {
     EXPECT_EQ(Named<QAction>(FForm, "ActionNew")->shortcut(), QKeySequence("Ctrl+N"));
     EXPECT_EQ(Named<QAction>(FForm, "ActionSaveAs")->shortcut(), QKeySequence());
     EXPECT_EQ(Named<QAction>(FForm, "ActionEncrypt")->statusTip(), T("encryption.tooltip.encrypt"));
-    for (QAction* action : FForm->findChildren<QAction*>())
-        EXPECT_TRUE(action->isEnabled());
+    // Nothing to undo or redo yet; everything else can be used.
+    for (QAction* action : FForm->findChildren<QAction*>()) {
+        const bool history = action->objectName() == "ActionUndo" || action->objectName() == "ActionRedo";
+        EXPECT_EQ(action->isEnabled(), !history) << action->objectName().toStdString();
+    }
+}
+
+// Typing into the empty window marks it; emptying it again by Undo leaves it unmarked.
+TEST_F(TEncryptionWindow, TheMarkFollowsWhetherThereIsTextToLose) {
+    Type("x");
+    EXPECT_EQ(FForm->windowTitle(), Title(" *"));
+    FForm->ActionUndoExecute();
+    EXPECT_EQ(Text(), "");
+    EXPECT_EQ(FForm->windowTitle(), Title(""));
+}
+
+// Edit > Undo and Redo, by menu and by the keys sent to the focused editor.
+TEST_F(TEncryptionWindow, EditMenuUndoesAndRedoes) {
+    TRecordingDialogs script;
+    FForm->show();
+    FForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+    Named<QPlainTextEdit>(FForm, "FEditor")->setFocus();
+    auto* undo = Named<QAction>(FForm, "ActionUndo");
+    auto* redo = Named<QAction>(FForm, "ActionRedo");
+    EXPECT_EQ(undo->text(), T("encryption.menu.edit.undo"));
+    EXPECT_EQ(redo->text(), T("encryption.menu.edit.redo"));
+    Type("word");
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+    undo->trigger();
+    EXPECT_EQ(Text(), "");
+    EXPECT_TRUE(redo->isEnabled());
+    redo->trigger();
+    EXPECT_EQ(Text(), "word");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Text(), "");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Text(), "word");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Text(), "word");
 }
 
 TEST_F(TEncryptionWindow, ActionsMenusAndToolBarFollowTheLayout) {
@@ -95,6 +136,8 @@ TEST_F(TEncryptionWindow, ActionsMenusAndToolBarFollowTheLayout) {
         {Named<QAction>(f, "ActionOpen"), "encryption.menu.file.open", "encryption.tooltip.open", "Ctrl+O", 1},
         {Named<QAction>(f, "ActionSave"), "encryption.menu.file.save", "encryption.tooltip.save", "Ctrl+S", 2},
         {Named<QAction>(f, "ActionSaveAs"), "encryption.menu.file.saveas", nullptr, "", -1},
+        {Named<QAction>(f, "ActionUndo"), "encryption.menu.edit.undo", nullptr, "Ctrl+Z", 23},
+        {Named<QAction>(f, "ActionRedo"), "encryption.menu.edit.redo", nullptr, "Ctrl+Y", 24},
         {Named<QAction>(f, "ActionCut"), "encryption.menu.edit.cut", "encryption.tooltip.cut", "Ctrl+X", 9},
         {Named<QAction>(f, "ActionCopy"), "encryption.menu.edit.copy", "encryption.tooltip.copy", "Ctrl+C", 8},
         {Named<QAction>(f, "ActionPaste"), "encryption.menu.edit.paste", "encryption.tooltip.paste", "Ctrl+V", 17},
@@ -122,7 +165,8 @@ TEST_F(TEncryptionWindow, ActionsMenusAndToolBarFollowTheLayout) {
     };
     EXPECT_EQ(order(Named<QMenu>(f, "MenuFile")->actions()),
               QStringList({"ActionNew", "ActionOpen", "ActionSave", "ActionSaveAs", "-", "ActionExit"}));
-    EXPECT_EQ(order(Named<QMenu>(f, "MenuEdit")->actions()), QStringList({"ActionCut", "ActionCopy", "ActionPaste"}));
+    EXPECT_EQ(order(Named<QMenu>(f, "MenuEdit")->actions()),
+              QStringList({"ActionUndo", "ActionRedo", "-", "ActionCut", "ActionCopy", "ActionPaste"}));
     EXPECT_EQ(order(Named<QMenu>(f, "MenuEncryption")->actions()), QStringList({"ActionEncrypt", "ActionDecrypt"}));
     EXPECT_EQ(order(Named<QToolBar>(f, "FToolBar")->actions()),
               QStringList({"ActionNew", "ActionOpen", "ActionSave", "-", "ActionCut", "ActionCopy", "ActionPaste", "-",
@@ -300,7 +344,7 @@ TEST_F(TEncryptionWindow, NewAsksOnlyAboutUnsavedText) {
             EXPECT_EQ(script.Messages[0].Buttons, TMsgButtons::YesNoCancel);
         }
         if (c.Cleared) {
-            EXPECT_EQ(FForm->windowTitle(), Title(" *"));
+            EXPECT_EQ(FForm->windowTitle(), Title(""));
             EXPECT_EQ(FForm->FileName(), "");
         }
     }
@@ -495,8 +539,9 @@ TEST_F(TEncryptionWindow, SavedPlainTextIsANewOwnerOnlyFile) {
     EXPECT_TRUE(script.AllUsed());
 }
 
-TEST_F(TEncryptionWindow, ClosingAsksOnlyAboutTypedText) {
-    enum TBefore { Nothing, TypeOnly, TypeAndSave, TypeAndEncrypt };
+// Every text not in a file is asked about: typed, encrypted, or decrypted (which exists nowhere else in clear).
+TEST_F(TEncryptionWindow, ClosingAsksAboutEveryTextNotInAFile) {
+    enum TBefore { Nothing, TypeOnly, TypeAndSave, TypeAndEncrypt, EncryptAndDecrypt };
     struct TCase {
         const char* Name;
         TBefore Before;
@@ -510,7 +555,9 @@ TEST_F(TEncryptionWindow, ClosingAsksOnlyAboutTypedText) {
         {"typed, no", TypeOnly, {TMsgAnswer::No}, false, true},
         {"typed, yes", TypeOnly, {TMsgAnswer::Yes}, true, true},
         {"saved", TypeAndSave, {}, false, true},
-        {"encrypted", TypeAndEncrypt, {}, false, true},
+        {"encrypted", TypeAndEncrypt, {TMsgAnswer::No}, false, true},
+        {"decrypted, cancel", EncryptAndDecrypt, {TMsgAnswer::Cancel}, false, false},
+        {"decrypted, no", EncryptAndDecrypt, {TMsgAnswer::No}, false, true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -524,9 +571,14 @@ TEST_F(TEncryptionWindow, ClosingAsksOnlyAboutTypedText) {
             script.SaveAnswers = {PathOf("before.txt")};
             FForm->ActionSaveExecute();
         }
-        if (c.Before == TypeAndEncrypt) {
+        if (c.Before == TypeAndEncrypt || c.Before == EncryptAndDecrypt) {
             script.NewPasswordAnswers = {{true, "pw"}};
             FForm->ActionEncryptExecute();
+        }
+        if (c.Before == EncryptAndDecrypt) {
+            script.PasswordAnswers = {{true, "pw"}};
+            FForm->ActionDecryptExecute();
+            ASSERT_EQ(Text(), "secret plan");
         }
         script.Messages.clear();
         script.MessageAnswers = c.Answers;

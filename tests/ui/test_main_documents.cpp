@@ -124,23 +124,33 @@ TEST_F(MainDocumentsTest, FailedOpenKeepsTheOpenDocumentExactlyAsItWas) {
     TEntryTreeNode* current = w.CurrentNode();
     const QString title = w.windowTitle();
 
+    // A wrong password keeps the prompt, which is then cancelled; a file that is no document ends it with a box.
     struct Case {
         QString Path;
         std::string Password;
+        bool Box;
     };
-    for (const Case& c : {Case{good, "wrong password"}, Case{notArmour, Password}}) {
+    for (const Case& c : {Case{good, "wrong password", false}, Case{notArmour, Password, true}}) {
         Script.MessageAnswers.push_back(TMsgAnswer::No); // keep the changes unsaved, go on opening
         Script.OpenAnswers.push_back(c.Path);
         Script.PasswordAnswers.push_back({true, c.Password});
-        Script.MessageAnswers.push_back(TMsgAnswer::Ok);
+        if (c.Box)
+            Script.MessageAnswers.push_back(TMsgAnswer::Ok);
+        else
+            Script.PasswordAnswers.push_back({false, {}});
         Named<QAction>(w, "ActionOpen")->trigger();
 
-        ASSERT_EQ(Script.Messages.size(), 2u);
-        EXPECT_EQ(Script.Messages[1].Kind, TMsgKind::Error);
-        EXPECT_TRUE(Script.Messages[1].Title.isEmpty());
-        EXPECT_TRUE(Script.Messages[1].Text.startsWith(Text("dialog.error.load").section(QLatin1Char('{'), 0, 0)))
-            << Script.Messages[1].Text.toStdString();
+        ASSERT_EQ(Script.Messages.size(), c.Box ? 2u : 1u);
+        if (c.Box) {
+            EXPECT_EQ(Script.Messages[1].Kind, TMsgKind::Error);
+            EXPECT_TRUE(Script.Messages[1].Title.isEmpty());
+            EXPECT_TRUE(Script.Messages[1].Text.startsWith(Text("dialog.error.load").section(QLatin1Char('{'), 0, 0)))
+                << Script.Messages[1].Text.toStdString();
+        } else {
+            EXPECT_EQ(Script.PasswordErrors, std::vector<QString>{Text("password.decrypt.wrong")});
+        }
         Script.Messages.clear();
+        Script.PasswordErrors.clear();
 
         EXPECT_EQ(&w.Model(), model);
         EXPECT_EQ(w.Model().Password().View(), Password);
@@ -152,6 +162,24 @@ TEST_F(MainDocumentsTest, FailedOpenKeepsTheOpenDocumentExactlyAsItWas) {
         EXPECT_EQ(current->Content, "edited first");
         EXPECT_EQ(TopLevelCount(Named<TEntryTreeWidget>(w, "FTreeView")), 2);
     }
+}
+
+// Opening asks for the password of the file it names, and a wrong one is said in the prompt, which stays for
+// the right one: no box with the engine's wording.
+TEST_F(MainDocumentsTest, AWrongPasswordIsSaidInThePromptWhichStaysForTheRightOne) {
+    const QString path = WriteSample(QStringLiteral("notes.lockleaf"));
+    TMainForm& w = Open();
+    Script.OpenAnswers.push_back(path);
+    Script.PasswordAnswers.push_back({true, "wrong password"});
+    Script.PasswordAnswers.push_back({true, "also wrong"});
+    Script.PasswordAnswers.push_back({true, Password});
+    Named<QAction>(w, "ActionOpen")->trigger();
+    EXPECT_TRUE(Script.Messages.empty());
+    EXPECT_EQ(Script.PasswordFiles, std::vector<QString>{path});
+    EXPECT_EQ(Script.PasswordErrors, std::vector<QString>(2, Text("password.decrypt.wrong")));
+    EXPECT_EQ(std::count(Script.Asked.begin(), Script.Asked.end(), QStringLiteral("password")), 3);
+    EXPECT_EQ(w.FileName(), path);
+    EXPECT_EQ(w.Model().Password().View(), Password);
 }
 
 TEST_F(MainDocumentsTest, CancellingTheOpenDialogOrThePasswordChangesNothing) {

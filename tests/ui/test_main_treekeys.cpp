@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QMenu>
 #include <QMimeData>
 #include <QStandardItemModel>
 #include <QTest>
@@ -85,6 +86,44 @@ TEST_F(TreeKeys, CtrlShiftArrowsMoveIntoAndOutOf) {
     QTest::keyClick(Named<TEntryTreeWidget>(w, "FTreeView"), Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(TopTitles(), "Welcome B C ");
     EXPECT_TRUE(w.IsModified());
+}
+
+// Node > Move Left and Move Right show the tree's keys; the keys move entries from the tree only, while in the
+// editor they go on selecting words, and the menu commands move the selected entry wherever the focus is.
+TEST_F(TreeKeys, MoveLeftAndRightAreInTheNodeMenuWithTheTreesKeys) {
+    TMainForm& w = OpenActive();
+    auto* left = Named<QAction>(w, "ActionMoveLeft");
+    auto* right = Named<QAction>(w, "ActionMoveRight");
+    EXPECT_TRUE(Named<QMenu>(w, "MenuNode")->actions().contains(left));
+    EXPECT_TRUE(Named<QMenu>(w, "MenuNode")->actions().contains(right));
+    EXPECT_EQ(left->text(), Text("menu.node.moveleft"));
+    EXPECT_EQ(right->text(), Text("menu.node.moveright"));
+    EXPECT_EQ(left->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Left));
+    EXPECT_EQ(right->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Right));
+
+    // From the tree: the key moves B into Welcome and out again, the tree keeping the focus.
+    w.SelectEntry(Root()->GetChild(1), false);
+    Named<TEntryTreeWidget>(w, "FTreeView")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(TopTitles(), "Welcome(1) C ");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(TopTitles(), "Welcome B C ");
+
+    // In the editor the same key selects a word and moves nothing.
+    auto* editor = Named<TSourceEditor>(w, "FEditor");
+    w.SelectEntry(Root()->GetChild(2), true);
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    editor->setText(QStringLiteral("one two"));
+    editor->setCursorPosition(0, 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(TopTitles(), "Welcome B C ");
+    EXPECT_FALSE(editor->selectedText().isEmpty());
+
+    // The menu command acts on the selected entry even from the editor.
+    right->trigger();
+    EXPECT_EQ(TopTitles(), "Welcome B(1) ");
+    left->trigger();
+    EXPECT_EQ(TopTitles(), "Welcome B C ");
 }
 
 TEST_F(TreeKeys, DropBesideARowPlacesTheEntryBetweenRows) {
@@ -257,7 +296,8 @@ TEST_F(TreeKeys, NoWindowKeyIsAlsoBoundInTheEditor) {
     const QStringList editing = {"ActionCut",       "ActionCopy",   "ActionPaste",   "ActionUndo",     "ActionRedo",
                                  "ActionSelectAll", "ActionZoomIn", "ActionZoomOut", "ActionZoomReset"};
     for (QAction* action : w.findChildren<QAction*>()) {
-        if (editing.contains(action->objectName()))
+        // A key of one widget (the tree's Ctrl+Shift+arrows) is not the window's: the editor keeps its own.
+        if (editing.contains(action->objectName()) || action->shortcutContext() == Qt::WidgetShortcut)
             continue;
         for (const QKeySequence& keys : action->shortcuts()) {
             if (keys.isEmpty())

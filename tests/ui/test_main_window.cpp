@@ -3,12 +3,16 @@
 #include "mainwindowfixture.h"
 
 #include "editor/usourceeditor.h"
+#include "test_tools_support.h"
+#include "ui/uencryptiondialog.h"
 #include "ui/uimages.h"
+#include "ui/usearchform.h"
 #include "windowparts.h"
 
 #include <QClipboard>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -17,6 +21,9 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolTip>
+
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -113,7 +120,7 @@ TEST_F(MainWindowTest, ToolbarMenusAndPopupHoldTheCommandsInOrder) {
                            "ActionZoomOut", "ActionZoomReset"}));
     EXPECT_EQ(ObjectNames(Named<QMenu>(w, "MenuNode")->actions()),
               QStringList({"ActionAddSibling", "ActionNewSibling", "ActionAddChild", "ActionRename", "ActionDelete",
-                           "ActionMoveUp", "ActionMoveDown"}));
+                           "ActionMoveUp", "ActionMoveDown", "|", "ActionMoveLeft", "ActionMoveRight"}));
     EXPECT_EQ(ObjectNames(Named<QMenu>(w, "MenuTools")->actions()),
               QStringList({"ActionSetPassword", "|", "ActionPasswordGen", "ActionSearch", "ActionSettings",
                            "ActionTextEncryption"}));
@@ -266,6 +273,53 @@ TEST_F(MainWindowTest, SelectingAnotherEntryShowsItsTextAndTypedTextStays) {
     Named<TEntryTreeWidget>(w, "FTreeView")->setCurrentIndex(ItemOf(first));
     EXPECT_EQ(Named<TSourceEditor>(w, "FEditor")->text(), QStringLiteral(">first text"));
     EXPECT_EQ(second->Content, "second text");
+}
+
+// The letter after "&" in a menu text, lowered; nothing when it has none ("&&" is a plain "&").
+std::optional<QChar> Accelerator(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&'))
+            continue;
+        if (text[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return text[i + 1].toLower();
+    }
+    return std::nullopt;
+}
+
+// The entries of one menu (or the menu bar) that share their letter, as "letter: text, text; ...".
+std::string Clashes(const QList<QAction*>& actions) {
+    std::map<QChar, QStringList> byLetter;
+    for (const QAction* action : actions)
+        if (!action->isSeparator())
+            if (const std::optional<QChar> letter = Accelerator(action->text()))
+                byLetter[*letter] << action->text();
+    QStringList clashes;
+    for (const auto& [letter, texts] : byLetter)
+        if (texts.size() > 1)
+            clashes << QString(letter) + QStringLiteral(": ") + texts.join(QStringLiteral(", "));
+    return clashes.join(QStringLiteral("; ")).toStdString();
+}
+
+// In every language, each menu of the main window and of the text encryption window (and each menu bar) gives
+// each of its entries a letter of its own, so that Alt and the letter reach one entry.
+TEST_F(MainWindowTest, EveryMenuHasUniqueAcceleratorsInEveryLanguage) {
+    for (const char* language : {"en", "de"}) {
+        SetLanguage(language);
+        TMainForm& w = Open();
+        TEncryptionForm encryption;
+        for (QMainWindow* window : {static_cast<QMainWindow*>(&w), static_cast<QMainWindow*>(&encryption)}) {
+            const std::string where = std::string(language) + " " + window->metaObject()->className();
+            EXPECT_EQ(Clashes(window->menuBar()->actions()), "") << where << " menu bar";
+            const QList<QMenu*> menus = window->findChildren<QMenu*>();
+            EXPECT_GE(menus.size(), 3) << where;
+            for (const QMenu* menu : menus)
+                EXPECT_EQ(Clashes(menu->actions()), "")
+                    << where << " " << menu->objectName().toStdString() << " " << menu->title().toStdString();
+        }
+    }
 }
 
 // ---- node commands ----------------------------------------------------------------------------------------
@@ -581,6 +635,53 @@ TEST_F(MainWindowTest, SelectEntryFocusesTheEditorOnlyWhenAsked) {
     EXPECT_TRUE(Named<TEntryTreeWidget>(w, "FTreeView")->hasFocus());
     w.SelectEntry(a, true);
     EXPECT_TRUE(Named<TSourceEditor>(w, "FEditor")->hasFocus());
+}
+
+// Choosing a hit of the search window shows the entry with the first match selected and scrolled into view;
+// a hit on the title alone leaves the caret where loading put it.
+TEST_F(MainWindowTest, ASearchHitComesUpWithItsMatchSelectedAndInView) {
+    TMainForm& w = Open();
+    w.resize(800, 500);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    TEntryTreeNode* first = w.CurrentNode();
+    TEntryTreeNode* far = AddWith(Named<QAction>(w, "ActionAddSibling"), QStringLiteral("Far down"));
+    std::string text;
+    for (int line = 0; line < 300; ++line)
+        text += line == 250 ? "the \xC3\x9C"
+                              "bersicht Needle here\n"
+                            : "filler line\n";
+    far->Content = text;
+    w.SelectEntry(first, false);
+    auto* editor = Named<TSourceEditor>(w, "FEditor");
+
+    struct TCase {
+        QString Query;
+        QString Selected;
+        int Line;
+    };
+    for (const TCase& c : {TCase{QStringLiteral("NEEDLE"), QStringLiteral("Needle"), 250},
+                           TCase{QStringLiteral("far do"), QString(), 0}}) {
+        w.SelectEntry(first, false);
+        WhenModal([&c](QWidget* modal) {
+            auto* form = qobject_cast<TSearchForm*>(modal);
+            ASSERT_NE(form, nullptr);
+            QTest::keyClicks(form->EditSearch, c.Query);
+            ASSERT_TRUE(QTest::qWaitFor([form] { return !form->IsSearching(); }, 10000));
+            QTest::keyClick(form->EditSearch, Qt::Key_Return);
+        });
+        Named<QAction>(w, "ActionSearch")->trigger();
+        ASSERT_EQ(w.CurrentNode(), far) << c.Query.toStdString();
+        EXPECT_EQ(editor->selectedText(), c.Selected) << c.Query.toStdString();
+        int line = -1;
+        int index = -1;
+        editor->getCursorPosition(&line, &index);
+        EXPECT_EQ(line, c.Line) << c.Query.toStdString();
+        const int top = editor->firstVisibleLine();
+        EXPECT_LE(top, line);
+        EXPECT_LT(line, top + static_cast<int>(editor->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN)));
+    }
 }
 
 // The tree widget's own drag handlers, reached directly: a synthetic drag has no source the platform would

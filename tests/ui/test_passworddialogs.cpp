@@ -5,6 +5,7 @@
 #include "ui/urealdialogs.h"
 #include "windowparts.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -36,7 +37,7 @@ TEST_F(TPasswordDialogs, PromptShowsItsTextsAndMasksTheField) {
         EXPECT_EQ(Named<QPushButton>(form, "ButtonOK")->text(), T("button.ok"));
         EXPECT_EQ(Named<QPushButton>(form, "ButtonCancel")->text(), T("button.cancel"));
         EXPECT_EQ(Named<QLineEdit>(form, "EditPassword")->echoMode(), QLineEdit::Password);
-        EXPECT_EQ(form->size(), QSize(360, 130));
+        EXPECT_EQ(form->size(), QSize(360, 152));
         EXPECT_EQ(QApplication::focusWidget(), Named<QLineEdit>(form, "EditPassword"));
         TypeText(Named<QLineEdit>(form, "EditPassword"), " Secret pass ");
         SaveWindowPicture(form, "password_prompt");
@@ -160,7 +161,7 @@ TEST_F(TPasswordDialogs, SetPasswordShowsTranslatedTexts) {
         EXPECT_EQ(Named<QPushButton>(form, "ButtonCancel")->text(), T("button.cancel"));
         EXPECT_EQ(Named<QLineEdit>(form, "EditPassword1")->echoMode(), QLineEdit::Password);
         EXPECT_EQ(Named<QLineEdit>(form, "EditPassword2")->echoMode(), QLineEdit::Password);
-        EXPECT_EQ(form->size(), QSize(360, 170));
+        EXPECT_EQ(form->size(), QSize(360, 216));
         TypeText(Named<QLineEdit>(form, "EditPassword1"), "abc");
         SaveWindowPicture(form, "password_set");
         QTest::mouseClick(Named<QPushButton>(form, "ButtonCancel"), Qt::LeftButton);
@@ -180,6 +181,72 @@ TEST_F(TPasswordDialogs, RealPromptThroughTheSeamUsesTheDecryptTexts) {
     });
     EXPECT_TRUE(Dialogs().PromptPassword(nullptr, password));
     EXPECT_EQ(password.View(), "x");
+}
+
+// The real prompt names the file and tries each password itself: a wrong one leaves it open with the error
+// under the emptied field, the right one closes it.
+TEST_F(TPasswordDialogs, RealPromptNamesTheFileAndStaysAfterAWrongPassword) {
+    TPasswordRequest request;
+    request.FileName = QStringLiteral("/somewhere/notes.lockleaf");
+    std::vector<std::string> tried;
+    request.Try = [&tried](const TSecretString& typed) -> std::optional<QString> {
+        tried.emplace_back(typed.View());
+        if (typed.View() == "right")
+            return std::nullopt;
+        return T("password.decrypt.wrong");
+    };
+    TSecretString password;
+    WhenModal([](QWidget* modal) {
+        auto* form = AsForm<TPasswordDialog>(modal);
+        EXPECT_EQ(Named<QLabel>(form, "LabelPrompt")->text(),
+                  QString::fromStdString(TranslateFmt("password.decrypt.file", {"notes.lockleaf"})));
+        EXPECT_EQ(form->ErrorText(), "");
+        auto* field = Named<QLineEdit>(form, "EditPassword");
+        TypeText(field, "wrong");
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_TRUE(form->isVisible());
+        EXPECT_EQ(form->ErrorText(), T("password.decrypt.wrong"));
+        EXPECT_TRUE(Named<QLabel>(form, "LabelError")->isVisible());
+        EXPECT_EQ(field->text(), "");
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        SaveWindowPicture(form, "password_prompt_wrong");
+        TypeText(field, "right");
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    EXPECT_TRUE(Dialogs().PromptPassword(nullptr, password, request));
+    EXPECT_EQ(tried, (std::vector<std::string>{"wrong", "right"}));
+}
+
+// A new password shows its strength as it is typed, and the switch shows both fields in clear and masks them again.
+TEST_F(TPasswordDialogs, SetPasswordShowsTheStrengthAndCanShowThePassword) {
+    TSecretString password;
+    WhenModal([](QWidget* modal) {
+        auto* form = AsForm<TPasswordDialog>(modal);
+        auto* first = Named<QLineEdit>(form, "EditPassword1");
+        auto* second = Named<QLineEdit>(form, "EditPassword2");
+        auto* strength = Named<QLabel>(form, "LabelStrength");
+        auto* show = Named<QCheckBox>(form, "CheckShowPassword");
+        EXPECT_EQ(show->text(), T("password.show"));
+        EXPECT_EQ(strength->text(), "");
+        TypeText(first, "password");
+        EXPECT_EQ(strength->text().toStdString(),
+                  TranslateFmt("password.strength", {"37", Translate("password.strength.weak")}));
+        first->clear();
+        TypeText(first, "correct horse battery staple");
+        EXPECT_EQ(strength->text().toStdString(),
+                  TranslateFmt("password.strength", {"164", Translate("password.strength.strong")}));
+        QTest::mouseClick(show, Qt::LeftButton, {}, QPoint(8, show->height() / 2));
+        EXPECT_EQ(first->echoMode(), QLineEdit::Normal);
+        EXPECT_EQ(second->echoMode(), QLineEdit::Normal);
+        SaveWindowPicture(form, "password_set_shown");
+        show->setChecked(false);
+        EXPECT_EQ(first->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(second->echoMode(), QLineEdit::Password);
+        TypeText(second, "correct horse battery staple");
+        QTest::keyClick(second, Qt::Key_Return);
+    });
+    EXPECT_TRUE(ShowSetPasswordDialog(nullptr, "t", password));
+    EXPECT_EQ(password.View(), "correct horse battery staple");
 }
 
 TEST_F(TPasswordDialogs, RealMessageBoxCaptionsAndAnswers) {

@@ -221,13 +221,26 @@ TEST_F(TPasswordGenWindow, CopiedSecretIsClearedOnlyIfStillThere) {
     SetSecretClipboardLifetime(30000);
 }
 
-TEST_F(TPasswordGenWindow, StrengthAndLookAlikesFollowTheChoices) {
+// The strength label speaks of the password in the field: new choices change it only with the password they
+// draw, and it names the bits and what they amount to.
+TEST_F(TPasswordGenWindow, StrengthFollowsThePasswordShownAndLookAlikesTheChoices) {
     TPasswordGenForm form(nullptr);
     EXPECT_FALSE(Named<QCheckBox>(form, "CheckLookAlikes")->isChecked());
+    auto* strength = Named<QLabel>(form, "LabelStrength");
+    QTest::mouseClick(Named<QPushButton>(form, "ButtonGenerate"), Qt::LeftButton);
     // 16 characters of 62: 95 bits.
-    EXPECT_EQ(Named<QLabel>(form, "LabelStrength")->text().toStdString(), TranslateFmt("passwordgen.strength", {"95"}));
+    EXPECT_EQ(strength->text().toStdString(),
+              TranslateFmt("password.strength", {"95", Translate("password.strength.strong")}));
     Named<QCheckBox>(form, "CheckLookAlikes")->setChecked(true);
-    EXPECT_EQ(Named<QLabel>(form, "LabelStrength")->text().toStdString(), TranslateFmt("passwordgen.strength", {"93"}));
+    Named<QSpinBox>(form, "SpinLength")->setValue(8);
+    EXPECT_EQ(strength->text().toStdString(),
+              TranslateFmt("password.strength", {"95", Translate("password.strength.strong")}))
+        << "the password shown is still the one of 16 characters";
+    QTest::mouseClick(Named<QPushButton>(form, "ButtonGenerate"), Qt::LeftButton);
+    // 8 characters of 57: 46 bits.
+    EXPECT_EQ(Characters(Named<QLineEdit>(form, "EditResult")->text()), 8u);
+    EXPECT_EQ(strength->text().toStdString(),
+              TranslateFmt("password.strength", {"46", Translate("password.strength.weak")}));
     Named<QSpinBox>(form, "SpinLength")->setValue(128);
     QTest::mouseClick(Named<QPushButton>(form, "ButtonGenerate"), Qt::LeftButton);
     const QString password = Named<QLineEdit>(form, "EditResult")->text();

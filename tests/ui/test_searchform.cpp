@@ -4,6 +4,7 @@
 #include "model/usearch.h"
 #include "tools/umodeltexts.h"
 #include "ui/usearchform.h"
+#include "ui/usearchresultmodel.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -114,7 +115,41 @@ TEST_F(TSearchWindow, EveryKeystrokeSearchesAgain) {
         EXPECT_EQ(ListOf(form)->currentIndex().row(), -1);
         QTest::keyClick(form->EditSearch, Qt::Key_Escape);
     });
-    EXPECT_EQ(ShowSearchDialog(nullptr, FSession), kNoEntryId);
+    EXPECT_EQ(ShowSearchDialog(nullptr, FSession).Entry, kNoEntryId);
+}
+
+// Every line names the entry itself beside the place it lies in: the title goes before the line, in bold.
+TEST_F(TSearchWindow, EveryHitShowsTheEntrysTitleBesideItsPlace) {
+    WhenModal([this](QWidget* modal) {
+        auto* form = AsSearch(modal);
+        TypeQuery(form, "apple");
+        QListView* list = ListOf(form);
+        EXPECT_EQ(Lines(list), ExpectedLines("apple"));
+        QStringList titles;
+        for (int i = 0; i < Count(list); ++i)
+            titles << Row(list, i).data(TSearchResultModel::TitleRole).toString();
+        EXPECT_EQ(titles, QStringList({"First", "Second", "Third", "Apple tree"}));
+        EXPECT_NE(qobject_cast<TSearchResultDelegate*>(list->itemDelegate()), nullptr);
+        EXPECT_TRUE(Row(list, 0).data(Qt::AccessibleTextRole).toString().startsWith("First"));
+        SaveWindowPicture(form, "search-titles");
+        QTest::keyClick(form->EditSearch, Qt::Key_Escape);
+    });
+    EXPECT_EQ(ShowSearchDialog(nullptr, FSession).Entry, kNoEntryId);
+}
+
+// Enter typed before the first hit is in the list is not lost: the first hit is chosen as soon as it arrives.
+TEST_F(TSearchWindow, EnterBeforeTheFirstHitChoosesItOnArrival) {
+    const auto results = Search(FModel.RootNode(), "apple");
+    WhenModal([](QWidget* modal) {
+        auto* form = AsSearch(modal);
+        QTest::keyClicks(form->EditSearch, "apple");
+        ASSERT_EQ(Count(ListOf(form)), 0) << "the hits came before Enter could be typed";
+        QTest::keyClick(form->EditSearch, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([form] { return !form->isVisible(); }, 5000));
+    });
+    const TSearchChoice choice = ShowSearchDialog(nullptr, FSession);
+    EXPECT_EQ(choice.Entry, results[0].Id);
+    EXPECT_EQ(choice.MatchStart, results[0].MatchStart);
 }
 
 TEST_F(TSearchWindow, NoHitsShowsOneLineThatCannotBeChosen) {
@@ -137,7 +172,7 @@ TEST_F(TSearchWindow, NoHitsShowsOneLineThatCannotBeChosen) {
         EXPECT_TRUE(form->isVisible());
         QTest::mouseClick(form->ButtonClose, Qt::LeftButton);
     });
-    EXPECT_EQ(ShowSearchDialog(nullptr, FSession), kNoEntryId);
+    EXPECT_EQ(ShowSearchDialog(nullptr, FSession).Entry, kNoEntryId);
 }
 
 TEST_F(TSearchWindow, EnterInTheEditChoosesTheFirstOrTheSelectedResult) {
@@ -155,7 +190,7 @@ TEST_F(TSearchWindow, EnterInTheEditChoosesTheFirstOrTheSelectedResult) {
             form->EditSearch->setFocus();
             QTest::keyClick(form->EditSearch, Qt::Key_Return);
         });
-        EXPECT_EQ(ShowSearchDialog(nullptr, FSession), results[static_cast<std::size_t>(c.ExpectedResult)].Id);
+        EXPECT_EQ(ShowSearchDialog(nullptr, FSession).Entry, results[static_cast<std::size_t>(c.ExpectedResult)].Id);
     }
 }
 
@@ -169,7 +204,7 @@ TEST_F(TSearchWindow, ListChoosesWithEnterAndDoubleClick) {
         SetCurrentRow(ListOf(form), 1);
         QTest::keyClick(ListOf(form), Qt::Key_Return);
     });
-    EXPECT_EQ(ShowSearchDialog(nullptr, FSession), results[1].Id);
+    EXPECT_EQ(ShowSearchDialog(nullptr, FSession).Entry, results[1].Id);
 
     WhenModal([](QWidget* modal) {
         auto* form = AsSearch(modal);
@@ -178,7 +213,7 @@ TEST_F(TSearchWindow, ListChoosesWithEnterAndDoubleClick) {
         QTest::mouseClick(ListOf(form)->viewport(), Qt::LeftButton, {}, line.center());
         QTest::mouseDClick(ListOf(form)->viewport(), Qt::LeftButton, {}, line.center());
     });
-    EXPECT_EQ(ShowSearchDialog(nullptr, FSession), results[3].Id);
+    EXPECT_EQ(ShowSearchDialog(nullptr, FSession).Entry, results[3].Id);
 }
 
 // Tabbing into the list makes its first line current without selecting it; Enter there chooses nothing, while
@@ -197,7 +232,7 @@ TEST_F(TSearchWindow, ListWithoutASelectedLineChoosesNothing) {
         ASSERT_EQ(QApplication::focusWidget(), form->EditSearch);
         QTest::keyClick(form->EditSearch, Qt::Key_Return);
     });
-    EXPECT_EQ(ShowSearchDialog(nullptr, FSession), results[0].Id);
+    EXPECT_EQ(ShowSearchDialog(nullptr, FSession).Entry, results[0].Id);
 }
 
 // A double-click anywhere in the list chooses the selected line, also below the last line.
@@ -214,7 +249,7 @@ TEST_F(TSearchWindow, DoubleClickBelowTheLinesChoosesTheSelectedLine) {
         SetCurrentRow(ListOf(form), 2);
         QTest::mouseDClick(ListOf(form)->viewport(), Qt::LeftButton, {}, below);
     });
-    EXPECT_EQ(ShowSearchDialog(nullptr, FSession), results[2].Id);
+    EXPECT_EQ(ShowSearchDialog(nullptr, FSession).Entry, results[2].Id);
 }
 
 TEST_F(TSearchWindow, EscapeReturnsNothingEvenWithASelection) {
@@ -224,7 +259,7 @@ TEST_F(TSearchWindow, EscapeReturnsNothingEvenWithASelection) {
         SetCurrentRow(ListOf(form), 1);
         QTest::keyClick(ListOf(form), Qt::Key_Escape);
     });
-    EXPECT_EQ(ShowSearchDialog(nullptr, FSession), kNoEntryId);
+    EXPECT_EQ(ShowSearchDialog(nullptr, FSession).Entry, kNoEntryId);
 }
 
 TEST_F(TSearchWindow, EnterOnTheFocusedCancelButtonCancels) {
@@ -235,7 +270,7 @@ TEST_F(TSearchWindow, EnterOnTheFocusedCancelButtonCancels) {
         form->ButtonClose->setFocus();
         QTest::keyClick(form->ButtonClose, Qt::Key_Return);
     });
-    EXPECT_EQ(ShowSearchDialog(nullptr, FSession), kNoEntryId);
+    EXPECT_EQ(ShowSearchDialog(nullptr, FSession).Entry, kNoEntryId);
 }
 
 TEST_F(TSearchWindow, ResizingKeepsTheButtonVisibleBelowTheList) {
