@@ -51,12 +51,10 @@ std::unique_ptr<TEntryTreeNode> LoadDocumentFile(const std::string& fileName, co
     return root;
 }
 
-std::unique_ptr<TEntryTreeNode> LoadDocumentArmour(std::string armour, const TSecretString& password,
+std::unique_ptr<TEntryTreeNode> LoadDocumentArmour(std::string_view armour, const TSecretString& password,
                                                    const std::string& rootTitle) {
     TArmourReader reader(armour.size());
     reader.Feed(armour);
-    // The armour is freed before the parse, which can then reuse its memory instead of asking for more.
-    std::string().swap(armour);
     TPlaintext xml = reader.Finish(password.Text());
     return ParseDocumentXmlInPlace(xml, rootTitle);
 }

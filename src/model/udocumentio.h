@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 // Writes root's tree under password. The previous file is replaced only once the new one is complete; a new
 // file is readable by its owner only.
@@ -21,7 +22,9 @@ void SaveDocumentFile(const std::string& fileName, const TEntryTreeNode& root, c
 // The file's text for root's tree under password.
 [[nodiscard]] std::string BuildDocumentArmour(const TEntryTreeNode& root, const TSecretString& password);
 // The tree in armour, a document file's text read already, read under password into a root titled rootTitle.
-[[nodiscard]] std::unique_ptr<TEntryTreeNode> LoadDocumentArmour(std::string armour, const TSecretString& password,
+// The armour is only read: a caller that must keep it (a locked document, until the password is right) makes
+// no copy of it.
+[[nodiscard]] std::unique_ptr<TEntryTreeNode> LoadDocumentArmour(std::string_view armour, const TSecretString& password,
                                                                  const std::string& rootTitle);
 
 // Whether the file at fileName (a symbolic link followed) is a regular file that starts as a document file

@@ -16,8 +16,9 @@ namespace {} // namespace
 
 // What a sealed document keeps: ciphertext only.
 struct TDocumentSession::TSealedDocument {
-    std::string Armour;     // the tree, as its file would hold it
-    std::string BaseArmour; // the tree last read or written; empty: none
+    std::string Armour;      // the tree, as its file would hold it
+    std::string BaseArmour;  // the tree last read or written; empty: none, or the tree itself
+    bool BaseIsTree = false; // unmodified: the base is a copy of the tree, made again on unlock
 };
 
 template <typename TWork> auto TDocumentSession::OffThread(TWork&& work) -> decltype(work()) {
@@ -247,14 +248,18 @@ void TDocumentSession::SetFileState(TFileState state) {
 void TDocumentSession::Seal() {
     if (IsSealed())
         return;
-    // The tree and the base are encrypted side by side, each with its own key derivation.
-    auto sealed = OffThread([this] {
-        auto base = std::async(std::launch::async, [this] {
-            return FBaseTree != nullptr ? BuildDocumentArmour(*FBaseTree, FModel->Password()) : std::string();
+    // The tree and the base are encrypted side by side, each with its own key derivation; an unmodified tree is
+    // its own base, which is then not encrypted twice.
+    const bool baseIsTree = !FModified && FBaseTree != nullptr;
+    auto sealed = OffThread([this, baseIsTree] {
+        auto base = std::async(std::launch::async, [this, baseIsTree] {
+            return FBaseTree != nullptr && !baseIsTree ? BuildDocumentArmour(*FBaseTree, FModel->Password())
+                                                       : std::string();
         });
         auto made = std::make_unique<TSealedDocument>();
         made->Armour = BuildDocumentArmour(*FModel->RootNode(), FModel->Password());
         made->BaseArmour = base.get();
+        made->BaseIsTree = baseIsTree;
         return made;
     });
     emit TreeAboutToBeReplaced();
@@ -277,7 +282,8 @@ void TDocumentSession::Unseal(const TSecretString& password) {
                                                : LoadDocumentArmour(FSealed->BaseArmour, password, FTexts.RootTitle);
         });
         std::unique_ptr<TEntryTreeNode> root = LoadDocumentArmour(FSealed->Armour, password, FTexts.RootTitle);
-        return std::make_pair(std::move(root), base.get());
+        std::unique_ptr<TEntryTreeNode> copy = FSealed->BaseIsTree ? root->CloneSubtree() : base.get();
+        return std::make_pair(std::move(root), std::move(copy));
     });
     FSealed.reset();
     FModel->SetPassword(password.View());

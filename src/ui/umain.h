@@ -69,7 +69,8 @@ public:
 
     // Locking (umain_lock.cpp). The tree is kept encrypted under the document's password, and every plaintext
     // copy the window holds is wiped. automatic: an idle timer or the desktop asks, so a dialog that is open
-    // is left alone and an untitled, unchanged document is not locked. False when the window stays unlocked.
+    // is cancelled first and an untitled, unchanged document is not locked. False when the window stays
+    // unlocked (for now: after a cancelled dialog the lock follows by itself).
     bool LockDocument(bool automatic = false);
     [[nodiscard]] bool IsLocked() const { return FSession->IsSealed(); }
     // Unlocks with the password typed into the lock panel, or says on the panel why not.

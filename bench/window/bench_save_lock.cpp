@@ -1,0 +1,155 @@
+// Save, lock and unlock of a notebook of about 100 MiB in a shown main window: the longest the event loop stood
+// still meanwhile (the window would not repaint or answer the desktop in that time), beside the whole time the
+// operation took, which is how long a window doing it on its own thread would stand still. Unlock is also set
+// beside a fresh open of the same file.
+#include "bench_context.h"
+#include "large_documents.h"
+
+#include "model/udatamodel.h"
+#include "ui/umain.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace {
+
+QString LargeNotebookFile() {
+    return SavedDocument(QStringLiteral("large_notebook.lockleaf"), FillLargeNotebook);
+}
+
+// The window with the large notebook open, made once for every row.
+TMainForm& Window() {
+    static std::unique_ptr<TMainForm> window = [] {
+        EnsureWindowBench();
+        auto made = std::make_unique<TMainForm>();
+        made->resize(1100, 850);
+        made->show();
+        made->OpenDocument(LargeNotebookFile());
+        PaintNow(*made);
+        return made;
+    }();
+    return *window;
+}
+
+struct TStall {
+    double LongestMs = 0;
+    double WholeMs = 0;
+};
+
+// Runs step from inside the event loop and measures the longest gap between two turns of it until step returns.
+TStall Measure(const std::function<void()>& step) {
+    QElapsedTimer clock;
+    qint64 lastTurn = 0;
+    qint64 longest = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(1);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - lastTurn);
+        lastTurn = now;
+    });
+    TStall stall;
+    bool done = false;
+    QTimer::singleShot(0, [&] {
+        clock.start();
+        heartbeat.start();
+        step();
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - lastTurn);
+        stall.WholeMs = static_cast<double>(now) / 1e6;
+        heartbeat.stop();
+        done = true;
+    });
+    while (!done)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    stall.LongestMs = static_cast<double>(longest) / 1e6;
+    return stall;
+}
+
+void Unlock(TMainForm& window) {
+    window.findChild<QLineEdit*>(QStringLiteral("EditPassword"))->setText(QString::fromLatin1(BenchPassword));
+    window.UnlockFromPanel();
+}
+
+// ours: the longest stall; yardstick: the whole operation.
+void Report(benchmark::State& state, const std::function<TStall()>& round, bool stall) {
+    for (auto _ : state) {
+        const TStall measured = round();
+        state.SetIterationTime((stall ? measured.LongestMs : measured.WholeMs) / 1e3);
+    }
+}
+
+void BM_SaveStall(benchmark::State& state, bool stall) {
+    TMainForm& window = Window();
+    Report(
+        state,
+        [&window] {
+            window.Session().MarkModified();
+            return Measure([&window] { window.ActionSaveExecute(); });
+        },
+        stall);
+}
+
+void BM_LockStall(benchmark::State& state, bool stall) {
+    TMainForm& window = Window();
+    Report(
+        state,
+        [&window] {
+            const TStall measured = Measure([&window] { (void)window.LockDocument(false); });
+            Unlock(window);
+            return measured;
+        },
+        stall);
+}
+
+void BM_UnlockStall(benchmark::State& state, bool stall) {
+    TMainForm& window = Window();
+    Report(
+        state,
+        [&window] {
+            (void)window.LockDocument(false);
+            return Measure([&window] { Unlock(window); });
+        },
+        stall);
+}
+
+// A fresh open starts, as a new process does and as an unlock does after the lock handed its freed pages back
+// to the system, with no free memory in the heap.
+void BM_FreshOpen(benchmark::State& state) {
+    TMainForm& window = Window();
+    const QString path = LargeNotebookFile();
+    Report(
+        state,
+        [&] {
+            window.ActionNewExecute();
+#if defined(__GLIBC__)
+            malloc_trim(0);
+#endif
+            return Measure([&] { window.OpenDocument(path); });
+        },
+        false);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(BM_SaveStall, ours, true)->Name("SaveStall100MiB/ours")->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_SaveStall, yardstick, false)->Name("SaveStall100MiB/yardstick")->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_LockStall, ours, true)->Name("LockStall100MiB/ours")->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_LockStall, yardstick, false)->Name("LockStall100MiB/yardstick")->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_UnlockStall, ours, true)->Name("UnlockStall100MiB/ours")->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_UnlockStall, yardstick, false)
+    ->Name("UnlockStall100MiB/yardstick")
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_UnlockStall, whole, false)->Name("Unlock100MiB/ours")->UseManualTime()->Iterations(3);
+BENCHMARK(BM_FreshOpen)->Name("Unlock100MiB/yardstick")->UseManualTime()->Iterations(3);
