@@ -54,12 +54,14 @@ void TMainForm::ApplyViewSettings() {
     ActionPreview->setChecked(GetBoolSetting(PreviewSetting, false));
     FEditor->setWrapMode(ActionWordWrap->isChecked() ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
     ShowLineNumbers(*FEditor, ActionLineNumbers->isChecked());
-    // The preview's width is taken from the editor's, never from the tree's.
+    // The preview's width is taken from the editor's, never from the tree's. At start-up the window is not
+    // shown yet, so "shown" here means not hidden: asking isVisible() would leave the pane at the splitter's
+    // minimum and without its text.
     QList<int> sizes = FSplitter->sizes();
-    const bool wasVisible = FPreview->isVisible();
+    const bool wasShown = !FPreview->isHidden();
     FPreview->setVisible(ActionPreview->isChecked());
     const int width = std::max(MinimumPreviewWidth, GetIntSetting(PreviewWidthSetting, DefaultPreviewWidth));
-    if (sizes.size() == 3 && FPreview->isVisible() && !wasVisible) {
+    if (sizes.size() == 3 && !FPreview->isHidden() && !wasShown) {
         sizes[1] = std::max(MinimumPreviewWidth, sizes[1] + sizes[2] - width);
         sizes[2] = width;
         FSplitter->setSizes(sizes);
@@ -68,7 +70,7 @@ void TMainForm::ApplyViewSettings() {
 }
 
 void TMainForm::UpdatePreview() {
-    if (FPreview->isVisible()) {
+    if (!FPreview->isHidden()) {
         FPreview->SetTextPixelSize(QFontInfo(ChooseEditorFont()).pixelSize() +
                                    static_cast<int>(FEditor->SendScintilla(QsciScintillaBase::SCI_GETZOOM)));
         FPreview->ShowMarkdown(FEditor->Utf8Text());

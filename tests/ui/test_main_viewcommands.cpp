@@ -3,6 +3,7 @@
 
 #include "editor/usourceeditor.h"
 #include "tools/umarkdownhtml.h"
+#include "tools/umodeltexts.h"
 #include "ui/ufindbar.h"
 #include "ui/upreviewpane.h"
 #include "windowparts.h"
@@ -56,6 +57,30 @@ TEST_F(ViewCommands, PreviewShowsTheEntryRenderedAndFollowsTyping) {
     Named<QAction>(w, "ActionPreview")->trigger();
     EXPECT_FALSE(Named<TPreviewPane>(w, "FPreview")->isVisible());
     EXPECT_FALSE(GetBoolSetting("view.preview", true));
+}
+
+// A window started with the preview on shows it at the width it was left at, with the entry the start opened.
+TEST_F(ViewCommands, PreviewComesBackAtItsWidthShowingTheEntryAfterARestart) {
+    SetBoolSetting("view.preview", true);
+    SetIntSetting("view.preview.width", 377);
+    TDataModel model{CatalogueModelTexts()};
+    model.RootNode()->Children.clear();
+    model.AddNode(nullptr, "One")->Content = "# Kept *text*";
+    model.SetPassword("pw");
+    const QString path = PathOf(QStringLiteral("restart.lockleaf"));
+    model.SaveToFile(path.toStdString());
+    Script.PasswordAnswers.push_back({true, "pw"});
+
+    TMainForm& w = Open({path});
+    w.resize(1100, 700);
+    w.show();
+    QApplication::processEvents();
+    auto* preview = Named<TPreviewPane>(w, "FPreview");
+    ASSERT_TRUE(preview->isVisible());
+    EXPECT_EQ(preview->width(), 377);
+    preview->RenderNow();
+    EXPECT_EQ(preview->RenderedHtml().toStdString(), MarkdownToHtml("# Kept *text*"));
+    EXPECT_TRUE(preview->toPlainText().contains(QStringLiteral("Kept text")));
 }
 
 TEST_F(ViewCommands, PreviewNeverLoadsResources) {
