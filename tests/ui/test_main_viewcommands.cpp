@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 
 namespace {
@@ -81,6 +83,24 @@ TEST_F(ViewCommands, PreviewComesBackAtItsWidthShowingTheEntryAfterARestart) {
     preview->RenderNow();
     EXPECT_EQ(preview->RenderedHtml().toStdString(), MarkdownToHtml("# Kept *text*"));
     EXPECT_TRUE(preview->toPlainText().contains(QStringLiteral("Kept text")));
+}
+
+// What the preview's rich text makes of struck text and autolinks, read from the shown document itself.
+TEST_F(ViewCommands, PreviewStrikesThroughAndLinksAutolinks) {
+    TMainForm& w = OpenWith("~~struck~~ <bob@example.org> <https://example.org> <ftp://example.org>");
+    Named<QAction>(w, "ActionPreview")->trigger();
+    auto* preview = Named<TPreviewPane>(w, "FPreview");
+    preview->RenderNow();
+    QTextCursor cursor(preview->document());
+    const auto formatAt = [&](const QString& text) {
+        cursor = preview->document()->find(text);
+        return cursor.charFormat();
+    };
+    EXPECT_TRUE(formatAt(QStringLiteral("struck")).fontStrikeOut());
+    EXPECT_EQ(formatAt(QStringLiteral("bob@example.org")).anchorHref().toStdString(), "mailto:bob@example.org");
+    EXPECT_EQ(formatAt(QStringLiteral("https://example.org")).anchorHref().toStdString(), "https://example.org");
+    EXPECT_FALSE(formatAt(QStringLiteral("ftp://example.org")).isAnchor());
+    EXPECT_TRUE(preview->toPlainText().contains(QStringLiteral("<ftp://example.org>")));
 }
 
 TEST_F(ViewCommands, PreviewNeverLoadsResources) {
