@@ -14,6 +14,7 @@
 #include "ui/uunexpectederror.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -62,9 +63,21 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
     CreateFileWatcher();
     CreateStatusBar();
 
+    OpenAtStart(arguments);
+}
+
+void TMainForm::OpenAtStart(const QStringList& arguments) {
     // Made absolute, as the title and the recent list must name the file wherever the program runs next.
-    if (!arguments.isEmpty() && !arguments.constFirst().isEmpty() && QFileInfo(arguments.constFirst()).isFile())
-        OpenDocument(QFileInfo(arguments.constFirst()).absoluteFilePath());
+    if (!arguments.isEmpty() && !arguments.constFirst().isEmpty()) {
+        const QFileInfo named(arguments.constFirst());
+        if (named.isFile())
+            OpenDocument(named.absoluteFilePath());
+        // A name not taken yet in a folder that exists is where the new notebook is to be saved: nothing is
+        // created before the user saves.
+        else if (!named.exists() && !named.isSymLink() && named.absoluteDir().exists())
+            FSession->NewAt(named.absoluteFilePath());
+        return;
+    }
 }
 
 TMainForm::~TMainForm() {

@@ -188,6 +188,9 @@ private:
     void FinishMove(TEntryTreeNode* entry);
 
     // Document commands (umain_documentcommands.cpp).
+    // The document named on the command line (opened, or kept as the new document's name when it does not
+    // exist yet), or else the last one used when the user asked for it.
+    void OpenAtStart(const QStringList& arguments);
     [[nodiscard]] TMsgAnswer QuerySaveChanges();
     [[nodiscard]] bool SaveDocument(const QString& path);
     // A written document whose previous version could not be kept as a backup says so on the status bar.

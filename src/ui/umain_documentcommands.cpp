@@ -101,7 +101,10 @@ void TMainForm::ActionSaveExecute() {
 }
 
 void TMainForm::ActionSaveAsExecute() {
-    const QString path = Dialogs().SaveFileName(this, DocumentFileRequest());
+    TFileDialogRequest request = DocumentFileRequest();
+    // Offered where the document is, or where it was meant to go when it was named on the command line.
+    request.InitialName = FSession->FileName();
+    const QString path = Dialogs().SaveFileName(this, request);
     if (path.isEmpty())
         return;
     TSecretString password;

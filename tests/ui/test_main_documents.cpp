@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -110,6 +111,32 @@ TEST_F(MainDocumentsTest, CancelledStartUpPromptLeavesTheDefaultDocument) {
     EXPECT_EQ(TopLevelCount(Named<TEntryTreeWidget>(w, "FTreeView")), 1);
     EXPECT_EQ(TopLevel(Named<TEntryTreeWidget>(w, "FTreeView"), 0).data().toString(), Text("tree.defaultnode"));
     EXPECT_EQ(w.windowTitle(), Text("window.title.untitled") + QStringLiteral(" - KV-Lockleaf"));
+}
+
+// A name on the command line that is not there yet is where the first save goes; nothing is made before it.
+TEST_F(MainDocumentsTest, StartUpNameOfANewFileIsKeptForTheFirstSave) {
+    const QString path = PathOf(QStringLiteral("brandnew.lockleaf"));
+    TMainForm& w = Open({path});
+    EXPECT_TRUE(Script.Asked.empty());
+    EXPECT_EQ(w.FileName(), path);
+    EXPECT_FALSE(w.IsModified());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("brandnew.lockleaf - KV-Lockleaf"));
+    EXPECT_TRUE(QDir(WorkDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+
+    Type(w, QStringLiteral("x"));
+    Script.NewPasswordAnswers.push_back({true, Password});
+    Named<QAction>(w, "ActionSave")->trigger();
+    EXPECT_EQ(Script.Asked, std::vector<QString>{QStringLiteral("newpassword")});
+    EXPECT_FALSE(w.IsModified());
+    EXPECT_EQ(ReadBack(path)->RootNode()->GetChild(0)->Content.rfind("x#", 0), 0u);
+}
+
+// A name in a folder that does not exist cannot be saved to: the window starts untitled, as without a name.
+TEST_F(MainDocumentsTest, StartUpNameInAMissingFolderStartsUntitled) {
+    TMainForm& w = Open({PathOf(QStringLiteral("missing/brandnew.lockleaf"))});
+    EXPECT_TRUE(Script.Asked.empty());
+    EXPECT_TRUE(w.FileName().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(PathOf(QStringLiteral("missing"))));
 }
 
 TEST_F(MainDocumentsTest, FailedOpenKeepsTheOpenDocumentExactlyAsItWas) {
