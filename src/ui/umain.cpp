@@ -78,6 +78,15 @@ void TMainForm::OpenAtStart(const QStringList& arguments) {
             FSession->NewAt(named.absoluteFilePath());
         return;
     }
+    bool reopen = false;
+    RunReportingErrors([&reopen] { reopen = GetReopenLast(); });
+    if (!reopen)
+        return;
+    // The recent list names the most recent document first; one that has gone since is not looked for.
+    std::vector<std::string> recent;
+    RunReportingErrors([&recent] { recent = GetRecentFiles(); });
+    if (!recent.empty() && QFileInfo(QString::fromStdString(recent.front())).isFile())
+        OpenDocument(QString::fromStdString(recent.front()));
 }
 
 TMainForm::~TMainForm() {

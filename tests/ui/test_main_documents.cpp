@@ -139,6 +139,45 @@ TEST_F(MainDocumentsTest, StartUpNameInAMissingFolderStartsUntitled) {
     EXPECT_FALSE(QFileInfo::exists(PathOf(QStringLiteral("missing"))));
 }
 
+// With the setting on, a start without a name opens the most recent document that still exists; a name on the
+// command line, the setting off or a vanished file leave it be.
+TEST_F(MainDocumentsTest, StartReopensTheLastDocumentWhenAskedTo) {
+    EXPECT_FALSE(GetReopenLast()) << "off unless asked for";
+    const QString last = WriteSample(QStringLiteral("last.lockleaf"));
+    const QString other = WriteSample(QStringLiteral("other.lockleaf"));
+    const struct {
+        const char* Name;
+        bool Setting;
+        bool LastExists;
+        QStringList Arguments;
+        QString Opened; // empty: untitled
+    } cases[] = {
+        {"on", true, true, {}, last},
+        {"off", false, true, {}, QString()},
+        {"argument wins", true, true, {other}, other},
+        {"vanished", true, false, {}, QString()},
+    };
+    for (const auto& c : cases) {
+        SetReopenLast(c.Setting);
+        ClearRecentFiles();
+        AddRecentFile(last.toStdString());
+        const QString moved = last + QStringLiteral(".away");
+        if (!c.LastExists) {
+            ASSERT_TRUE(QFile::rename(last, moved));
+        }
+        if (!c.Opened.isEmpty())
+            Script.PasswordAnswers.push_back({true, Password});
+        Script.Asked.clear();
+        TMainForm& w = Open(c.Arguments);
+        EXPECT_EQ(w.FileName(), c.Opened) << c.Name;
+        EXPECT_EQ(Script.Asked.size(), c.Opened.isEmpty() ? 0u : 1u) << c.Name;
+        Window.reset();
+        if (!c.LastExists) {
+            ASSERT_TRUE(QFile::rename(moved, last));
+        }
+    }
+}
+
 TEST_F(MainDocumentsTest, FailedOpenKeepsTheOpenDocumentExactlyAsItWas) {
     const QString good = WriteSample(QStringLiteral("good.lockleaf"));
     const QString notArmour = PathOf(QStringLiteral("plain.lockleaf"));
