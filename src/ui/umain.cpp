@@ -105,6 +105,7 @@ void TMainForm::UpdateTitle() {
     if (FSession->IsModified())
         caption += QStringLiteral(" *");
     setWindowTitle(caption);
+    UpdateRevertAction();
     UpdateStatusBar();
 }
 

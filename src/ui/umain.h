@@ -104,6 +104,7 @@ public slots:
     void ActionOpenExecute();
     void ActionSaveExecute();
     void ActionSaveAsExecute();
+    void ActionRevertExecute();
     void ActionSetPasswordExecute();
     void ActionExitExecute();
     void ActionCutExecute();
@@ -192,6 +193,8 @@ private:
     // exist yet), or else the last one used when the user asked for it.
     void OpenAtStart(const QStringList& arguments);
     [[nodiscard]] TMsgAnswer QuerySaveChanges();
+    // Revert is offered while there are unsaved changes and a file to go back to.
+    void UpdateRevertAction();
     [[nodiscard]] bool SaveDocument(const QString& path);
     // A written document whose previous version could not be kept as a backup says so on the status bar.
     void ReportBackup(const TSaveResult& result);
@@ -300,6 +303,7 @@ private:
     QAction* ActionOpen = nullptr;
     QAction* ActionSave = nullptr;
     QAction* ActionSaveAs = nullptr;
+    QAction* ActionRevert = nullptr;
     QAction* ActionExit = nullptr;
     QAction* ActionCut = nullptr;
     QAction* ActionCopy = nullptr;

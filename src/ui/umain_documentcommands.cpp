@@ -114,6 +114,24 @@ void TMainForm::ActionSaveAsExecute() {
     (void)SaveDocument(path);
 }
 
+void TMainForm::UpdateRevertAction() {
+    ActionRevert->setEnabled(!IsLocked() && FSession->IsModified() && !FSession->FileName().isEmpty() &&
+                             FSession->DiskVersion().Exists);
+}
+
+// Closing writes the changes silently; this is the way to throw them away instead.
+void TMainForm::ActionRevertExecute() {
+    const TDocumentSession::TBusy busy(*FSession);
+    UpdateRevertAction();
+    if (!ActionRevert->isEnabled())
+        return;
+    if (Dialogs().ShowMessage(this, {TMsgKind::Confirmation, Tr("dialog.revert.title"),
+                                     Tr("dialog.revert.message", {FSession->FileName().toStdString()}),
+                                     TMsgButtons::YesNo}) != TMsgAnswer::Yes)
+        return;
+    (void)ReloadFromDisk();
+}
+
 // What a write over path comes to when the disk check settles it (stopped: false; saved elsewhere: whether
 // nothing is left unsaved); nothing when the write is to go ahead.
 std::optional<bool> TMainForm::SettledBeforeWrite(const QString& path) {

@@ -178,6 +178,45 @@ TEST_F(MainDocumentsTest, StartReopensTheLastDocumentWhenAskedTo) {
     }
 }
 
+// File > Revert throws the unsaved changes away after asking, and is offered only when there are changes and a
+// file to go back to.
+TEST_F(MainDocumentsTest, RevertDiscardsTheChangesAfterAsking) {
+    TMainForm& untitled = Open();
+    QAction* revert = Named<QAction>(untitled, "ActionRevert");
+    EXPECT_EQ(revert->text(), Text("menu.file.revert"));
+    EXPECT_TRUE(Named<QMenu>(untitled, "MenuFile")->actions().contains(revert));
+    Type(untitled, QStringLiteral("x"));
+    EXPECT_FALSE(revert->isEnabled()) << "no file to go back to";
+    Window.reset();
+
+    const QString path = WriteSample(QStringLiteral("notes.lockleaf"));
+    const QByteArray before = Bytes(path);
+    Script.PasswordAnswers.push_back({true, Password});
+    TMainForm& w = Open({path});
+    revert = Named<QAction>(w, "ActionRevert");
+    EXPECT_FALSE(revert->isEnabled()) << "nothing to throw away";
+    Type(w, QStringLiteral("changed "));
+    ASSERT_TRUE(w.IsModified());
+    EXPECT_TRUE(revert->isEnabled());
+
+    Script.MessageAnswers.push_back(TMsgAnswer::No);
+    revert->trigger();
+    ASSERT_EQ(Script.Messages.size(), 1u);
+    EXPECT_EQ(Script.Messages[0].Kind, TMsgKind::Confirmation);
+    EXPECT_EQ(Script.Messages[0].Text, Text("dialog.revert.message").replace(QStringLiteral("{0}"), path));
+    EXPECT_TRUE(w.IsModified());
+    EXPECT_EQ(Named<TSourceEditor>(w, "FEditor")->text(), QStringLiteral("changed first"));
+
+    Script.MessageAnswers.push_back(TMsgAnswer::Yes);
+    revert->trigger();
+    EXPECT_FALSE(w.IsModified());
+    EXPECT_FALSE(revert->isEnabled());
+    EXPECT_EQ(w.Model().RootNode()->GetChild(0)->Content, "first");
+    EXPECT_EQ(Named<TSourceEditor>(w, "FEditor")->text(), QStringLiteral("first"));
+    Window.reset();
+    EXPECT_EQ(Bytes(path), before) << "the reverted changes are not written on the way out";
+}
+
 TEST_F(MainDocumentsTest, FailedOpenKeepsTheOpenDocumentExactlyAsItWas) {
     const QString good = WriteSample(QStringLiteral("good.lockleaf"));
     const QString notArmour = PathOf(QStringLiteral("plain.lockleaf"));
