@@ -34,6 +34,7 @@ class TDataModel;
 class TDiskWatch;
 class TEntryTreeNode;
 class TEncryptionForm;
+class TDocumentLockKeeper;
 class TRecentFilesKeeper;
 class TRecoveryKeeper;
 class TEntryTreeModel;
@@ -193,6 +194,8 @@ private:
     // exist yet), or else the last one used when the user asked for it.
     void OpenAtStart(const QStringList& arguments);
     [[nodiscard]] TMsgAnswer QuerySaveChanges();
+    // When another window has path open, says so and asks whether to open it here as well.
+    [[nodiscard]] bool MayOpenHere(const QString& path);
     // Revert is offered while there are unsaved changes and a file to go back to.
     void UpdateRevertAction();
     [[nodiscard]] bool SaveDocument(const QString& path);
@@ -347,6 +350,7 @@ private:
     TRecoveryKeeper* FRecovery = nullptr;
     TConflictCopies* FConflictCopies = nullptr;
     TRecentFilesKeeper* FRecentFiles = nullptr;
+    TDocumentLockKeeper* FLockKeeper = nullptr; // the lock file beside the open document
     bool FLoadingEditor = false;
     // What the view showed before the session replaced the tree, to show again where its titles still lead.
     struct TViewPlace {

@@ -7,6 +7,7 @@
 #include "lockleaf_version.h"
 #include "model/udatamodel.h"
 #include "model/udocumentstore.h"
+#include "session/udocumentlock.h"
 #include "settings/usettings.h"
 #include "tools/umodeltexts.h"
 #include "ui/umain_treewidget.h"
@@ -71,8 +72,22 @@ void TMainForm::ActionOpenExecute() {
     OpenDocument(path);
 }
 
+bool TMainForm::MayOpenHere(const QString& path) {
+    if (FLockKeeper->Holds(path))
+        return true; // this window's own document, opened again
+    const std::optional<TLockHolder> holder = TDocumentLock::HolderOf(path.toStdString());
+    if (!holder)
+        return true;
+    return Dialogs().ShowMessage(this, {TMsgKind::Warning, Tr("dialog.openelsewhere.title"),
+                                        Tr("dialog.openelsewhere.message",
+                                           {path.toStdString(), holder->Host, std::to_string(holder->Pid)}),
+                                        TMsgButtons::YesNo}) == TMsgAnswer::Yes;
+}
+
 void TMainForm::OpenDocument(const QString& path) {
     const TDocumentSession::TBusy busy(*FSession);
+    if (!MayOpenHere(path))
+        return;
     TSecretString password;
     if (!Dialogs().PromptPassword(this, password))
         return;
