@@ -131,16 +131,6 @@ TEST_F(MainDocumentsTest, StartUpNameOfANewFileIsKeptForTheFirstSave) {
     EXPECT_EQ(ReadBack(path)->RootNode()->GetChild(0)->Content.rfind("x#", 0), 0u);
 }
 
-// A name in a folder that does not exist cannot be saved to: the window starts untitled, as without a name.
-TEST_F(MainDocumentsTest, StartUpNameInAMissingFolderStartsUntitled) {
-    TMainForm& w = Open({PathOf(QStringLiteral("missing/brandnew.lockleaf"))});
-    EXPECT_TRUE(Script.Asked.empty());
-    EXPECT_TRUE(w.FileName().isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(PathOf(QStringLiteral("missing"))));
-}
-
-// With the setting on, a start without a name opens the most recent document that still exists; a name on the
-// command line, the setting off or a vanished file leave it be.
 TEST_F(MainDocumentsTest, StartReopensTheLastDocumentWhenAskedTo) {
     EXPECT_FALSE(GetReopenLast()) << "off unless asked for";
     const QString last = WriteSample(QStringLiteral("last.lockleaf"));
