@@ -49,8 +49,8 @@ bool IsSafeUrl(std::string_view url) {
     return false;
 }
 
-// An e-mail address as an autolink may hold it: a local part of the usual characters, then a host of labels
-// made of letters, digits and inner hyphens, separated by dots, with at least one dot.
+// An e-mail address as an autolink may hold it: a name of the usual characters before the "@", then a host of
+// labels made of letters, digits and inner hyphens, separated by dots, with at least one dot.
 bool IsEmailAddress(std::string_view text) {
     const std::size_t at = text.find('@');
     if (at == 0 || at == std::string_view::npos)
