@@ -158,6 +158,9 @@ private:
     void CreateToolBar();
     void CreateTreePopupMenu();
     void CreateClientArea();
+    // The tree's width in a new window and the width of the splitter's handles.
+    static constexpr int TreeWidth = 320;
+    static constexpr int SplitterWidth = 5;
     void ShowTreePopupMenu(const QPoint& pos);
     void ApplyTranslations();
 

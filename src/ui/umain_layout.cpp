@@ -24,8 +24,6 @@
 namespace {
 
 constexpr int NoImage = NoActionImage;
-constexpr int TreeWidth = 320;
-constexpr int SplitterWidth = 5;
 constexpr int ToolBarHeight = 26;
 
 } // namespace

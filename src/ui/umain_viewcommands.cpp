@@ -58,6 +58,10 @@ void TMainForm::ApplyViewSettings() {
     // shown yet, so "shown" here means not hidden: asking isVisible() would leave the pane at the splitter's
     // minimum and without its text.
     QList<int> sizes = FSplitter->sizes();
+    // Before the window is first shown the splitter has not been laid out: its sizes are those of a stand-in
+    // width, and the tree's would shrink with the preview's share. They are laid out for the window's width.
+    if (!FSplitter->isVisible() && sizes.size() == 3)
+        sizes = {TreeWidth, std::max(MinimumPreviewWidth, width() - TreeWidth - 2 * SplitterWidth), 0};
     const bool wasShown = !FPreview->isHidden();
     FPreview->setVisible(ActionPreview->isChecked());
     const int width = std::max(MinimumPreviewWidth, GetIntSetting(PreviewWidthSetting, DefaultPreviewWidth));

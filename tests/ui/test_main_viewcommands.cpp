@@ -80,9 +80,11 @@ TEST_F(ViewCommands, PreviewComesBackAtItsWidthShowingTheEntryAfterARestart) {
     auto* preview = Named<TPreviewPane>(w, "FPreview");
     ASSERT_TRUE(preview->isVisible());
     EXPECT_EQ(preview->width(), 377);
+    EXPECT_EQ(Named<QWidget>(w, "FTreeView")->width(), 320) << "the tree keeps its width";
     preview->RenderNow();
     EXPECT_EQ(preview->RenderedHtml().toStdString(), MarkdownToHtml("# Kept *text*"));
     EXPECT_TRUE(preview->toPlainText().contains(QStringLiteral("Kept text")));
+    Picture(w, "preview_restart");
 }
 
 // What the preview's rich text makes of struck text and autolinks, read from the shown document itself.
