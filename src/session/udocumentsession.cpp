@@ -74,6 +74,10 @@ void TDocumentSession::New() {
     Adopt(std::make_unique<TDataModel>(FTexts), QString());
 }
 
+void TDocumentSession::NewAt(const QString& path) {
+    Adopt(std::make_unique<TDataModel>(FTexts), path);
+}
+
 void TDocumentSession::Open(const QString& path, TSecretString password) {
     // Read into a model of its own: a failed open leaves the open document exactly as it was.
     auto loaded = std::make_unique<TDataModel>(FTexts);

@@ -72,6 +72,8 @@ public:
     // ---- the document as a whole ----
     // A new untitled document with its one default entry.
     void New();
+    // The same, meant for path, a file that does not exist yet: the first save goes there. Nothing is written.
+    void NewAt(const QString& path);
     // Reads the file at path under password. Throws what the read raised; the open document then stays as it
     // was.
     void Open(const QString& path, TSecretString password);

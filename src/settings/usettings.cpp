@@ -24,6 +24,7 @@ constexpr char RecentFilesName[] = "recent.files";
 constexpr char BackupCountName[] = "backup.count";
 constexpr char RecoveryIntervalName[] = "recovery.interval";
 constexpr char IdleLockMinutesName[] = "lock.idle.minutes";
+constexpr char ReopenLastName[] = "start.reopen.last";
 
 #ifdef _WIN32
 constexpr char PathSeparator = '\\';
@@ -317,4 +318,12 @@ int GetIdleLockMinutes() {
 
 void SetIdleLockMinutes(int minutes) {
     SetIntSetting(IdleLockMinutesName, minutes);
+}
+
+bool GetReopenLast() {
+    return GetBoolSetting(ReopenLastName, DefaultReopenLast);
+}
+
+void SetReopenLast(bool reopen) {
+    SetBoolSetting(ReopenLastName, reopen);
 }

@@ -45,5 +45,10 @@ constexpr int DefaultIdleLockMinutes = 5;
 constexpr int MaxIdleLockMinutes = 24 * 60;
 [[nodiscard]] int GetIdleLockMinutes();
 void SetIdleLockMinutes(int minutes);
+// Whether a start without a document named on the command line opens the most recent one. Setting
+// "start.reopen.last", default false.
+constexpr bool DefaultReopenLast = false;
+[[nodiscard]] bool GetReopenLast();
+void SetReopenLast(bool reopen);
 // Forgets the loaded table so the next use reads the file again (tests point the folder elsewhere first).
 void ResetSettings();

@@ -48,15 +48,21 @@ std::string NotebookToHtml(const TEntryTreeNode& root, const std::string& docume
                        "table { border-collapse: collapse; } th, td { border: 1px solid #a0a0a0; padding: 2px 6px; }\n"
                        "pre, code { background-color: #f4f4f4; } blockquote { color: #505050; }\n"
                        "</style>\n</head>\n<body>\n<h1>" +
-                       EscapeHtml(documentTitle) + "</h1>\n" + TableOfContents(root);
+                       EscapeHtml(documentTitle) + "</h1>\n";
+    // One entry alone (printing the selected entry, say) needs no contents page before it.
+    const bool oneEntry = root.ChildCount() == 1 && root.GetChild(0)->ChildCount() == 0;
+    if (!oneEntry)
+        html += TableOfContents(root);
     int number = 0;
     ForEachDescendant(root, [&](const TEntryTreeNode& entry, int depth) {
-        const std::string tag = "h" + std::to_string(std::min(depth + 1, kDeepestHeading));
+        const int level = std::min(depth + 1, kDeepestHeading);
+        const std::string tag = "h" + std::to_string(level);
         // Each top-level entry starts a new page when printed; the heading carries the break, as sections are
         // not known to every HTML reader.
-        const std::string pageBreak = depth == 1 ? " style=\"page-break-before: always\"" : "";
+        const std::string pageBreak = depth == 1 && !oneEntry ? " style=\"page-break-before: always\"" : "";
+        // The note's own headings rank below its title: its "#" is one level under the entry's heading.
         html += "<section>\n<" + tag + " id=\"" + Anchor(++number) + "\"" + pageBreak + ">" + EscapeHtml(entry.Title) +
-                "</" + tag + ">\n" + MarkdownToHtml(entry.Content) + "</section>\n";
+                "</" + tag + ">\n" + MarkdownToHtml(entry.Content, level) + "</section>\n";
     });
     return html + "</body>\n</html>\n";
 }

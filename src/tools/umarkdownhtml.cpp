@@ -142,6 +142,7 @@ bool DelimiterRow(std::string_view line, std::vector<std::string>& alignments) {
 
 class TBlockRenderer {
 public:
+    explicit TBlockRenderer(int headingShift) : HeadingShift(std::clamp(headingShift, 0, 5)) {}
     void Line(std::string_view raw);
     std::string Finish() {
         CloseFrom(0);
@@ -158,6 +159,7 @@ private:
     };
     enum class TLeafKind { None, Paragraph, Fenced, Indented, Table };
 
+    int HeadingShift;
     std::string Html;
     std::vector<TContainer> Open;
     TLeafKind Leaf = TLeafKind::None;
@@ -174,6 +176,9 @@ private:
     void CloseLeaf();
     void CloseFrom(std::size_t index);
     void BlockHtml(const std::string& html, bool paragraph);
+    [[nodiscard]] std::string HeadingTag(std::size_t level) const {
+        return "h" + std::to_string(std::min<std::size_t>(level + static_cast<std::size_t>(HeadingShift), 6));
+    }
 };
 
 bool TBlockRenderer::StartsBlock(std::string_view line, std::size_t pos) const {
@@ -309,13 +314,13 @@ void TBlockRenderer::Leaf_(std::string_view rest) {
 
     if (Leaf == TLeafKind::Paragraph &&
         (trimmed.find_first_not_of('=') == kNone || (trimmed.find_first_not_of('-') == kNone && Lines.size() >= 1))) {
-        const char* tag = trimmed[0] == '=' ? "h1" : "h2";
+        const std::string tag = HeadingTag(trimmed[0] == '=' ? 1 : 2);
         std::string joined;
         for (const std::string& line : Lines)
             joined += (joined.empty() ? "" : "\n") + line;
         Lines.clear();
         Leaf = TLeafKind::None;
-        BlockHtml(std::string("<") + tag + ">" + RenderMarkdownInline(joined) + "</" + tag + ">\n", false);
+        BlockHtml("<" + tag + ">" + RenderMarkdownInline(joined) + "</" + tag + ">\n", false);
         return;
     }
     std::size_t hashes = 0;
@@ -329,7 +334,7 @@ void TBlockRenderer::Leaf_(std::string_view rest) {
             title = {};
         else if (closing + 1 < title.size() && (title[closing] == ' ' || title[closing] == '\t'))
             title = Trim(title.substr(0, closing + 1));
-        const std::string tag = "h" + std::to_string(hashes);
+        const std::string tag = HeadingTag(hashes);
         BlockHtml("<" + tag + ">" + RenderMarkdownInline(title) + "</" + tag + ">\n", false);
         return;
     }
@@ -457,8 +462,8 @@ void TBlockRenderer::CloseFrom(std::size_t index) {
 
 } // namespace
 
-std::string MarkdownToHtml(std::string_view markdown) {
-    TBlockRenderer renderer;
+std::string MarkdownToHtml(std::string_view markdown, int headingShift) {
+    TBlockRenderer renderer(headingShift);
     std::size_t start = 0;
     while (start <= markdown.size()) {
         std::size_t end = markdown.find('\n', start);

@@ -7,4 +7,5 @@
 #include <string>
 #include <string_view>
 
-[[nodiscard]] std::string MarkdownToHtml(std::string_view markdown);
+// headingShift: levels added to every heading, up to h6 (a note's "#" below its entry's own title on a page).
+[[nodiscard]] std::string MarkdownToHtml(std::string_view markdown, int headingShift = 0);

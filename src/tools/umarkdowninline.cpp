@@ -49,6 +49,34 @@ bool IsSafeUrl(std::string_view url) {
     return false;
 }
 
+// An e-mail address as an autolink may hold it: a name of the usual characters before the "@", then a host of
+// labels made of letters, digits and inner hyphens, separated by dots, with at least one dot.
+bool IsEmailAddress(std::string_view text) {
+    const std::size_t at = text.find('@');
+    if (at == 0 || at == std::string_view::npos)
+        return false;
+    for (const char c : text.substr(0, at))
+        if (!IsAsciiAlnum(c) && std::strchr(".!#$%&'*+/=?^_`{|}~-", c) == nullptr)
+            return false;
+    const std::string_view host = text.substr(at + 1);
+    if (host.find('.') == std::string_view::npos)
+        return false;
+    std::size_t start = 0;
+    while (start <= host.size()) {
+        std::size_t end = host.find('.', start);
+        if (end == std::string_view::npos)
+            end = host.size();
+        const std::string_view label = host.substr(start, end - start);
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-')
+            return false;
+        for (const char c : label)
+            if (!IsAsciiAlnum(c) && c != '-')
+                return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 std::string LinkHtml(std::string_view url, const std::string& innerHtml) {
     if (!IsSafeUrl(url))
         return innerHtml;
@@ -245,16 +273,23 @@ private:
         return end + 1;
     }
 
+    // <https://...>, <mailto:...> or <name@host>. The look-ahead stops at the next blank or '<', so a text full
+    // of unclosed brackets is read once.
     std::size_t AutoLink(std::size_t pos) {
-        const std::size_t close = Text.find('>', pos);
-        const std::string_view inside =
-            close == std::string_view::npos ? std::string_view() : Text.substr(pos + 1, close - pos - 1);
-        if (inside.empty() || inside.find_first_of(" \t\n<") != std::string_view::npos || !IsSafeUrl(inside)) {
-            Pending += '<';
-            return pos + 1;
+        const std::size_t close = Text.find_first_of(" \t\n<>", pos + 1);
+        const std::string_view inside = close == std::string_view::npos || Text[close] != '>'
+                                            ? std::string_view()
+                                            : Text.substr(pos + 1, close - pos - 1);
+        if (!inside.empty() && IsSafeUrl(inside)) {
+            AddHtml(LinkHtml(inside, EscapeHtml(inside)));
+            return close + 1;
         }
-        AddHtml(LinkHtml(inside, EscapeHtml(inside)));
-        return close + 1;
+        if (IsEmailAddress(inside)) {
+            AddHtml("<a href=\"mailto:" + EscapeHtml(inside) + "\">" + EscapeHtml(inside) + "</a>");
+            return close + 1;
+        }
+        Pending += '<';
+        return pos + 1;
     }
 
     // A bare http:// or https:// address, without trailing punctuation.
@@ -275,7 +310,8 @@ private:
     }
 
     // Emphasis: each closing run takes the nearest earlier opening run of the same character; one character makes
-    // <em>, two <strong>, and "~~" <del>.
+    // <em>, two <strong>, and "~~" <s> (the rich text of the preview and the printed page strikes <s> through,
+    // not <del>).
     void PairDelimiters() {
         // Below Bottom[c] no run of c can open any more: a closer that found nothing does not search again.
         std::size_t bottom[3] = {0, 0, 0};
@@ -300,7 +336,7 @@ private:
                 }
                 TToken& open = Tokens[opener];
                 const int used = close.Character == '~' ? close.Count : (open.Count >= 2 && close.Count >= 2 ? 2 : 1);
-                const char* tag = close.Character == '~' ? "del" : (used == 2 ? "strong" : "em");
+                const char* tag = close.Character == '~' ? "s" : (used == 2 ? "strong" : "em");
                 open.After = std::string("<") + tag + ">" + open.After;
                 close.Before += std::string("</") + tag + ">";
                 open.Count -= used;

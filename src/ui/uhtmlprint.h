@@ -1,5 +1,5 @@
 // Printing an exported page: as a PDF kept in memory (written to disk by the caller, owner-only), or on a
-// printer the user chose.
+// printer the user chose. The title names the notebook in the PDF's properties and in the printer's queue.
 #pragma once
 
 #include <QByteArray>
@@ -7,5 +7,7 @@
 
 class QPrinter;
 
-[[nodiscard]] QByteArray HtmlToPdf(const QString& html);
-void PrintHtml(const QString& html, QPrinter& printer);
+[[nodiscard]] QByteArray HtmlToPdf(const QString& html, const QString& title);
+// A printer set to print into a PDF file gets it as an export would: written whole, owner-only. Throws
+// ESystemFailure when that file cannot be written.
+void PrintHtml(const QString& html, const QString& title, QPrinter& printer);

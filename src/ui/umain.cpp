@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -71,9 +72,30 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
     CreateFileWatcher();
     CreateStatusBar();
 
+    OpenAtStart(arguments);
+}
+
+void TMainForm::OpenAtStart(const QStringList& arguments) {
     // Made absolute, as the title and the recent list must name the file wherever the program runs next.
-    if (!arguments.isEmpty() && !arguments.constFirst().isEmpty() && QFileInfo(arguments.constFirst()).isFile())
-        OpenDocument(QFileInfo(arguments.constFirst()).absoluteFilePath());
+    if (!arguments.isEmpty() && !arguments.constFirst().isEmpty()) {
+        const QFileInfo named(arguments.constFirst());
+        if (named.isFile())
+            OpenDocument(named.absoluteFilePath());
+        // A name not taken yet in a folder that exists is where the new notebook is to be saved: nothing is
+        // created before the user saves.
+        else if (!named.exists() && !named.isSymLink() && named.absoluteDir().exists())
+            FSession->NewAt(named.absoluteFilePath());
+        return;
+    }
+    bool reopen = false;
+    RunReportingErrors([&reopen] { reopen = GetReopenLast(); });
+    if (!reopen)
+        return;
+    // The recent list names the most recent document first; one that has gone since is not looked for.
+    std::vector<std::string> recent;
+    RunReportingErrors([&recent] { recent = GetRecentFiles(); });
+    if (!recent.empty() && QFileInfo(QString::fromStdString(recent.front())).isFile())
+        OpenDocument(QString::fromStdString(recent.front()));
 }
 
 TMainForm::~TMainForm() {
@@ -92,6 +114,7 @@ void TMainForm::UpdateTitle() {
     if (FSession->IsModified())
         caption += QStringLiteral(" *");
     setWindowTitle(caption);
+    UpdateRevertAction();
     UpdateStatusBar();
 }
 

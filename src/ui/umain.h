@@ -34,6 +34,7 @@ class TDataModel;
 class TDiskWatch;
 class TEntryTreeNode;
 class TEncryptionForm;
+class TDocumentLockKeeper;
 class TRecentFilesKeeper;
 class TRecoveryKeeper;
 class TEntryTreeModel;
@@ -107,6 +108,7 @@ public slots:
     void ActionOpenExecute();
     void ActionSaveExecute();
     void ActionSaveAsExecute();
+    void ActionRevertExecute();
     void ActionSetPasswordExecute();
     void ActionExitExecute();
     void ActionCutExecute();
@@ -159,6 +161,9 @@ private:
     void CreateToolBar();
     void CreateTreePopupMenu();
     void CreateClientArea();
+    // The tree's width in a new window and the width of the splitter's handles.
+    static constexpr int TreeWidth = 320;
+    static constexpr int SplitterWidth = 5;
     void ShowTreePopupMenu(const QPoint& pos);
     void ApplyTranslations();
 
@@ -195,7 +200,14 @@ private:
     void FinishMove(TEntryTreeNode* entry);
 
     // Document commands (umain_documentcommands.cpp).
+    // The document named on the command line (opened, or kept as the new document's name when it does not
+    // exist yet), or else the last one used when the user asked for it.
+    void OpenAtStart(const QStringList& arguments);
     [[nodiscard]] TMsgAnswer QuerySaveChanges();
+    // When another window has path open, says so and asks whether to open it here as well.
+    [[nodiscard]] bool MayOpenHere(const QString& path);
+    // Revert is offered while there are unsaved changes and a file to go back to.
+    void UpdateRevertAction();
     [[nodiscard]] bool SaveDocument(const QString& path);
     // A written document whose previous version could not be kept as a backup says so on the status bar.
     void ReportBackup(const TSaveResult& result);
@@ -313,6 +325,7 @@ private:
     QAction* ActionOpen = nullptr;
     QAction* ActionSave = nullptr;
     QAction* ActionSaveAs = nullptr;
+    QAction* ActionRevert = nullptr;
     QAction* ActionExit = nullptr;
     QAction* ActionCut = nullptr;
     QAction* ActionCopy = nullptr;
@@ -358,6 +371,7 @@ private:
     TRecoveryKeeper* FRecovery = nullptr;
     TConflictCopies* FConflictCopies = nullptr;
     TRecentFilesKeeper* FRecentFiles = nullptr;
+    TDocumentLockKeeper* FLockKeeper = nullptr; // the lock file beside the open document
     bool FLoadingEditor = false;
     // What the view showed before the session replaced the tree, to show again where its titles still lead.
     struct TViewPlace {

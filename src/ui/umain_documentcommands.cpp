@@ -8,6 +8,7 @@
 #include "lockleaf_version.h"
 #include "model/udatamodel.h"
 #include "model/udocumentstore.h"
+#include "session/udocumentlock.h"
 #include "settings/usettings.h"
 #include "tools/umodeltexts.h"
 #include "ui/umain_treewidget.h"
@@ -72,10 +73,24 @@ void TMainForm::ActionOpenExecute() {
     OpenDocument(path);
 }
 
+bool TMainForm::MayOpenHere(const QString& path) {
+    if (FLockKeeper->Holds(path))
+        return true; // this window's own document, opened again
+    const std::optional<TLockHolder> holder = TDocumentLock::HolderOf(path.toStdString());
+    if (!holder)
+        return true;
+    return Dialogs().ShowMessage(this, {TMsgKind::Warning, Tr("dialog.openelsewhere.title"),
+                                        Tr("dialog.openelsewhere.message",
+                                           {path.toStdString(), holder->Host, std::to_string(holder->Pid)}),
+                                        TMsgButtons::YesNo}) == TMsgAnswer::Yes;
+}
+
 // The prompt tries each password itself and stays after a wrong one, so the user types again where the error
 // shows. Any other failure (a file that cannot be read or is no document) closes it: no password would help.
 void TMainForm::OpenDocument(const QString& path) {
     const TDocumentSession::TBusy busy(*FSession);
+    if (!MayOpenHere(path))
+        return;
     std::optional<QString> failure;
     TPasswordRequest request;
     request.FileName = path;
@@ -117,7 +132,10 @@ void TMainForm::ActionSaveExecute() {
 }
 
 void TMainForm::ActionSaveAsExecute() {
-    const QString path = Dialogs().SaveFileName(this, DocumentFileRequest());
+    TFileDialogRequest request = DocumentFileRequest();
+    // Offered where the document is, or where it was meant to go when it was named on the command line.
+    request.InitialName = FSession->FileName();
+    const QString path = Dialogs().SaveFileName(this, request);
     if (path.isEmpty())
         return;
     TSecretString password;
@@ -125,6 +143,24 @@ void TMainForm::ActionSaveAsExecute() {
         return;
     FSession->SetPassword(password.View());
     (void)SaveDocument(path);
+}
+
+void TMainForm::UpdateRevertAction() {
+    ActionRevert->setEnabled(!IsLocked() && FSession->IsModified() && !FSession->FileName().isEmpty() &&
+                             FSession->DiskVersion().Exists);
+}
+
+// Closing writes the changes silently; this is the way to throw them away instead.
+void TMainForm::ActionRevertExecute() {
+    const TDocumentSession::TBusy busy(*FSession);
+    UpdateRevertAction();
+    if (!ActionRevert->isEnabled())
+        return;
+    if (Dialogs().ShowMessage(this, {TMsgKind::Confirmation, Tr("dialog.revert.title"),
+                                     Tr("dialog.revert.message", {FSession->FileName().toStdString()}),
+                                     TMsgButtons::YesNo}) != TMsgAnswer::Yes)
+        return;
+    (void)ReloadFromDisk();
 }
 
 // What a write over path comes to when the disk check settles it (stopped: false; saved elsewhere: whether

@@ -99,7 +99,8 @@ void TMainForm::ExportTo(const TExportChoice& choice, const QString& path, const
         WriteFileAtomic(target, NotebookToHtml(root, NotebookTitle().toStdString()), TFileMode::OwnerOnly);
         break;
     case TExportFormat::Pdf: {
-        const QByteArray pdf = HtmlToPdf(QString::fromStdString(NotebookToHtml(root, NotebookTitle().toStdString())));
+        const QByteArray pdf =
+            HtmlToPdf(QString::fromStdString(NotebookToHtml(root, NotebookTitle().toStdString())), NotebookTitle());
         WriteFileAtomic(target, pdf.toStdString(), TFileMode::OwnerOnly);
         break;
     }
@@ -179,7 +180,11 @@ void TMainForm::ActionPrintExecute() {
     // The selected entry with what is below it; without a selection, the whole notebook.
     const TEntryTreeNode* current = CurrentNode();
     const std::unique_ptr<TEntryTreeNode> selected = current != nullptr ? RootAbove(*current) : nullptr;
-    PrintHtml(QString::fromStdString(
-                  NotebookToHtml(selected ? *selected : *Model().RootNode(), NotebookTitle().toStdString())),
-              printer);
+    try {
+        PrintHtml(QString::fromStdString(
+                      NotebookToHtml(selected ? *selected : *Model().RootNode(), NotebookTitle().toStdString())),
+                  NotebookTitle(), printer);
+    } catch (const std::exception& error) {
+        Dialogs().ShowMessage(this, {TMsgKind::Error, {}, Tr("dialog.error.print", {error.what()}), TMsgButtons::Ok});
+    }
 }

@@ -24,8 +24,6 @@
 namespace {
 
 constexpr int NoImage = NoActionImage;
-constexpr int TreeWidth = 320;
-constexpr int SplitterWidth = 5;
 constexpr int ToolBarHeight = 26;
 
 } // namespace
@@ -85,6 +83,8 @@ std::span<const TActionRow<TMainForm>> TMainForm::ActionTable() {
          {Keys("Ctrl+S")}, ImgSave, &W::ActionSaveExecute},
         {&W::ActionSaveAs, "ActionSaveAs", "menu.file.saveas", nullptr,
          {Keys("Ctrl+Shift+S")}, NoImage, &W::ActionSaveAsExecute},
+        {&W::ActionRevert, "ActionRevert", "menu.file.revert", "tooltip.revert",
+         {}, NoImage, &W::ActionRevertExecute},
         {&W::ActionExit, "ActionExit", "menu.file.exit", nullptr,
          // Ctrl+Q as a second key only: the menu shows Exit without one, as it always has.
          {QKeySequence(), Keys("Ctrl+Q")}, ImgExit, &W::ActionExitExecute},
@@ -193,7 +193,7 @@ void TMainForm::ReleaseEditorKeys() {
 void TMainForm::CreateMenus() {
     QMenuBar* bar = menuBar();
     MenuFile = bar->addMenu(QStringLiteral("&File"));
-    MenuFile->addActions({ActionNew, ActionOpen, ActionSave, ActionSaveAs});
+    MenuFile->addActions({ActionNew, ActionOpen, ActionSave, ActionSaveAs, ActionRevert});
     MenuFile->addSeparator();
     MenuFile->addActions({ActionImport, ActionExport, ActionPrint});
     MenuFile->addSeparator();

@@ -229,6 +229,7 @@ void TMainForm::UnlockFromPanel() {
     }
     const std::unique_ptr<TLockedView> locked = std::move(FLocked);
     ShowLockPanel(false);
+    UpdateRevertAction(); // whatever it was when the lock came, it follows the document now
     RebuildTree();
     if (TEntryTreeNode* selected = Model().RootNode()->EntryAtIndexPath(locked->Selected))
         SelectEntry(selected, true);

@@ -6,6 +6,7 @@
 #include "model/udatamodel.h"
 #include "session/uconflictcopies.h"
 #include "session/udiskwatch.h"
+#include "session/udocumentlock.h"
 #include "session/urecentfiles.h"
 #include "ui/uentrytreemodel.h"
 #include "ui/umain_treewidget.h"
@@ -34,6 +35,7 @@ void TMainForm::ConnectSession() {
     connect(FConflictCopies, &TConflictCopies::Retired, this, [this](const QString& names) {
         statusBar()->showMessage(Tr("status.mergedcopies", {names.toStdString()}), StatusMessageMs);
     });
+    FLockKeeper = new TDocumentLockKeeper(*FSession, this);
     FRecentFiles = new TRecentFilesKeeper(*FSession, this);
     connect(FRecentFiles, &TRecentFilesKeeper::Changed, this, [this] {
         try {

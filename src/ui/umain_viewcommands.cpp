@@ -54,12 +54,18 @@ void TMainForm::ApplyViewSettings() {
     ActionPreview->setChecked(GetBoolSetting(PreviewSetting, false));
     FEditor->setWrapMode(ActionWordWrap->isChecked() ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
     ShowLineNumbers(*FEditor, ActionLineNumbers->isChecked());
-    // The preview's width is taken from the editor's, never from the tree's.
+    // The preview's width is taken from the editor's, never from the tree's. At start-up the window is not
+    // shown yet, so "shown" here means not hidden: asking isVisible() would leave the pane at the splitter's
+    // minimum and without its text.
     QList<int> sizes = FSplitter->sizes();
-    const bool wasVisible = FPreview->isVisible();
+    // Before the window is first shown the splitter has not been laid out: its sizes are those of a stand-in
+    // width, and the tree's would shrink with the preview's share. They are laid out for the window's width.
+    if (!FSplitter->isVisible() && sizes.size() == 3)
+        sizes = {TreeWidth, std::max(MinimumPreviewWidth, width() - TreeWidth - 2 * SplitterWidth), 0};
+    const bool wasShown = !FPreview->isHidden();
     FPreview->setVisible(ActionPreview->isChecked());
     const int width = std::max(MinimumPreviewWidth, GetIntSetting(PreviewWidthSetting, DefaultPreviewWidth));
-    if (sizes.size() == 3 && FPreview->isVisible() && !wasVisible) {
+    if (sizes.size() == 3 && !FPreview->isHidden() && !wasShown) {
         sizes[1] = std::max(MinimumPreviewWidth, sizes[1] + sizes[2] - width);
         sizes[2] = width;
         FSplitter->setSizes(sizes);
@@ -68,7 +74,7 @@ void TMainForm::ApplyViewSettings() {
 }
 
 void TMainForm::UpdatePreview() {
-    if (FPreview->isVisible()) {
+    if (!FPreview->isHidden()) {
         FPreview->SetTextPixelSize(QFontInfo(ChooseEditorFont()).pixelSize() +
                                    static_cast<int>(FEditor->SendScintilla(QsciScintillaBase::SCI_GETZOOM)));
         FPreview->ShowMarkdown(FEditor->Utf8Text());

@@ -6,6 +6,7 @@
 #include "ui/utr.h"
 #include "ui/uunexpectederror.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -38,10 +39,10 @@ std::string SettingOfIndex(int index) {
 
 TSettingsForm::TSettingsForm(QWidget* owner)
     : QDialog(owner), LabelLanguage(new QLabel(QStringLiteral("Language"), this)), ComboLanguage(new QComboBox(this)),
-      LabelIdleLock(new QLabel(this)), SpinIdleLock(new QSpinBox(this)),
+      LabelIdleLock(new QLabel(this)), SpinIdleLock(new QSpinBox(this)), CheckReopenLast(new QCheckBox(this)),
       ButtonOK(new QPushButton(QStringLiteral("OK"), this)),
       ButtonCancel(new QPushButton(QStringLiteral("Cancel"), this)) {
-    setFixedSize(360, 166);
+    setFixedSize(360, 196);
     LabelLanguage->setObjectName(QStringLiteral("LabelLanguage"));
     LabelLanguage->setGeometry(12, 16, 124, 18);
     LabelLanguage->setBuddy(ComboLanguage);
@@ -54,13 +55,16 @@ TSettingsForm::TSettingsForm(QWidget* owner)
     SpinIdleLock->setObjectName(QStringLiteral("SpinIdleLock"));
     SpinIdleLock->setGeometry(140, 74, 90, 26);
     SpinIdleLock->setRange(0, MaxIdleLockMinutes);
+    CheckReopenLast->setObjectName(QStringLiteral("CheckReopenLast"));
+    CheckReopenLast->setGeometry(12, 110, 336, 24);
     ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
-    ButtonOK->setGeometry(140, 120, 90, 25);
+    ButtonOK->setGeometry(140, 150, 90, 25);
     ButtonOK->setDefault(true);
     ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
-    ButtonCancel->setGeometry(240, 120, 90, 25);
+    ButtonCancel->setGeometry(240, 150, 90, 25);
     setTabOrder(ComboLanguage, SpinIdleLock);
-    setTabOrder(SpinIdleLock, ButtonOK);
+    setTabOrder(SpinIdleLock, CheckReopenLast);
+    setTabOrder(CheckReopenLast, ButtonOK);
     setTabOrder(ButtonOK, ButtonCancel);
     connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -68,6 +72,7 @@ TSettingsForm::TSettingsForm(QWidget* owner)
     setWindowTitle(Tr("settings.title"));
     LabelLanguage->setText(Tr("settings.language"));
     LabelIdleLock->setText(Tr("settings.idlelock"));
+    CheckReopenLast->setText(Tr("settings.reopenlast"));
     ComboLanguage->clear();
     ComboLanguage->addItems(
         {Tr("settings.language.system"), Tr("settings.language.english"), Tr("settings.language.german")});
@@ -82,11 +87,13 @@ void ShowSettingsDialog(QWidget* owner) {
         const std::string before = GetLanguage();
         form.ComboLanguage->setCurrentIndex(IndexOfSetting(before));
         form.SpinIdleLock->setValue(GetIdleLockMinutes());
+        form.CheckReopenLast->setChecked(GetReopenLast());
         CentreOnScreen(&form, owner);
         if (form.exec() != QDialog::Accepted)
             return;
         SetLanguage(SettingOfIndex(form.ComboLanguage->currentIndex()));
         SetIdleLockMinutes(form.SpinIdleLock->value());
+        SetReopenLast(form.CheckReopenLast->isChecked());
         if (GetLanguage() != before)
             Dialogs().ShowMessage(&form,
                                   {TMsgKind::Information, QString(), Tr("settings.restart.message"), TMsgButtons::Ok});

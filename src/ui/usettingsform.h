@@ -1,9 +1,10 @@
-// The modal settings dialog: the language of the user interface, taking effect at the next start, and the
-// minutes without input after which the main window locks itself.
+// The modal settings dialog: the language of the user interface, taking effect at the next start, the
+// minutes without input after which the main window locks itself and whether a start reopens the last document.
 #pragma once
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -20,6 +21,7 @@ private:
     QComboBox* ComboLanguage;
     QLabel* LabelIdleLock;
     QSpinBox* SpinIdleLock; // minutes; 0: never
+    QCheckBox* CheckReopenLast;
     QPushButton* ButtonOK;
     QPushButton* ButtonCancel;
 

@@ -43,6 +43,26 @@ TEST(HtmlExport, ContentsHeadingsAndEscapedTexts) {
     EXPECT_TRUE(document.load_string(xml.c_str())) << xml;
 }
 
+// The note's own headings sit below its entry's title: a "#" in an entry shown as h3 becomes h4.
+TEST(HtmlExport, NoteHeadingsRankBelowTheEntryTitle) {
+    TEntryTreeNode root("root");
+    TEntryTreeNode* a = Add(&root, "A", "# Top\n## Next");
+    Add(a, "A.1", "# Inner");
+    const std::string html = NotebookToHtml(root, "n");
+    EXPECT_NE(html.find(">A</h2>\n<h3>Top</h3>\n<h4>Next</h4>\n"), std::string::npos) << html;
+    EXPECT_NE(html.find(">A.1</h3>\n<h4>Inner</h4>\n"), std::string::npos) << html;
+}
+
+// A page of one entry needs no contents and no page break before it.
+TEST(HtmlExport, OneEntryHasNoContents) {
+    TEntryTreeNode root("root");
+    Add(&root, "Only", "text");
+    const std::string html = NotebookToHtml(root, "n");
+    EXPECT_EQ(html.find("<nav"), std::string::npos) << html;
+    EXPECT_EQ(html.find("page-break"), std::string::npos) << html;
+    EXPECT_NE(html.find("<h2 id=\"entry-1\">Only</h2>\n<p>text</p>"), std::string::npos) << html;
+}
+
 TEST(HtmlExport, DeepTreeNeedsNoRecursionAndCapsHeadings) {
     TEntryTreeNode root("root");
     TEntryTreeNode* node = &root;

@@ -27,7 +27,7 @@ INSTANTIATE_TEST_SUITE_P(
         TSample{"SetextHeadings", "Big\n===\nSmall\n---", "<h1>Big</h1>\n<h2>Small</h2>\n"},
         TSample{"Emphasis", "*em* _em_ **strong** __strong__ ***both*** ~~gone~~",
                 "<p><em>em</em> <em>em</em> <strong>strong</strong> <strong>strong</strong> "
-                "<em><strong>both</strong></em> <del>gone</del></p>\n"},
+                "<em><strong>both</strong></em> <s>gone</s></p>\n"},
         TSample{"NestedEmphasis", "*a **b** c*", "<p><em>a <strong>b</strong> c</em></p>\n"},
         TSample{"UnderscoreInsideAWord", "snake_case_name and 2*3*4", "<p>snake_case_name and 2<em>3</em>4</p>\n"},
         TSample{"UnmatchedStaysText", "a * b ** c", "<p>a * b ** c</p>\n"},
@@ -55,6 +55,13 @@ INSTANTIATE_TEST_SUITE_P(
         TSample{"Links", "[site](https://example.org \"t\") <https://a.b/c> and https://x.y/z.",
                 "<p><a href=\"https://example.org\">site</a> <a href=\"https://a.b/c\">https://a.b/c</a> and "
                 "<a href=\"https://x.y/z\">https://x.y/z</a>.</p>\n"},
+        TSample{
+            "AutoLinks", "<bob@example.org> <https://example.org> <MAILTO:a@b.c>",
+            "<p><a href=\"mailto:bob@example.org\">bob@example.org</a> "
+            "<a href=\"https://example.org\">https://example.org</a> <a href=\"MAILTO:a@b.c\">MAILTO:a@b.c</a></p>\n"},
+        TSample{"OtherAutoLinksStayText", "<ftp://example.org> <javascript:alert(1)> <a@b> <@b.c> <a b@c.d> <x@-b.c>",
+                "<p>&lt;ftp://example.org&gt; &lt;javascript:alert(1)&gt; &lt;a@b&gt; &lt;@b.c&gt; &lt;a b@c.d&gt; "
+                "&lt;x@-b.c&gt;</p>\n"},
         TSample{"UnsafeLinksStayText", "[click](javascript:alert(1)) [f](file:///etc/passwd)", "<p>click) f</p>\n"},
         TSample{"ImagesAreNeverLoaded", "![a cat](https://example.org/cat.png)",
                 "<p><a href=\"https://example.org/cat.png\">[a cat]</a></p>\n"},
@@ -65,9 +72,26 @@ INSTANTIATE_TEST_SUITE_P(
         TSample{"CrLfLines", "# T\r\n\r\ntext\r\n", "<h1>T</h1>\n<p>text</p>\n"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// A note's headings shifted below the heading its entry has on an exported page, never past h6.
+TEST(MarkdownHtml, HeadingsShiftBelowTheirEntry) {
+    const struct {
+        int Shift;
+        std::string Html;
+    } cases[] = {
+        {0, "<h1>A</h1>\n<h2>B</h2>\n<h6>C</h6>\n<h2>D</h2>\n"},
+        {2, "<h3>A</h3>\n<h4>B</h4>\n<h6>C</h6>\n<h4>D</h4>\n"},
+        {5, "<h6>A</h6>\n<h6>B</h6>\n<h6>C</h6>\n<h6>D</h6>\n"},
+        {9, "<h6>A</h6>\n<h6>B</h6>\n<h6>C</h6>\n<h6>D</h6>\n"},
+    };
+    for (const auto& sample : cases)
+        EXPECT_EQ(MarkdownToHtml("# A\n## B\n###### C\n\nD\n---", sample.Shift), sample.Html) << sample.Shift;
+}
+
 // Texts a user can type that made simple renderers quadratic or recurse as deep as the text.
 TEST(MarkdownHtml, PathologicalTextsStayLinearAndNeedNoRecursion) {
-    const std::string texts[] = {std::string(200000, '>') + " deep", std::string(200000, '['),
+    const std::string texts[] = {std::string(200000, '>') + " deep",
+                                 std::string(200000, '['),
+                                 std::string(200000, '<') + ">",
                                  std::string(200000, '`') + " " + std::string(3, '`'),
                                  [] {
                                      std::string t;

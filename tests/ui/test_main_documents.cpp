@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -110,6 +111,100 @@ TEST_F(MainDocumentsTest, CancelledStartUpPromptLeavesTheDefaultDocument) {
     EXPECT_EQ(TopLevelCount(Named<TEntryTreeWidget>(w, "FTreeView")), 1);
     EXPECT_EQ(TopLevel(Named<TEntryTreeWidget>(w, "FTreeView"), 0).data().toString(), Text("tree.defaultnode"));
     EXPECT_EQ(w.windowTitle(), Text("window.title.untitled") + QStringLiteral(" - KV-Lockleaf"));
+}
+
+// A name on the command line that is not there yet is where the first save goes; nothing is made before it.
+TEST_F(MainDocumentsTest, StartUpNameOfANewFileIsKeptForTheFirstSave) {
+    const QString path = PathOf(QStringLiteral("brandnew.lockleaf"));
+    TMainForm& w = Open({path});
+    EXPECT_TRUE(Script.Asked.empty());
+    EXPECT_EQ(w.FileName(), path);
+    EXPECT_FALSE(w.IsModified());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("brandnew.lockleaf - KV-Lockleaf"));
+    EXPECT_TRUE(QDir(WorkDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+
+    Type(w, QStringLiteral("x"));
+    Script.NewPasswordAnswers.push_back({true, Password});
+    Named<QAction>(w, "ActionSave")->trigger();
+    EXPECT_EQ(Script.Asked, std::vector<QString>{QStringLiteral("newpassword")});
+    EXPECT_FALSE(w.IsModified());
+    EXPECT_EQ(ReadBack(path)->RootNode()->GetChild(0)->Content.rfind("x#", 0), 0u);
+}
+
+TEST_F(MainDocumentsTest, StartReopensTheLastDocumentWhenAskedTo) {
+    EXPECT_FALSE(GetReopenLast()) << "off unless asked for";
+    const QString last = WriteSample(QStringLiteral("last.lockleaf"));
+    const QString other = WriteSample(QStringLiteral("other.lockleaf"));
+    const struct {
+        const char* Name;
+        bool Setting;
+        bool LastExists;
+        QStringList Arguments;
+        QString Opened; // empty: untitled
+    } cases[] = {
+        {"on", true, true, {}, last},
+        {"off", false, true, {}, QString()},
+        {"argument wins", true, true, {other}, other},
+        {"vanished", true, false, {}, QString()},
+    };
+    for (const auto& c : cases) {
+        SetReopenLast(c.Setting);
+        ClearRecentFiles();
+        AddRecentFile(last.toStdString());
+        const QString moved = last + QStringLiteral(".away");
+        if (!c.LastExists) {
+            ASSERT_TRUE(QFile::rename(last, moved));
+        }
+        if (!c.Opened.isEmpty())
+            Script.PasswordAnswers.push_back({true, Password});
+        Script.Asked.clear();
+        TMainForm& w = Open(c.Arguments);
+        EXPECT_EQ(w.FileName(), c.Opened) << c.Name;
+        EXPECT_EQ(Script.Asked.size(), c.Opened.isEmpty() ? 0u : 1u) << c.Name;
+        Window.reset();
+        if (!c.LastExists) {
+            ASSERT_TRUE(QFile::rename(moved, last));
+        }
+    }
+}
+
+// File > Revert throws the unsaved changes away after asking, and is offered only when there are changes and a
+// file to go back to.
+TEST_F(MainDocumentsTest, RevertDiscardsTheChangesAfterAsking) {
+    TMainForm& untitled = Open();
+    QAction* revert = Named<QAction>(untitled, "ActionRevert");
+    EXPECT_EQ(revert->text(), Text("menu.file.revert"));
+    EXPECT_TRUE(Named<QMenu>(untitled, "MenuFile")->actions().contains(revert));
+    Type(untitled, QStringLiteral("x"));
+    EXPECT_FALSE(revert->isEnabled()) << "no file to go back to";
+    Window.reset();
+
+    const QString path = WriteSample(QStringLiteral("notes.lockleaf"));
+    const QByteArray before = Bytes(path);
+    Script.PasswordAnswers.push_back({true, Password});
+    TMainForm& w = Open({path});
+    revert = Named<QAction>(w, "ActionRevert");
+    EXPECT_FALSE(revert->isEnabled()) << "nothing to throw away";
+    Type(w, QStringLiteral("changed "));
+    ASSERT_TRUE(w.IsModified());
+    EXPECT_TRUE(revert->isEnabled());
+
+    Script.MessageAnswers.push_back(TMsgAnswer::No);
+    revert->trigger();
+    ASSERT_EQ(Script.Messages.size(), 1u);
+    EXPECT_EQ(Script.Messages[0].Kind, TMsgKind::Confirmation);
+    EXPECT_EQ(Script.Messages[0].Text, Text("dialog.revert.message").replace(QStringLiteral("{0}"), path));
+    EXPECT_TRUE(w.IsModified());
+    EXPECT_EQ(Named<TSourceEditor>(w, "FEditor")->text(), QStringLiteral("changed first"));
+
+    Script.MessageAnswers.push_back(TMsgAnswer::Yes);
+    revert->trigger();
+    EXPECT_FALSE(w.IsModified());
+    EXPECT_FALSE(revert->isEnabled());
+    EXPECT_EQ(w.Model().RootNode()->GetChild(0)->Content, "first");
+    EXPECT_EQ(Named<TSourceEditor>(w, "FEditor")->text(), QStringLiteral("first"));
+    Window.reset();
+    EXPECT_EQ(Bytes(path), before) << "the reverted changes are not written on the way out";
 }
 
 TEST_F(MainDocumentsTest, FailedOpenKeepsTheOpenDocumentExactlyAsItWas) {

@@ -52,6 +52,15 @@ protected:
         return static_cast<int>(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
     }
 
+    // The title in the document's properties, as the writer stores it (UTF-16 with its byte order mark).
+    static bool PdfTitled(const std::string& pdf, const std::string& title) {
+        std::string utf16 = "\xFE\xFF";
+        for (const char c : title)
+            utf16 += std::string("\0", 1) + c;
+        return pdf.find("/Title (" + title + ")") != std::string::npos ||
+               pdf.find("/Title (" + utf16 + ")") != std::string::npos;
+    }
+
     static bool OwnerOnly(const std::string& path) {
         return (QFile::permissions(QString::fromStdString(path)) &
                 (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
@@ -76,6 +85,7 @@ TEST_F(Exchange, EachFormatIsReadBack) {
     EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
     // The title and contents, then each top-level entry on a page of its own.
     EXPECT_EQ(PdfPages(pdf), 3);
+    EXPECT_TRUE(PdfTitled(pdf, "notes"));
 
     TDataModel back{CatalogueModelTexts()};
     back.ClearTree();
@@ -145,6 +155,20 @@ TEST_F(Exchange, PrintWritesTheSelectedEntry) {
     EXPECT_EQ(PdfPages(pdf), 2);
     Script.PrinterAnswers.push_back(QString());
     Named<QAction>(w, "ActionPrint")->trigger();
+}
+
+// One entry prints on its own page without contents, into a file only its owner can read, named after the
+// notebook.
+TEST_F(Exchange, PrintOfOneEntryHasNoContentsAndIsOwnerOnly) {
+    TMainForm& w = OpenNotebook();
+    w.SelectEntry(w.Model().RootNode()->GetChild(1), false);
+    Script.PrinterAnswers.push_back(PathOf("one.pdf"));
+    Named<QAction>(w, "ActionPrint")->trigger();
+    const std::string pdf = ReadWholeFile(PathOf("one.pdf").toStdString());
+    EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
+    EXPECT_EQ(PdfPages(pdf), 1);
+    EXPECT_TRUE(PdfTitled(pdf, "notes"));
+    EXPECT_TRUE(OwnerOnly(PathOf("one.pdf").toStdString()));
 }
 
 } // namespace

@@ -154,6 +154,7 @@ TEST_F(MainRecoveryTest, AKilledProcessLeavesACopyTheNextStartOffers) {
 TEST_F(MainRecoveryTest, TwoWindowsOnOneDocumentLeaveACopyEachAndBothAreOffered) {
     Script.PasswordAnswers.push_back({true, Password});
     Script.PasswordAnswers.push_back({true, Password});
+    Script.MessageAnswers.push_back(TMsgAnswer::Yes); // open it in the second window as well
     auto first = std::make_unique<TMainForm>(QStringList{Path});
     auto second = std::make_unique<TMainForm>(QStringList{Path});
     TypeAndWait(*first, QStringLiteral("alpha "));

@@ -4,6 +4,7 @@
 
 #include "editor/usourceeditor.h"
 #include "model/ubackups.h"
+#include "session/udocumentlock.h"
 #include "tools/umodeltexts.h"
 #include "windowparts.h"
 
@@ -217,4 +218,43 @@ TEST_F(MainTwoWritersTest, ConflictCopiesOfEachSyncToolAreMergedAndRenamedAfterT
     Script.PasswordAnswers.push_back({true, Password});
     (void)Open({path});
     EXPECT_TRUE(Script.Messages.empty()) << "merged copies are not offered again";
+}
+
+// A second window about to open a document another window has open says so first; opened anyway, each treats
+// the other's saves as another program's. The lock goes with the window that holds it, or with its document.
+TEST_F(MainTwoWritersTest, OpeningADocumentOpenElsewhereAsksFirst) {
+    const QString path = WriteSample(QStringLiteral("shared.lockleaf"));
+    const QString lockPath = QString::fromStdString(TDocumentLock::LockPathFor(path.toStdString()));
+    Script.PasswordAnswers.push_back({true, Password});
+    Open({path});
+    ASSERT_TRUE(QFile::exists(lockPath));
+    Script.Asked.clear();
+
+    Script.MessageAnswers.push_back(TMsgAnswer::No);
+    auto second = std::make_unique<TMainForm>(QStringList{path});
+    ASSERT_EQ(Script.Messages.size(), 1u);
+    EXPECT_EQ(Script.Messages[0].Kind, TMsgKind::Warning);
+    EXPECT_EQ(Script.Messages[0].Title, Text("dialog.openelsewhere.title"));
+    EXPECT_TRUE(Script.Messages[0].Text.contains(path));
+    EXPECT_EQ(Script.Asked, std::vector<QString>{QStringLiteral("message")}) << "no password asked for";
+    EXPECT_TRUE(second->FileName().isEmpty());
+
+    Script.OpenAnswers.push_back(path);
+    Script.MessageAnswers.push_back(TMsgAnswer::Yes);
+    Script.PasswordAnswers.push_back({true, Password});
+    Named<QAction>(*second, "ActionOpen")->trigger();
+    EXPECT_EQ(second->FileName(), path);
+    EXPECT_EQ(Script.Messages.size(), 2u);
+
+    second.reset();
+    EXPECT_TRUE(QFile::exists(lockPath)) << "the first window's lock stays";
+    Named<QAction>(Window, "ActionNew")->trigger();
+    EXPECT_FALSE(QFile::exists(lockPath)) << "another document takes its place";
+
+    Script.PasswordAnswers.push_back({true, Password});
+    auto third = std::make_unique<TMainForm>(QStringList{path});
+    EXPECT_EQ(third->FileName(), path) << "nobody has it open: no question";
+    EXPECT_EQ(Script.Messages.size(), 2u);
+    third.reset();
+    EXPECT_FALSE(QFile::exists(lockPath));
 }

@@ -3,6 +3,7 @@
 
 #include "editor/usourceeditor.h"
 #include "tools/umarkdownhtml.h"
+#include "tools/umodeltexts.h"
 #include "ui/ufindbar.h"
 #include "ui/upreviewpane.h"
 #include "windowparts.h"
@@ -13,6 +14,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 
 namespace {
@@ -56,6 +59,50 @@ TEST_F(ViewCommands, PreviewShowsTheEntryRenderedAndFollowsTyping) {
     Named<QAction>(w, "ActionPreview")->trigger();
     EXPECT_FALSE(Named<TPreviewPane>(w, "FPreview")->isVisible());
     EXPECT_FALSE(GetBoolSetting("view.preview", true));
+}
+
+// A window started with the preview on shows it at the width it was left at, with the entry the start opened.
+TEST_F(ViewCommands, PreviewComesBackAtItsWidthShowingTheEntryAfterARestart) {
+    SetBoolSetting("view.preview", true);
+    SetIntSetting("view.preview.width", 377);
+    TDataModel model{CatalogueModelTexts()};
+    model.RootNode()->Children.clear();
+    model.AddNode(nullptr, "One")->Content = "# Kept *text*";
+    model.SetPassword("pw");
+    const QString path = PathOf(QStringLiteral("restart.lockleaf"));
+    model.SaveToFile(path.toStdString());
+    Script.PasswordAnswers.push_back({true, "pw"});
+
+    TMainForm& w = Open({path});
+    w.resize(1100, 700);
+    w.show();
+    QApplication::processEvents();
+    auto* preview = Named<TPreviewPane>(w, "FPreview");
+    ASSERT_TRUE(preview->isVisible());
+    EXPECT_EQ(preview->width(), 377);
+    EXPECT_EQ(Named<QWidget>(w, "FTreeView")->width(), 320) << "the tree keeps its width";
+    preview->RenderNow();
+    EXPECT_EQ(preview->RenderedHtml().toStdString(), MarkdownToHtml("# Kept *text*"));
+    EXPECT_TRUE(preview->toPlainText().contains(QStringLiteral("Kept text")));
+    Picture(w, "preview_restart");
+}
+
+// What the preview's rich text makes of struck text and autolinks, read from the shown document itself.
+TEST_F(ViewCommands, PreviewStrikesThroughAndLinksAutolinks) {
+    TMainForm& w = OpenWith("~~struck~~ <bob@example.org> <https://example.org> <ftp://example.org>");
+    Named<QAction>(w, "ActionPreview")->trigger();
+    auto* preview = Named<TPreviewPane>(w, "FPreview");
+    preview->RenderNow();
+    QTextCursor cursor(preview->document());
+    const auto formatAt = [&](const QString& text) {
+        cursor = preview->document()->find(text);
+        return cursor.charFormat();
+    };
+    EXPECT_TRUE(formatAt(QStringLiteral("struck")).fontStrikeOut());
+    EXPECT_EQ(formatAt(QStringLiteral("bob@example.org")).anchorHref().toStdString(), "mailto:bob@example.org");
+    EXPECT_EQ(formatAt(QStringLiteral("https://example.org")).anchorHref().toStdString(), "https://example.org");
+    EXPECT_FALSE(formatAt(QStringLiteral("ftp://example.org")).isAnchor());
+    EXPECT_TRUE(preview->toPlainText().contains(QStringLiteral("<ftp://example.org>")));
 }
 
 TEST_F(ViewCommands, PreviewNeverLoadsResources) {

@@ -71,8 +71,10 @@ TEST_F(MainWindowTest, StartUpDoesNotMoveTheFocusToTheEditor) {
     EXPECT_FALSE(Named<TSourceEditor>(w, "FEditor")->hasFocus());
 }
 
+// A name that cannot become the document's file (its folder is missing) is ignored; a free name in a folder
+// that exists is kept for the first save (test_main_documents).
 TEST_F(MainWindowTest, ArgumentNamingNoFileIsIgnoredWithoutQuestions) {
-    TMainForm& w = Open({PathOf(QStringLiteral("missing.lockleaf"))});
+    TMainForm& w = Open({PathOf(QStringLiteral("missing/missing.lockleaf"))});
     EXPECT_TRUE(Script.Asked.empty());
     EXPECT_TRUE(w.FileName().isEmpty());
     EXPECT_EQ(TopLevelCount(Named<TEntryTreeWidget>(w, "FTreeView")), 1);
@@ -109,9 +111,9 @@ TEST_F(MainWindowTest, ToolbarMenusAndPopupHoldTheCommandsInOrder) {
     EXPECT_EQ(w.menuBar()->actions().at(4)->menu(), Named<QMenu>(w, "MenuTools"));
     EXPECT_EQ(w.menuBar()->actions().at(5)->menu(), Named<QMenu>(w, "MenuHelp"));
     EXPECT_EQ(ObjectNames(Named<QMenu>(w, "MenuFile")->actions()),
-              QStringList({"ActionNew", "ActionOpen", "ActionSave", "ActionSaveAs", "|", "ActionImport", "ActionExport",
-                           "ActionPrint", "|", "", "|", "ActionLock", "|", "ActionExit"}));
-    EXPECT_EQ(Named<QMenu>(w, "MenuFile")->actions().at(9)->menu(), Named<QMenu>(w, "MenuFileRecent"));
+              QStringList({"ActionNew", "ActionOpen", "ActionSave", "ActionSaveAs", "ActionRevert", "|", "ActionImport",
+                           "ActionExport", "ActionPrint", "|", "", "|", "ActionLock", "|", "ActionExit"}));
+    EXPECT_EQ(Named<QMenu>(w, "MenuFile")->actions().at(10)->menu(), Named<QMenu>(w, "MenuFileRecent"));
     EXPECT_EQ(ObjectNames(Named<QMenu>(w, "MenuEdit")->actions()),
               QStringList({"ActionUndo", "ActionRedo", "|", "ActionCut", "ActionCopy", "ActionPaste", "ActionSelectAll",
                            "|", "ActionFindInEntry", "ActionReplace", "ActionFindNext", "ActionFindPrevious"}));

@@ -5,6 +5,7 @@
 #include "ui/usettingsform.h"
 #include "windowparts.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFile>
@@ -104,6 +105,30 @@ TEST_F(TSettingsWindow, UnwritableSettingsAreReported) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// The box that reopens the last document at start shows the setting and stores the choice on OK only.
+TEST_F(TSettingsWindow, ReopenLastIsShownAndStored) {
+    const struct {
+        bool Before;
+        bool Ok;
+        bool After;
+    } cases[] = {{false, true, true}, {true, true, false}, {false, false, false}};
+    for (const auto& c : cases) {
+        SetReopenLast(c.Before);
+        TScriptedDialogs script;
+        WhenModal([&c](QWidget* modal) {
+            auto* form = qobject_cast<TSettingsForm*>(modal);
+            ASSERT_NE(form, nullptr);
+            auto* box = Named<QCheckBox>(form, "CheckReopenLast");
+            EXPECT_EQ(box->isChecked(), c.Before);
+            EXPECT_EQ(box->text(), T("settings.reopenlast"));
+            box->setChecked(!c.Before);
+            QTest::keyClick(Named<QComboBox>(form, "ComboLanguage"), c.Ok ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        ShowSettingsDialog(nullptr);
+        EXPECT_EQ(GetReopenLast(), c.After) << c.Before << c.Ok;
+    }
+}
+
 TEST_F(TSettingsWindow, ShowsTheCatalogueTexts) {
     WhenModal([](QWidget* modal) {
         auto* form = qobject_cast<TSettingsForm*>(modal);
@@ -115,7 +140,7 @@ TEST_F(TSettingsWindow, ShowsTheCatalogueTexts) {
         EXPECT_EQ(Named<QComboBox>(form, "ComboLanguage")->itemText(1), T("settings.language.english"));
         EXPECT_EQ(Named<QComboBox>(form, "ComboLanguage")->itemText(2), T("settings.language.german"));
         EXPECT_FALSE(Named<QComboBox>(form, "ComboLanguage")->isEditable());
-        EXPECT_EQ(form->size(), QSize(360, 166));
+        EXPECT_EQ(form->size(), QSize(360, 196));
         EXPECT_EQ(Named<QLabel>(form, "LabelIdleLock")->text(), T("settings.idlelock"));
         SaveWindowPicture(form, "settings");
         QTest::mouseClick(Named<QPushButton>(form, "ButtonCancel"), Qt::LeftButton);
