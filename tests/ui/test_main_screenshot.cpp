@@ -72,3 +72,21 @@ TEST_F(MainScreenshotTest, WritesTheMainWindowAndItsMenus) {
         menu->hide();
     }
 }
+
+// The same window in German, with its File and Node menus, to judge the texts' length and their accelerators.
+TEST_F(MainScreenshotTest, WritesTheGermanMainWindow) {
+    SetLanguage("de");
+    TMainForm& w = Open();
+    FillSampleTree(w);
+    QCursor::setPos(w.mapToGlobal(QPoint(w.width() - 5, w.height() - 5)));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(ScreenshotPath(QStringLiteral("main-window_de.png"))));
+    for (QMenu* menu : {Named<QMenu>(w, "MenuFile"), Named<QMenu>(w, "MenuNode")}) {
+        menu->popup(w.mapToGlobal(QPoint(40, 40)));
+        QApplication::processEvents();
+        EXPECT_TRUE(menu->grab().save(ScreenshotPath(menu->objectName() + QStringLiteral("_de.png"))));
+        menu->hide();
+    }
+}
