@@ -59,6 +59,21 @@ std::string CopyNamePrefix(const std::string& documentPath) {
     AppendHex(prefix, digest.data(), 8);
     return prefix + "-";
 }
+
+// The document's file name as the copies' names end: cut short so that a copy's name, and the temporary name it
+// is written under first, stay within the 255 bytes a file name may have. The hash in front tells documents
+// apart; the name is only for whoever looks into the folder.
+std::string CopyNameEnd(const std::string& documentPath) {
+    constexpr std::size_t kMostBytes = 150;
+    std::string name = QFileInfo(QString::fromStdString(documentPath)).fileName().toStdString();
+    if (name.size() > kMostBytes) {
+        std::size_t cut = kMostBytes;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut; // not inside a character
+        name.resize(cut);
+    }
+    return "-" + name;
+}
 } // namespace
 
 std::string NewRecoveryWindowId() {
@@ -71,13 +86,12 @@ std::string NewRecoveryWindowId() {
 }
 
 std::string RecoveryFileFor(const std::string& documentPath, const std::string& windowId) {
-    const std::string fileName = QFileInfo(QString::fromStdString(documentPath)).fileName().toStdString();
-    return RecoveryDir() + "/" + CopyNamePrefix(documentPath) + windowId + "-" + fileName;
+    return RecoveryDir() + "/" + CopyNamePrefix(documentPath) + windowId + CopyNameEnd(documentPath);
 }
 
 std::vector<std::string> RecoveryCopiesOf(const std::string& documentPath) {
     const std::string prefix = CopyNamePrefix(documentPath);
-    const std::string suffix = "-" + QFileInfo(QString::fromStdString(documentPath)).fileName().toStdString();
+    const std::string suffix = CopyNameEnd(documentPath);
     std::vector<std::pair<fs::file_time_type, std::string>> found;
     std::error_code error;
     // A folder that cannot be listed holds no copy this window could read either.

@@ -3,6 +3,8 @@
 // opens and saves.
 #include "sessiontestsupport.h"
 
+#include "core/uutf8text.h"
+
 #include "model/urecovery.h"
 #include "session/uconflictcopies.h"
 #include "session/udiskwatch.h"
@@ -78,6 +80,38 @@ TEST_F(TSessionTest, RecoveryCopiesFollowUnsavedChanges) {
     ASSERT_TRUE(QFileInfo::exists(copy));
     session.Discard();
     EXPECT_FALSE(QFileInfo::exists(copy)) << "kept after the changes were thrown away";
+}
+
+// A document whose name is as long as a file name may be still gets its copy, and finds it again: the copy's
+// name, with what goes before the document's name, must not pass the system's limit.
+TEST_F(TSessionTest, ADocumentWithTheLongestNameStillGetsItsRecoveryCopy) {
+    const std::pair<const char*, std::string> names[] = {
+        {"ASCII", std::string(240, 'n') + ".lockleaf"},
+        {"two-byte characters across the cut", std::string(1, 'n') +
+                                                   [] {
+                                                       std::string umlauts;
+                                                       for (int i = 0; i < 118; ++i)
+                                                           umlauts += "\xC3\xA4";
+                                                       return umlauts;
+                                                   }() +
+                                                   ".lockleaf"},
+    };
+    for (const auto& [label, name] : names) {
+        SCOPED_TRACE(label);
+        const QString path = Dir.filePath(QString::fromStdString(name));
+        WriteDocumentFile(path, {"One"});
+        TDocumentSession session(Texts());
+        OpenWith(session, path);
+        TRecoveryKeeper keeper(session, 3600);
+        session.Model().RootNode()->GetChild(0)->Content = "unsaved";
+        session.MarkModified();
+        ASSERT_TRUE(CopyNow(keeper));
+        const std::vector<std::string> copies = RecoveryCopiesOf(path.toStdString());
+        ASSERT_EQ(copies.size(), 1U);
+        EXPECT_TRUE(IsValidUtf8(QFileInfo(QString::fromStdString(copies[0])).fileName().toStdString()));
+        EXPECT_EQ(keeper.ReadCopy(QString::fromStdString(copies[0]))->GetChild(0)->Content, "unsaved");
+        session.Discard();
+    }
 }
 
 // The copy is written from a clone taken when it starts, on a worker: typing that follows is not in it, and the
