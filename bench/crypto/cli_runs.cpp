@@ -30,6 +30,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -187,6 +188,24 @@ int main(int argc, char** argv) {
         series["export markdown"].Add(RunProcess(
             {cli, "export", big, "--password-file", passwordFile, "--format", "markdown", "-o", markdownOut}));
         fs::remove_all(markdownOut);
+        // The same two exports while another program writes 100 MiB to the same file system, unflushed: an
+        // export that flushed the whole file system would wait for those writes too.
+        for (const bool markdown : {false, true}) {
+            std::thread busy([&folder] {
+                std::ofstream other(folder / "busy.bin", std::ios::binary | std::ios::trunc);
+                const std::string block(1 << 20, 'x');
+                for (int i = 0; i < 100; ++i)
+                    other.write(block.data(), static_cast<std::streamsize>(block.size()));
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            series[markdown ? "export markdown, busy disk" : "export json, busy disk"].Add(
+                RunProcess({cli, "export", big, "--password-file", passwordFile, "--format",
+                            markdown ? "markdown" : "json", "-o", markdown ? markdownOut : jsonOut}));
+            busy.join();
+            fs::remove_all(markdownOut);
+            fs::remove(jsonOut);
+            fs::remove(folder / "busy.bin");
+        }
     }
 
     // The in-process parts of the floor, measured here after the runs (a child's peak would include them).
@@ -217,5 +236,7 @@ int main(int argc, char** argv) {
     Row("peak memory, open and save (MiB)", Median(series["passwd sample"].Peak), "file size", fileMiB, "<= 2.5");
     Row("Markdown export (ms)", Median(series["export markdown"].Wall), "JSON export",
         Median(series["export json"].Wall), "<= 3");
+    Row("Markdown export, another program writing 100 MiB (ms)", Median(series["export markdown, busy disk"].Wall),
+        "JSON export, the same", Median(series["export json, busy disk"].Wall), "<= 1.5");
     return 0;
 }
