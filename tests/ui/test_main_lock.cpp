@@ -376,6 +376,14 @@ std::map<std::string, int> FindInOwnMemory(const std::string& shifted) {
     return found;
 }
 
+// The same for the text as the toolkit's widgets hold it, in UTF-16.
+std::string ShiftedUtf16(const QString& text) {
+    std::string bytes(reinterpret_cast<const char*>(text.utf16()), static_cast<std::size_t>(text.size()) * 2);
+    for (char& c : bytes)
+        c = static_cast<char>(c + 1);
+    return bytes;
+}
+
 std::string Shifted(const QString& text) {
     std::string bytes = text.toStdString();
     for (char& c : bytes)
@@ -458,4 +466,37 @@ TEST_F(MainLockTest, NoSearchHitIsLeftInMemoryAfterAnIdleLock) {
     const std::map<std::string, int> found = FindInOwnMemory(needle);
     for (const auto& [region, count] : found)
         ADD_FAILURE() << count << " copies of the note text left in " << region;
+}
+
+// Text typed into a text encryption window is kept only encrypted while the window is locked: no copy of it is
+// left in memory, in the editor's undo history or in freed blocks.
+TEST_F(MainLockTest, NoTextOfAnEncryptionWindowIsLeftInMemoryAfterALock) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer keeps freed blocks in quarantine, where the scan sees copies a normal heap reuses";
+#endif
+    OpenSample();
+    Window->show();
+    Named<QAction>(Window, "ActionTextEncryption")->trigger();
+    TEncryptionForm* encryption = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<TEncryptionForm*>(window))
+            encryption = form;
+    ASSERT_NE(encryption, nullptr);
+    encryption->show();
+    QString marker = QStringLiteral("mk%1q").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    const std::string needle = ShiftedUtf16(marker);
+    const std::string needleUtf8 = Shifted(marker); // as the text is encrypted
+    QTest::keyClicks(Named<QPlainTextEdit>(encryption, "FEditor"), marker);
+    marker.fill(QLatin1Char('#'));
+    QApplication::processEvents();
+    ASSERT_FALSE(FindInOwnMemory(needle).empty()) << "the scan does not see the text while unlocked";
+
+    Named<QAction>(Window, "ActionLock")->trigger();
+    ASSERT_TRUE(Window->IsLocked());
+    QApplication::processEvents();
+    for (const std::string& form : {needle, needleUtf8})
+        for (const auto& [region, count] : FindInOwnMemory(form))
+            ADD_FAILURE() << count << " copies of the text left in " << region;
+    Unlock(Password);
+    delete encryption;
 }
