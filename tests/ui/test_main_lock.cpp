@@ -500,3 +500,46 @@ TEST_F(MainLockTest, NoTextOfAnEncryptionWindowIsLeftInMemoryAfterALock) {
     Unlock(Password);
     delete encryption;
 }
+
+// What an export made of the notes on its way to the file (the HTML, the JSON, the pages of a PDF) is gone once
+// the window locks. Not met yet, so not run: every export leaves two UTF-8 copies of the note in freed heap
+// blocks, the PDF export about fifteen UTF-16 ones, and a second lock after an unlock leaves UTF-16 copies even
+// without an export.
+TEST_F(MainLockTest, DISABLED_NoExportedTextIsLeftInMemoryAfterALock) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer keeps freed blocks in quarantine, where the scan sees copies a normal heap reuses";
+#endif
+    const std::pair<const char*, TExportFormat> formats[] = {
+        {"html", TExportFormat::Html},
+        {"json", TExportFormat::Json},
+        {"md", TExportFormat::MarkdownFolder},
+        {"pdf", TExportFormat::Pdf},
+    };
+    OpenSample();
+    Named<TSourceEditor>(Window, "FEditor")->SendScintilla(QsciScintillaBase::SCI_SETPOSITIONCACHE, 0UL);
+    Window->show();
+    for (const auto& [name, format] : formats) {
+        SCOPED_TRACE(name);
+        Window->SelectEntry(Root()->Children[0].get(), true);
+        QString marker =
+            QStringLiteral("mk%1q").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+        const std::string needle = Shifted(marker);
+        const std::string needle16 = ShiftedUtf16(marker);
+        QTest::keyClicks(Named<TSourceEditor>(Window, "FEditor"), marker);
+        marker.fill(QLatin1Char('#'));
+        Script.ExportAnswers.push_back({true, {format, false}});
+        Script.SaveAnswers.push_back(PathOf(QStringLiteral("export-") + QString::fromLatin1(name)));
+        Named<QAction>(Window, "ActionExport")->trigger();
+        QApplication::processEvents();
+
+        Named<QAction>(Window, "ActionLock")->trigger();
+        ASSERT_TRUE(Window->IsLocked());
+        QApplication::processEvents();
+        for (const std::string& form : {needle, needle16})
+            for (const auto& [region, count] : FindInOwnMemory(form))
+                ADD_FAILURE() << count << " copies of the note text left in " << region
+                              << (form == needle ? " (UTF-8)" : " (UTF-16)");
+        Unlock(Password);
+        ASSERT_FALSE(Window->IsLocked());
+    }
+}
