@@ -3,6 +3,7 @@
 #include "model/udatamodel.h"
 #include "model/ujsonexchange.h"
 #include "model/umarkdownexchange.h"
+#include "model/utextexport.h"
 #include "modeltestsupport.h"
 #include "settings/umessages.h"
 
@@ -86,6 +87,24 @@ TEST_F(Exchange, JsonLayoutOfAShallowTree) {
               "      \"children\": [\n        {\n          \"title\": \"B\",\n          \"content\": \"\",\n"
               "          \"children\": []\n        }\n      ]\n    },\n    {\n      \"title\": \"C\",\n"
               "      \"content\": \"\",\n      \"children\": []\n    }\n  ]\n}\n");
+}
+
+// The text a diff of two versions reads: each heading one line with the whole path, each text closed by a line
+// break, so that an entry's last line and the next heading never run together.
+TEST_F(Exchange, TextLayoutShowsEveryEntryUnderItsPathInTreeOrder) {
+    TDataModel model{TestModelTexts()};
+    model.ClearTree();
+    TEntryTreeNode* work = model.AddNode(nullptr, "Work");
+    model.SetNodeContent(work, "no line break at the end");
+    TEntryTreeNode* two = model.AddNode(work, "Two\nlines\tand a tab");
+    model.SetNodeContent(model.AddNode(two, "Deep"), "deep text\n");
+    model.SetNodeContent(model.AddNode(work, "Sibling"), "");
+    model.SetNodeContent(model.AddNode(nullptr, "Home"), "first\n\nthird\n");
+    EXPECT_EQ(EntriesToText(*model.RootNode()), "==> Work <==\nno line break at the end\n\n"
+                                                "==> Work > Two lines and a tab <==\n\n"
+                                                "==> Work > Two lines and a tab > Deep <==\ndeep text\n\n"
+                                                "==> Work > Sibling <==\n\n"
+                                                "==> Home <==\nfirst\n\nthird\n\n");
 }
 
 struct TJsonCase {
