@@ -17,7 +17,7 @@ std::optional<std::string> InputFile(const TCliOptions& options) {
 void RunEncrypt(const TCliOptions& options) {
     const TSecretString plaintext(ReadInput(InputFile(options)));
     TSecretString password;
-    GetNewPassword(options.Value(passwordFileOption), password);
+    GetNewPassword(options.Value(passwordFileOption), password, TNewPasswordSource::FileCommandOrTerminal);
     WriteOutput(options.Value("-o"), EncryptMessageText(plaintext.Text(), password.Text()), TOutputContent::Encrypted);
 }
 

@@ -7,12 +7,20 @@
 namespace {
 const std::string passwordFile = "--password-file";
 const std::string newPasswordFile = "--new-password-file";
+const std::string passwordCommand = "--password-command";
 
 const TCliCommandSyntax* FindSyntax(const std::string& name) {
     const auto& syntaxes = CliCommandSyntaxes();
     const auto it =
         std::find_if(syntaxes.begin(), syntaxes.end(), [&](const TCliCommandSyntax& s) { return s.Name == name; });
     return it == syntaxes.end() ? nullptr : &*it;
+}
+
+// Every command that reads a password can have it printed by a program instead.
+bool TakesValue(const TCliCommandSyntax& syntax, const std::string& option) {
+    if (option == passwordCommand)
+        return syntax.ValueOptions.count(passwordFile) != 0 || syntax.ValueOptions.count(newPasswordFile) != 0;
+    return syntax.ValueOptions.count(option) != 0;
 }
 
 bool IsHelp(const std::string& arg) {
@@ -45,8 +53,9 @@ const std::vector<TCliCommandSyntax>& CliCommandSyntaxes() {
         {"export", 1, 1, {"-o", "--format", passwordFile}, {"--force"}},
         {"import", 1, 1, {"-o", newPasswordFile}, {}},
         {"passwd", 1, 1, {passwordFile, newPasswordFile}, {}},
-        {"merge", 2, 2, {"-o", "--base", passwordFile, "--other-password-file"}, {}},
+        {"merge", 2, 2, {"-o", "--base", passwordFile, "--other-password-file"}, {"--no-backup", "--fail-on-conflict"}},
         {"genpass", 0, 0, {"-l"}, {"--no-capitals", "--no-numbers", "--special"}},
+        {"git", 1, 1, {}, {"--global"}},
     };
     return syntaxes;
 }
@@ -93,7 +102,7 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& args) {
             result.Flags.insert(name);
             continue;
         }
-        if (syntax->ValueOptions.count(name) == 0)
+        if (!TakesValue(*syntax, name))
             throw ECliUsage("unknown option \"" + name + "\" for " + syntax->Name);
         if (result.Values.count(name) != 0)
             throw ECliUsage("option \"" + name + "\" given twice");

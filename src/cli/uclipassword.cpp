@@ -1,4 +1,5 @@
 #include "cli/uclipassword.h"
+#include "cli/uclipasswordcommand.h"
 
 #include "cli/ucliterminal.h"
 #include "core/ufileio.h"
@@ -8,6 +9,11 @@
 #include <string_view>
 
 namespace {
+std::optional<std::string>& PasswordCommand() {
+    static std::optional<std::string> command;
+    return command;
+}
+
 void AskOnTerminal(const std::string& prompt, TSecretString& password) {
     if (!ReadHiddenTerminalLine(prompt, password))
         throw std::runtime_error("No terminal to ask for the password; use a password file");
@@ -46,9 +52,17 @@ void ReadPasswordFile(const std::string& fileName, TSecretString& password) {
         throw std::runtime_error("The password file \"" + fileName + "\" holds no password on its first line");
 }
 
+void SetPasswordCommand(std::optional<std::string> command) {
+    PasswordCommand() = std::move(command);
+}
+
 void GetPassword(const std::optional<std::string>& passwordFile, TSecretString& password) {
     if (passwordFile) {
         ReadPasswordFile(*passwordFile, password);
+        return;
+    }
+    if (PasswordCommand()) {
+        ReadPasswordCommand(*PasswordCommand(), password);
         return;
     }
     AskOnTerminal("Password: ", password);
@@ -56,10 +70,16 @@ void GetPassword(const std::optional<std::string>& passwordFile, TSecretString& 
         throw std::runtime_error("No password given");
 }
 
-void GetNewPassword(const std::optional<std::string>& passwordFile, TSecretString& password) {
+void GetNewPassword(const std::optional<std::string>& passwordFile, TSecretString& password,
+                    TNewPasswordSource source) {
     if (passwordFile) {
         ReadPasswordFile(*passwordFile, password);
         RefuseUntypeablePassword(password, "The first line of the password file \"" + *passwordFile + "\"");
+        return;
+    }
+    if (source == TNewPasswordSource::FileCommandOrTerminal && PasswordCommand()) {
+        ReadPasswordCommand(*PasswordCommand(), password);
+        RefuseUntypeablePassword(password, "What the password command \"" + *PasswordCommand() + "\" printed");
         return;
     }
     AskOnTerminal("New password: ", password);

@@ -1,11 +1,13 @@
 #include "cli/uclicommands.h"
 #include "cli/uclihelp.h"
 #include "cli/uclioptions.h"
+#include "cli/uclipassword.h"
 #include "cli/uclistreams.h"
 #include "cli/ucliusage.h"
 #include "lockleaf_version.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <map>
@@ -22,8 +24,18 @@ const std::map<std::string, std::function<void(const TCliOptions&)>>& Commands()
         {"search", RunSearch},   {"export", RunExport},
         {"import", RunImport},   {"passwd", RunChangePassword},
         {"merge", RunMerge},     {"genpass", RunGeneratePassword},
+        {"git", RunGitSetup},
     };
     return commands;
+}
+// The option wins over the environment, so one run can differ from what a shell profile set.
+std::optional<std::string> PasswordCommandOf(const TCliOptions& options) {
+    if (auto command = options.Value("--password-command"))
+        return command;
+    const char* fromEnvironment = std::getenv("LOCKLEAF_PASSWORD_COMMAND");
+    if (fromEnvironment != nullptr && *fromEnvironment != '\0')
+        return std::string(fromEnvironment);
+    return std::nullopt;
 }
 } // namespace
 
@@ -43,6 +55,7 @@ int RunCli(const std::vector<std::string>& args) {
             WriteStandardOutput(CliCommandHelp(command));
             return CliExitDone;
         case TCliRequest::RunCommand:
+            SetPasswordCommand(PasswordCommandOf(options));
             Commands().at(command)(options);
             return CliExitDone;
         }
