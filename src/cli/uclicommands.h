@@ -24,3 +24,4 @@ void RunImport(const TCliOptions& options);
 void RunChangePassword(const TCliOptions& options);
 void RunMerge(const TCliOptions& options);
 void RunGeneratePassword(const TCliOptions& options);
+void RunGitSetup(const TCliOptions& options);

@@ -10,6 +10,7 @@
 #include "model/ujsonexchange.h"
 #include "model/umarkdownexchange.h"
 #include "model/usearch.h"
+#include "model/utextexport.h"
 #include "settings/usettings.h"
 #include "tools/umodeltexts.h"
 
@@ -30,10 +31,11 @@ TDiskVersion OpenDocument(const TCliOptions& options, TDataModel& model) {
 
 // read: the version the model was read from, which must still be on the disk. An existing file is kept as
 // a backup.
-void SaveDocument(const std::string& fileName, const std::optional<std::string>& passwordFile, TDataModel& model,
+void SaveDocument(const std::string& fileName, const std::optional<std::string>& passwordFile,
+                  TNewPasswordSource source, TDataModel& model,
                   const std::optional<TDiskVersion>& read = std::nullopt) {
     TSecretString password;
-    GetNewPassword(passwordFile, password);
+    GetNewPassword(passwordFile, password, source);
     model.SetPassword(std::move(password));
     if (fileName == "-") {
         WriteStandardOutput(BuildDocumentArmour(*model.RootNode(), model.Password()));
@@ -71,19 +73,22 @@ void RunSearch(const TCliOptions& options) {
 void RunExport(const TCliOptions& options) {
     const std::string format = options.Value("--format").value_or("json");
     const std::optional<std::string> out = options.Value("-o");
-    if (format != "json" && format != "markdown")
-        throw ECliUsage("unknown format \"" + format + "\" (json or markdown)");
+    if (format != "json" && format != "markdown" && format != "text")
+        throw ECliUsage("unknown format \"" + format + "\" (json, markdown or text)");
     if (format == "markdown" && !out)
         throw ECliUsage("the Markdown export needs an output folder (-o OUT)");
 
-    if (format == "json")
+    const bool toFile = format != "markdown";
+    if (toFile)
         RefusePlainTextOverDocument(out, options.HasFlag("--force"));
     TDataModel model{CatalogueModelTexts()};
     (void)OpenDocument(options, model);
-    if (format == "json")
-        WriteOutput(out, EntriesToJson(*model.RootNode()), TOutputContent::PlainText, options.HasFlag("--force"));
-    else
+    if (format == "markdown") {
         ExportMarkdownFolder(*model.RootNode(), *out);
+        return;
+    }
+    TSecretString text(format == "json" ? EntriesToJson(*model.RootNode()) : EntriesToText(*model.RootNode()));
+    WriteOutput(out, text.Text(), TOutputContent::PlainText, options.HasFlag("--force"));
 }
 
 void RunImport(const TCliOptions& options) {
@@ -98,11 +103,12 @@ void RunImport(const TCliOptions& options) {
         ImportMarkdownFolder(in, model);
     else
         EntriesFromJson(ReadInput(in), model);
-    SaveDocument(*out, options.Value(newPasswordFileOption), model);
+    SaveDocument(*out, options.Value(newPasswordFileOption), TNewPasswordSource::FileCommandOrTerminal, model);
 }
 
 void RunChangePassword(const TCliOptions& options) {
     TDataModel model{CatalogueModelTexts()};
     const TDiskVersion read = OpenDocument(options, model);
-    SaveDocument(options.Positionals.at(0), options.Value(newPasswordFileOption), model, read);
+    SaveDocument(options.Positionals.at(0), options.Value(newPasswordFileOption), TNewPasswordSource::FileOrTerminal,
+                 model, read);
 }

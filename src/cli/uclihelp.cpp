@@ -13,7 +13,9 @@ struct THelpText {
 };
 
 const std::string passwordNote =
-    "  --password-file FILE   read the password from the first line of FILE instead of asking\n";
+    "  --password-file FILE   read the password from the first line of FILE instead of asking\n"
+    "  --password-command CMD  run CMD with /bin/sh and take the first line it prints as the password\n"
+    "                         (also the environment variable LOCKLEAF_PASSWORD_COMMAND)\n";
 
 const std::string forceNote =
     "  --force                write the plain text even when OUT is an encrypted document, which is then\n"
@@ -48,33 +50,41 @@ const std::map<std::string, THelpText>& HelpTexts() {
           "\"  -  \" and an excerpt when the text matched.\n" +
               passwordNote}},
         {"export",
-         {"export DOC [--format json|markdown] [-o OUT] [--force]",
+         {"export DOC [--format json|markdown|text] [-o OUT] [--force]",
           "Exports every entry of DOC in plain text.\n"
           "  --format json          (default) {\"entries\": [{\"title\", \"content\", \"children\"}, ...]}\n"
           "  --format markdown      a folder OUT with one .md file per entry and one sub-folder per entry\n"
           "                         with children; numeric prefixes keep the order\n"
-          "  -o OUT                 the output file or folder (needed for markdown; JSON goes to standard\n"
-          "                         output without it or with \"-\")\n" +
+          "  --format text          every entry as a line \"==> Top > Entry <==\" and its text, in tree order:\n"
+          "                         for reading changes, e.g. as git's text conversion\n"
+          "  -o OUT                 the output file or folder (needed for markdown; JSON and text go to\n"
+          "                         standard output without it or with \"-\")\n" +
               forceNote + passwordNote}},
         {"import",
          {"import IN -o DOC",
           "Makes the document DOC from a JSON export (IN is a file) or a Markdown export (IN is a folder).\n"
           "Asks twice for the password of DOC unless --new-password-file is given.\n"
           "  -o DOC                 the document to write (\"-\": its armour to standard output)\n"
-          "  --new-password-file FILE  read the password of DOC from the first line of FILE\n"}},
+          "  --new-password-file FILE  read the password of DOC from the first line of FILE\n"
+          "  --password-command CMD  run CMD with /bin/sh and take the first line it prints as the password\n"
+          "                         (also the environment variable LOCKLEAF_PASSWORD_COMMAND)\n"}},
         {"passwd",
          {"passwd DOC",
           "Saves document DOC under a new password. The old file stays intact until the new one is complete\n"
           "and is kept as a backup; nothing is written when DOC changed on disk in the meantime.\n" +
               passwordNote + "  --new-password-file FILE  read the new password from the first line of FILE\n"}},
         {"merge",
-         {"merge OURS THEIRS [--base BASE] -o OUT",
+         {"merge OURS THEIRS [--base BASE] -o OUT [--no-backup] [--fail-on-conflict]",
           "Merges two versions of a document into OUT, written under the password of OURS. Entries match by\n"
           "their path of titles. With BASE, the version both started from, a change on one side wins and\n"
           "an entry deleted on one side and unchanged on the other goes; without it nothing is deleted.\n"
           "Entries whose texts differ keep ours, followed by theirs titled \"TITLE (conflict DATE TIME)\".\n"
           "  -o OUT                 the document to write; an existing one is kept as a backup\n"
-          "  --base BASE            the common earlier version, opened with the password of OURS\n" +
+          "  --base BASE            the common earlier version, opened with the password of OURS; an empty\n"
+          "                         file means there is none (git gives one when both sides added DOC)\n"
+          "  --no-backup            keep no backup of OUT (git's merge driver: git keeps the versions)\n"
+          "  --fail-on-conflict     exit with 1 when entries were changed differently on both sides, after\n"
+          "                         writing OUT with both texts, so that git marks the file as conflicted\n" +
               passwordNote +
               "                         (for every input)\n"
               "  --other-password-file FILE  the password of THEIRS, when it differs\n"}},
@@ -85,12 +95,23 @@ const std::map<std::string, THelpText>& HelpTexts() {
           "  --no-capitals          leave out capital letters\n"
           "  --no-numbers           leave out digits\n"
           "  --special              add special characters\n"}},
+        {"git",
+         {"git install|uninstall [--global]",
+          "Inside a git work tree: install makes git merge notebooks (*.lockleaf) with this program's merge\n"
+          "and show their changes as text (git diff, git log -p), and keeps backups, merged conflict copies\n"
+          "and lock files out of git status. It writes the line \"*.lockleaf merge=lockleaf diff=lockleaf\"\n"
+          "to .gitattributes, merge.lockleaf.* and diff.lockleaf.textconv to the repository's config and the\n"
+          "names to .git/info/exclude, and says what it did. uninstall removes all of it again.\n"
+          "A merge that had to keep both texts of an entry leaves the file conflicted for git: open it,\n"
+          "look at the conflict entries, save and git add it. Set LOCKLEAF_PASSWORD_COMMAND so that git's\n"
+          "runs of this program find the password without asking.\n"
+          "  --global               your user's git config, attributes and ignore files instead\n"}},
     };
     return texts;
 }
 
-const char* const commandOrder[] = {"encrypt", "decrypt", "ls",     "show",  "search",
-                                    "export",  "import",  "passwd", "merge", "genpass"};
+const char* const commandOrder[] = {"encrypt", "decrypt", "ls",    "show",    "search", "export",
+                                    "import",  "passwd",  "merge", "genpass", "git"};
 } // namespace
 
 std::string CliGeneralHelp() {
@@ -101,7 +122,10 @@ std::string CliGeneralHelp() {
     text += "\n  --help                 this text; COMMAND --help describes one command\n"
             "  --version              the program version\n\n"
             "Passwords are never taken on the command line: the program asks on the terminal without echo,\n"
-            "or reads them from the first line of the file named by --password-file or --new-password-file.\n"
+            "or reads them from the first line of the file named by --password-file or --new-password-file, or\n"
+            "from the first line a program prints: --password-command CMD or the environment variable\n"
+            "LOCKLEAF_PASSWORD_COMMAND (for example \"secret-tool lookup notebook personal\" or \"pass show notes\").\n"
+            "A new password for passwd never comes from that program, which would set the password again.\n"
             "Exit codes: 0 done, 1 the operation failed, 2 wrong usage.\n";
     return text;
 }

@@ -33,6 +33,13 @@ TReadVersion ReadVersion(const std::string& fileName, const std::string& passwor
     return read;
 }
 
+// git hands its merge driver an empty file as the base when both sides added the document.
+bool IsEmptyFile(const std::string& fileName) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(fileName, error) && std::filesystem::file_size(fileName, error) == 0 &&
+           !error;
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
     std::error_code error;
     return std::filesystem::equivalent(a, b, error);
@@ -55,7 +62,7 @@ void RunMerge(const TCliOptions& options) {
     std::vector<TReadVersion> inputs;
     inputs.push_back(ReadVersion(options.Positionals.at(0), password.Text()));
     inputs.push_back(ReadVersion(options.Positionals.at(1), theirsPassword));
-    if (const auto baseFile = options.Value("--base"))
+    if (const auto baseFile = options.Value("--base"); baseFile && !IsEmptyFile(*baseFile))
         inputs.push_back(ReadVersion(*baseFile, password.Text()));
     const TEntryTreeNode* base = inputs.size() > 2 ? inputs[2].Model->RootNode() : nullptr;
 
@@ -68,9 +75,13 @@ void RunMerge(const TCliOptions& options) {
     TDataModel result{CatalogueModelTexts()};
     result.ReplaceRoot(std::move(merged.Root));
     result.SetPassword(std::move(password));
-    ReportBackupProblems(*out, WriteDocument(*out, result, BackupCountOrDefault()).BackupProblems);
-    if (merged.Conflicts > 0)
-        std::fprintf(stderr,
-                     LOCKLEAF_CLI_PROGRAM ": %d entries were changed differently on both sides; theirs follow ours\n",
-                     merged.Conflicts);
+    const int backups = options.HasFlag("--no-backup") ? 0 : BackupCountOrDefault();
+    ReportBackupProblems(*out, WriteDocument(*out, result, backups).BackupProblems);
+    if (merged.Conflicts == 0)
+        return;
+    const std::string said =
+        std::to_string(merged.Conflicts) + " entries were changed differently on both sides; theirs follow ours";
+    if (options.HasFlag("--fail-on-conflict"))
+        throw std::runtime_error(said + " in " + *out);
+    std::fprintf(stderr, LOCKLEAF_CLI_PROGRAM ": %s\n", said.c_str());
 }

@@ -128,3 +128,36 @@ TEST_F(TCliMergeTest, PasswdRefusesWhenTheDocumentChangedBeforeItsWrite) {
     EXPECT_EQ(LoadWithWindowCode("doc.lockleaf", CorrectPassword), "[A|theirs]");
 }
 } // namespace
+
+namespace {
+// What git's merge driver asks for: OURS written in place without a backup, an empty base file when both sides
+// added the document, and a failing exit when texts conflicted, after the file with both texts was written.
+TEST_F(TCliMergeTest, AsGitsMergeDriverItWritesOursInPlaceAndFailsOnConflicts) {
+    struct TCase {
+        const char* Name;
+        const char* Ours;
+        const char* Theirs;
+        bool EmptyBase;
+        int ExitCode;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {"one-sided change", "A=1\nB=2", "A=1\nB=3", false, 0, "[A|1][B|3]"},
+        {"conflicting texts", "A=5\nB=2", "A=9\nB=2", false, 1, "[A|5][A (conflict 2024-05-06 07:08)|9][B|2]"},
+        {"empty base: both added the file", "A=1\nB=2", "A=1\nC=4", true, 0, "[A|1][B|2][C|4]"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SaveTree("A=1\nB=2", "base.lockleaf");
+        if (c.EmptyBase)
+            WriteFile("base.lockleaf", "");
+        SaveTree(c.Ours, "ours.lockleaf");
+        SaveTree(c.Theirs, "theirs.lockleaf");
+        const TCliRun run = Run({"merge", "--base", "base.lockleaf", "-o", "ours.lockleaf", "--no-backup",
+                                 "--fail-on-conflict", "--password-file", "pw", "ours.lockleaf", "theirs.lockleaf"});
+        EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Err;
+        EXPECT_EQ(MergedTree("ours.lockleaf"), c.Expected);
+        EXPECT_FALSE(Exists("ours.old.lockleaf"));
+    }
+}
+} // namespace

@@ -15,7 +15,8 @@ TEST_F(TCliTest, HelpNamesEveryCommandAndTheExitCodes) {
 TEST_F(TCliTest, CommandHelpNeedsNoOtherArgument) {
     const TCliRun run = Run({"export", "--help"});
     EXPECT_EQ(run.ExitCode, 0);
-    EXPECT_EQ(run.Out.rfind("Usage: kv-lockleaf-cli export DOC [--format json|markdown] [-o OUT]", 0), 0u) << run.Out;
+    EXPECT_EQ(run.Out.rfind("Usage: kv-lockleaf-cli export DOC [--format json|markdown|text] [-o OUT]", 0), 0u)
+        << run.Out;
 }
 
 TEST_F(TCliTest, VersionIsTheProgramVersion) {
