@@ -9,6 +9,8 @@
 // plus the first touch of one file-sized buffer (the memory a fresh process must fault in at least once).
 // Peak memory: the maximum resident set of "ls" (open) and "passwd" (open and save) against the file size.
 // Markdown export: "export --format markdown" against "export --format json" of the same document.
+// Merge: git's merge driver ("merge --base BASE -o OURS --no-backup OURS THEIRS") on two versions of the sample,
+// each with one entry changed, against the "ls" of its three inputs; its peak against the file size.
 #include "sample_document.h"
 
 #include "crypto/ulockleafcrypto.h"
@@ -117,7 +119,8 @@ template <typename Step> TTimes MedianMs(int times, Step step) {
 }
 
 // In a child process, so that this one stays small: a child's peak resident set starts at its parent's size.
-void MakeDocuments(const std::string& big, const std::string& small) {
+void MakeDocuments(const std::string& big, const std::string& small, const std::string& ours,
+                   const std::string& theirs) {
     const pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error("fork failed");
@@ -125,6 +128,14 @@ void MakeDocuments(const std::string& big, const std::string& small) {
         TDataModel model{CatalogueModelTexts()};
         FillSampleDocument(model);
         model.SaveToFile(big);
+        TEntryTreeNode* first = model.RootNode()->Children.front().get();
+        TEntryTreeNode* last = model.RootNode()->Children.back().get();
+        const std::string firstText = first->Content;
+        model.SetNodeContent(first, firstText + "\nchanged in ours\n");
+        model.SaveToFile(ours);
+        model.SetNodeContent(first, firstText);
+        model.SetNodeContent(last, last->Content + "\nchanged in theirs\n");
+        model.SaveToFile(theirs);
         TDataModel one{CatalogueModelTexts()};
         one.SetPassword(SamplePassword);
         one.AddNode(one.RootNode(), "note");
@@ -170,7 +181,10 @@ int main(int argc, char** argv) {
     const std::string resaved = (folder / "resaved.lockleaf").string();
     const std::string passwordFile = (folder / "password").string();
     std::ofstream(passwordFile) << SamplePassword << "\n";
-    MakeDocuments(big, small);
+    const std::string ours = (folder / "ours.lockleaf").string();
+    const std::string theirs = (folder / "theirs.lockleaf").string();
+    const std::string merged = (folder / "merged.lockleaf").string();
+    MakeDocuments(big, small, ours, theirs);
     const double fileMiB = static_cast<double>(fs::file_size(big)) / (1 << 20);
 
     std::map<std::string, TSeries> series;
@@ -188,6 +202,9 @@ int main(int argc, char** argv) {
         series["export markdown"].Add(RunProcess(
             {cli, "export", big, "--password-file", passwordFile, "--format", "markdown", "-o", markdownOut}));
         fs::remove_all(markdownOut);
+        fs::copy_file(ours, merged, fs::copy_options::overwrite_existing);
+        series["merge driver"].Add(RunProcess({cli, "merge", "--base", big, "-o", merged, "--no-backup",
+                                               "--fail-on-conflict", "--password-file", passwordFile, merged, theirs}));
         // The same two exports while another program writes 100 MiB to the same file system, unflushed: an
         // export that flushed the whole file system would wait for those writes too.
         for (const bool markdown : {false, true}) {
@@ -238,5 +255,8 @@ int main(int argc, char** argv) {
         Median(series["export json"].Wall), "<= 3");
     Row("Markdown export, another program writing 100 MiB (ms)", Median(series["export markdown, busy disk"].Wall),
         "JSON export, the same", Median(series["export json, busy disk"].Wall), "<= 1.5");
+    Row("merge driver, two 20 MiB versions and their base (ms)", Median(series["merge driver"].Wall),
+        "ls of its three inputs", 3 * Median(series["ls sample"].Wall), "<= 1.2");
+    Row("peak memory, merge driver (MiB)", Median(series["merge driver"].Peak), "file size", fileMiB, "<= 3");
     return 0;
 }
