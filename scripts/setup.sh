@@ -7,6 +7,7 @@ PACKAGES=(g++ cmake ninja-build pkg-config ccache clang-format
           qt6-base-dev libqscintilla2-qt6-dev qt6-translations-l10n libqscintilla2-qt6-l10n libpugixml-dev
           tango-icon-theme fonts-dejavu-core
           libgtest-dev libbenchmark-dev libssl-dev valgrind
+          python3 python3-cryptography
           help2man librsvg2-bin desktop-file-utils appstream libxml2-utils shared-mime-info dpkg-dev lintian
           man-db file dbus-daemon git)
 
