@@ -19,6 +19,9 @@
 #include <vector>
 
 namespace {
+// git's config sections for our driver and text conversion.
+const std::string mergeSection = "merge.lockleaf";
+const std::string diffSection = "diff.lockleaf";
 const std::string attributesLine = "*.lockleaf merge=lockleaf diff=lockleaf";
 // Backups, merged conflict copies and the lock file of an open notebook.
 const std::vector<std::string> excludeLines = {"*.old.lockleaf", "*.old-*.lockleaf", "*.lockleaf.merged",
@@ -137,32 +140,32 @@ void RemoveLines(const std::string& fileName, const std::vector<std::string>& un
     WriteStandardOutput("removed our lines from " + fileName + (empty ? " (now empty, so removed)\n" : "\n"));
 }
 
-void SetConfig(const TGitPlaces& places, const char* key, const std::string& value) {
-    RequireGit({QStringLiteral("config"), places.Scope, QString::fromLatin1(key), QString::fromStdString(value)});
-    WriteStandardOutput("set " + std::string(key) + " in the git config of " + places.Said + "\n");
+void SetConfig(const TGitPlaces& places, const std::string& key, const std::string& value) {
+    RequireGit({QStringLiteral("config"), places.Scope, QString::fromStdString(key), QString::fromStdString(value)});
+    WriteStandardOutput("set " + key + " in the git config of " + places.Said + "\n");
 }
 
-void RemoveConfigSection(const TGitPlaces& places, const char* section) {
+void RemoveConfigSection(const TGitPlaces& places, const std::string& section) {
     // An absent section is no error: uninstall twice, or after a partial install.
     if (RunGit(
             {QStringLiteral("config"), places.Scope, QStringLiteral("--remove-section"), QString::fromLatin1(section)})
             .ExitCode == 0)
-        WriteStandardOutput("removed " + std::string(section) + " from the git config of " + places.Said + "\n");
+        WriteStandardOutput("removed " + section + " from the git config of " + places.Said + "\n");
 }
 
 void Install(const TGitPlaces& places) {
     const std::string self = ShellQuoted(QCoreApplication::applicationFilePath().toStdString());
-    SetConfig(places, "merge.lockleaf.name", LOCKLEAF_PRODUCT_NAME " notebook merge");
-    SetConfig(places, "merge.lockleaf.driver", self + " merge --base %O -o %A --no-backup --fail-on-conflict %A %B");
+    SetConfig(places, mergeSection + ".name", LOCKLEAF_PRODUCT_NAME " notebook merge");
+    SetConfig(places, mergeSection + ".driver", self + " merge --base %O -o %A --no-backup --fail-on-conflict %A %B");
     // Never diff.lockleaf.cachetextconv: git would keep the decrypted text in its object store.
-    SetConfig(places, "diff.lockleaf.textconv", self + " export --format text");
+    SetConfig(places, diffSection + ".textconv", self + " export --format text");
     AddLines(places.AttributesFile, {attributesLine});
     AddLines(places.ExcludeFile, excludeLines);
 }
 
 void Uninstall(const TGitPlaces& places) {
-    RemoveConfigSection(places, "merge.lockleaf");
-    RemoveConfigSection(places, "diff.lockleaf");
+    RemoveConfigSection(places, mergeSection);
+    RemoveConfigSection(places, diffSection);
     RemoveLines(places.AttributesFile, {attributesLine});
     RemoveLines(places.ExcludeFile, excludeLines);
 }

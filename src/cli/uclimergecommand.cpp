@@ -72,6 +72,9 @@ void RunMerge(const TCliOptions& options) {
     for (const TReadVersion& input : inputs)
         if (SameFile(input.FileName, *out) && ChangedOnDisk(*out, input.Version))
             throw std::runtime_error(*out + " was changed by another program since it was read; nothing written");
+    // The inputs go before the merged tree is written, so that their trees and the written document's text are
+    // never in memory at once.
+    inputs.clear();
     TDataModel result{CatalogueModelTexts()};
     result.ReplaceRoot(std::move(merged.Root));
     result.SetPassword(std::move(password));
