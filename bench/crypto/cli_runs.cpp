@@ -4,13 +4,14 @@
 // CLI is the kv-lockleaf-cli to run. Each round runs every command once, alternating, so that a busy machine
 // slows all of them alike; the table shows medians.
 //
-// Open: "ls" of the sample, against the fresh-process floor: the one-entry "ls" (process start, key derivation)
-// plus the sample's open inside a warm process without its key derivation (file read, Base64, GCM, XML, model)
-// plus the first touch of one file-sized buffer (the memory a fresh process must fault in at least once).
-// Peak memory: the maximum resident set of "ls" (open) and "passwd" (open and save) against the file size.
-// Markdown export: "export --format markdown" against "export --format json" of the same document.
-// Merge: git's merge driver ("merge --base BASE -o OURS --no-backup OURS THEIRS") on two versions of the sample,
-// each with one entry changed, against the "ls" of its three inputs; its peak against the file size.
+// Open: "ls" of the sample against lockleaf_open_floor, the leanest process that lists it (OpenSSL, pugixml in
+// place, our key derivation), in the same rounds: time and minor page faults. Also against a floor made of parts: the
+// one-entry "ls" (process start, key derivation) plus the sample's open inside a warm process without its key
+// derivation (file read, Base64, GCM, XML, model) plus the first touch of one file-sized buffer (the memory a fresh
+// process must fault in at least once). Peak memory: the maximum resident set of "ls" (open) and "passwd" (open and
+// save) against the file size. Markdown export: "export --format markdown" against "export --format json" of the same
+// document. Merge: git's merge driver ("merge --base BASE -o OURS --no-backup OURS THEIRS") on two versions of the
+// sample, each with one entry changed, against the "ls" of its three inputs; its peak against the file size.
 #include "sample_document.h"
 
 #include "crypto/ulockleafcrypto.h"
@@ -44,6 +45,7 @@ struct TRun {
     double WallMs = 0;
     double CpuMs = 0;
     double PeakMiB = 0;
+    double MinorFaults = 0;
 };
 
 double Milliseconds(TClock::duration d) {
@@ -75,9 +77,9 @@ TRun RunProcess(const std::vector<std::string>& args) {
     wait4(pid, &status, 0, &usage);
     const auto end = TClock::now();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("failed: " + args.at(1) + " " + args.at(2));
+        throw std::runtime_error("failed: " + args.at(0) + " " + args.at(1));
     return {Milliseconds(end - start), Milliseconds(usage.ru_utime) + Milliseconds(usage.ru_stime),
-            static_cast<double>(usage.ru_maxrss) / 1024};
+            static_cast<double>(usage.ru_maxrss) / 1024, static_cast<double>(usage.ru_minflt)};
 }
 
 double Median(std::vector<double> values) {
@@ -87,11 +89,12 @@ double Median(std::vector<double> values) {
 }
 
 struct TSeries {
-    std::vector<double> Wall, Cpu, Peak;
+    std::vector<double> Wall, Cpu, Peak, Faults;
     void Add(const TRun& run) {
         Wall.push_back(run.WallMs);
         Cpu.push_back(run.CpuMs);
         Peak.push_back(run.PeakMiB);
+        Faults.push_back(run.MinorFaults);
     }
 };
 
@@ -173,6 +176,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string cli = fs::absolute(argv[1]).string();
+    const std::string floorProgram =
+        (fs::read_symlink("/proc/self/exe").parent_path() / "lockleaf_open_floor").string();
     const int rounds = argc == 3 ? std::stoi(argv[2]) : 21;
     const fs::path folder = fs::temp_directory_path() / ("lockleaf_cli_runs." + std::to_string(getpid()));
     fs::create_directories(folder);
@@ -193,6 +198,7 @@ int main(int argc, char** argv) {
     for (int round = 0; round < rounds; ++round) {
         series["ls sample"].Add(RunProcess({cli, "ls", big, "--password-file", passwordFile}));
         series["ls one"].Add(RunProcess({cli, "ls", small, "--password-file", passwordFile}));
+        series["floor program"].Add(RunProcess({floorProgram, big, passwordFile}));
         fs::copy_file(big, resaved, fs::copy_options::overwrite_existing);
         series["passwd sample"].Add(
             RunProcess({cli, "passwd", resaved, "--password-file", passwordFile, "--new-password-file", passwordFile}));
@@ -240,13 +246,20 @@ int main(int argc, char** argv) {
                 "(CPU %.1f); first touch of a file-sized buffer %.1f ms (CPU %.1f)\n\n",
                 fileMiB, rounds, warmOpen.WallMs, warmOpen.CpuMs, derive.WallMs, derive.CpuMs, touch.WallMs,
                 touch.CpuMs);
-    std::printf("| run | wall ms (median) | CPU ms (median) | peak MiB |\n|---|---|---|---|\n");
+    std::printf("| run | wall ms (median) | CPU ms (median) | peak MiB | minor page faults |\n|---|---|---|---|---|\n");
     for (auto& [name, s] : series)
-        std::printf("| %s | %.1f | %.1f | %.1f |\n", name.c_str(), Median(s.Wall), Median(s.Cpu), Median(s.Peak));
+        std::printf("| %s | %.1f | %.1f | %.1f | %.0f |\n", name.c_str(), Median(s.Wall), Median(s.Cpu), Median(s.Peak),
+                    Median(s.Faults));
     std::printf("\n| operation | ours | yardstick | yardstick value | ratio | target |\n|---|---|---|---|---|---|\n");
     Row("open, fresh process, wall (ms)", Median(series["ls sample"].Wall),
         "floor: one-entry ls + warm open - key + touch", floorWall, "<= 1.2");
     Row("open, fresh process, CPU (ms)", Median(series["ls sample"].Cpu), "floor, CPU times", floorCpu, "<= 1.2");
+    Row("open, fresh process, wall (ms)", Median(series["ls sample"].Wall), "floor program",
+        Median(series["floor program"].Wall), "<= 1.1");
+    Row("open, fresh process, CPU (ms)", Median(series["ls sample"].Cpu), "floor program",
+        Median(series["floor program"].Cpu), "<= 1.1");
+    Row("open, fresh process, minor page faults", Median(series["ls sample"].Faults), "floor program",
+        Median(series["floor program"].Faults), "<= 1.2");
     Row("open, fresh process, wall (ms)", Median(series["ls sample"].Wall), "one-entry ls",
         Median(series["ls one"].Wall), "");
     Row("peak memory, open (MiB)", Median(series["ls sample"].Peak), "file size", fileMiB, "<= 2");
