@@ -46,6 +46,7 @@ const std::vector<TCliCommandSyntax>& CliCommandSyntaxes() {
         {"import", 1, 1, {"-o", newPasswordFile}, {}},
         {"passwd", 1, 1, {passwordFile, newPasswordFile}, {}},
         {"merge", 2, 2, {"-o", "--base", passwordFile, "--other-password-file"}, {}},
+        {"resolve", 1, 1, {passwordFile}, {}},
         {"genpass", 0, 0, {"-l"}, {"--no-capitals", "--no-numbers", "--special"}},
     };
     return syntaxes;

@@ -22,6 +22,7 @@ const std::map<std::string, std::function<void(const TCliOptions&)>>& Commands()
         {"search", RunSearch},   {"export", RunExport},
         {"import", RunImport},   {"passwd", RunChangePassword},
         {"merge", RunMerge},     {"genpass", RunGeneratePassword},
+        {"resolve", RunResolve},
     };
     return commands;
 }
