@@ -8,7 +8,8 @@ PACKAGES=(g++ cmake ninja-build pkg-config ccache clang-format
           tango-icon-theme fonts-dejavu-core
           libgtest-dev libbenchmark-dev libssl-dev valgrind
           help2man librsvg2-bin desktop-file-utils appstream libxml2-utils shared-mime-info dpkg-dev lintian
-          man-db file dbus-daemon)
+          man-db file dbus-daemon
+          syncthing)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
