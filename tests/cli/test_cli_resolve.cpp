@@ -8,6 +8,13 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <future>
 #include <regex>
 
 namespace {
@@ -143,6 +150,51 @@ TEST_F(TCliResolveTest, TheDocumentItselfUnderAnotherPasswordFails) {
     EXPECT_NE(run.Err.find(TagMismatch), std::string::npos) << run.Err;
     EXPECT_TRUE(Exists(syncthingCopy));
     EXPECT_FALSE(Exists("doc.old.lockleaf"));
+}
+
+// Blocks until a file whose name holds part is opened in the folder watched by the inotify descriptor, or 30 s.
+bool WaitForOpen(int inotify, const char* part) {
+    alignas(inotify_event) char buffer[4096];
+    pollfd ready{inotify, POLLIN, 0};
+    while (poll(&ready, 1, 30000) > 0) {
+        const ssize_t n = read(inotify, buffer, sizeof buffer);
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len > 0 && std::strstr(event->name, part) != nullptr)
+                return true;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    return false;
+}
+
+// The document is replaced the moment resolve opens the first conflict copy: by then it has read the document,
+// and it still has all eight copies to decrypt before it could write.
+TEST_F(TCliResolveTest, ADocumentChangedWhileTheCopiesAreReadIsNotWritten) {
+    SaveTree("A=1", "doc.lockleaf");
+    SaveTree("A=theirs", "replacement.lockleaf");
+    for (int i = 0; i < 8; ++i)
+        SaveTree("A=1\nB" + std::to_string(i) + "=2",
+                 QString("doc.sync-conflict-20261213-10101%1-ABCDEFG.lockleaf").arg(i));
+    const QStringList filesBefore = Files();
+    const int inotify = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(inotify, 0);
+    ASSERT_GE(inotify_add_watch(inotify, Dir().toLocal8Bit().constData(), IN_OPEN), 0);
+
+    auto run = std::async(std::launch::async, [this] { return Resolve(); });
+    const bool opened = WaitForOpen(inotify, "sync-conflict");
+    close(inotify);
+    ASSERT_EQ(std::rename(Path("replacement.lockleaf").c_str(), Path("doc.lockleaf").c_str()), 0);
+    const TCliRun result = run.get();
+    ASSERT_TRUE(opened) << "resolve never opened a conflict copy: " << result.Err;
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_NE(result.Err.find("doc.lockleaf was changed by another program since it was read; nothing written"),
+              std::string::npos)
+        << result.Err;
+    EXPECT_EQ(TreeOf("doc.lockleaf"), "[A|theirs]");
+    QStringList expected = filesBefore;
+    expected.removeAll("replacement.lockleaf");
+    EXPECT_EQ(Files(), expected) << "no backup, no copy renamed";
 }
 
 TEST_F(TCliResolveTest, HelpDescribesIt) {
