@@ -102,7 +102,8 @@ void RunResolve(const TCliOptions& options) {
         }
     }
     report += std::to_string(conflicts) + (conflicts == 1 ? " entry was" : " entries were") +
-              " changed differently on both sides; both texts kept, the copy's titled \"TITLE" + suffix + "\"\n";
+              " changed differently on both sides" +
+              (conflicts == 0 ? std::string() : "; both texts kept, the copy's titled \"TITLE" + suffix + "\"") + "\n";
     WriteStandardOutput(report);
     // The copy left under its name is offered again, by the window and by the next run.
     if (!renameFailure.empty())
