@@ -129,6 +129,12 @@ void TSyncthingPeer::Configure(quint16 listenPort, quint16 guiPort, const TSynct
         throw std::runtime_error("cannot write " + file.fileName().toStdString());
 }
 
+void TSyncthingPeer::Ignore(const QString& patterns) const {
+    QFile file(FFolder + "/.stignore");
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(patterns.toUtf8()) < 0)
+        throw std::runtime_error("cannot write " + file.fileName().toStdString());
+}
+
 bool TSyncthingPeer::Start(QDeadlineTimer deadline, QString& whyNot) {
     FProcess = std::make_unique<QProcess>();
     FProcess->setProcessEnvironment(PeerEnvironment(FHome));

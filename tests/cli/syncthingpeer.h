@@ -29,6 +29,8 @@ public:
     // Writes config.xml: this peer listens on listenPort and answers the REST API on guiPort; the folder is shared
     // with other, dialled at otherListenPort. Scans happen only when asked for (Scan), so every step is known.
     void Configure(quint16 listenPort, quint16 guiPort, const TSyncthingPeer& other, quint16 otherListenPort);
+    // Writes the folder's .stignore.
+    void Ignore(const QString& patterns) const;
     // Starts the instance in a process group of its own and waits until its REST API answers. False, with the
     // reason in whyNot, when it exits before that.
     [[nodiscard]] bool Start(QDeadlineTimer deadline, QString& whyNot);

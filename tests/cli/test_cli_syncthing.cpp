@@ -12,8 +12,13 @@
 #include <QThread>
 
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 // Generous for a busy machine; the run usually takes a few seconds.
@@ -43,8 +48,8 @@ protected:
         FA->Configure(ports[0], ports[1], *FB, ports[2]);
         FB->Configure(ports[2], ports[3], *FA, ports[0]);
         // The backups each side keeps are its own business, as the README advises.
-        for (const TSyncthingPeer* peer : {FA.get(), FB.get()})
-            WriteFile(peer->Folder().mid(Dir().size() + 1) + "/.stignore", "*.old*.lockleaf\n");
+        FA->Ignore("*.old*.lockleaf\n");
+        FB->Ignore("*.old*.lockleaf\n");
         if (!FA->Start(FDeadline, whyNot) || !FB->Start(FDeadline, whyNot))
             GTEST_SKIP() << "syncthing cannot start: " << whyNot.toStdString();
     }
@@ -75,11 +80,12 @@ protected:
                 [this] { return FA->InSyncWith(*FB, FDeadline) && FB->InSyncWith(*FA, FDeadline); });
     }
 
-    [[nodiscard]] std::string NotebookIn(const TSyncthingPeer& peer) const {
-        return ReadFile(peer.Folder().mid(Dir().size() + 1) + '/' + notebook);
+    [[nodiscard]] static QByteArray NotebookIn(const TSyncthingPeer& peer) {
+        QFile file(NotebookPath(peer));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
 
-    [[nodiscard]] QString NotebookPath(const TSyncthingPeer& peer) const { return peer.Folder() + '/' + notebook; }
+    [[nodiscard]] static QString NotebookPath(const TSyncthingPeer& peer) { return peer.Folder() + '/' + notebook; }
 
     // Writes the notebook in peer's folder with the command line, over what is there.
     void ImportInto(const TSyncthingPeer& peer, const QString& shopping, const QString& work) const {
