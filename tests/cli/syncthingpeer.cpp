@@ -12,6 +12,7 @@
 #include <QUuid>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <stdexcept>
@@ -27,6 +28,11 @@ QProcessEnvironment PeerEnvironment(const QString& home) {
     env.insert("STNOUPGRADE", "1");
     env.insert("STNORESTART", "1");
     env.insert("STNODEFAULTFOLDER", "1");
+    // Runs Syncthing itself instead of a monitor that starts it as a child in a process group of its own, which
+    // a monitor killed outright would leave running.
+    env.insert("STMONITORED", "yes");
+    // Saves the second a start spends timing the hash functions to choose one.
+    env.insert("STHASHING", "standard");
     env.remove("STGUIADDRESS");
     env.remove("STGUIAPIKEY");
     env.remove("STHOMEDIR");
@@ -135,14 +141,21 @@ void TSyncthingPeer::Ignore(const QString& patterns) const {
         throw std::runtime_error("cannot write " + file.fileName().toStdString());
 }
 
-bool TSyncthingPeer::Start(QDeadlineTimer deadline, QString& whyNot) {
+void TSyncthingPeer::Launch() {
     FProcess = std::make_unique<QProcess>();
     FProcess->setProcessEnvironment(PeerEnvironment(FHome));
     FProcess->setProcessChannelMode(QProcess::MergedChannels);
     FProcess->setStandardOutputFile(FHome + "/syncthing.log");
-    // A group of its own, so that Stop ends everything it started and nothing reads the test's terminal.
-    FProcess->setChildProcessModifier([] { setsid(); });
+    // A group of its own, so that Stop ends everything it started and nothing reads the test's terminal; and
+    // gone with the test even when ctest kills it before Stop could run.
+    FProcess->setChildProcessModifier([] {
+        setsid();
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+    });
     FProcess->start(Program(), {"serve", "--home=" + FHome, "--no-browser", "--no-restart", "--no-upgrade"});
+}
+
+bool TSyncthingPeer::AwaitStarted(QDeadlineTimer deadline, QString& whyNot) {
     if (!FProcess->waitForStarted(requestTimeoutMs)) {
         whyNot = "syncthing does not start: " + FProcess->errorString();
         return false;
@@ -158,6 +171,11 @@ bool TSyncthingPeer::Start(QDeadlineTimer deadline, QString& whyNot) {
         QThread::msleep(50);
     }
     throw std::runtime_error("syncthing did not answer on its REST port in time:\n" + LogTail().toStdString());
+}
+
+void TSyncthingPeer::AskToStop() const {
+    if (FProcess && FProcess->state() != QProcess::NotRunning)
+        ::kill(-static_cast<pid_t>(FProcess->processId()), SIGTERM);
 }
 
 void TSyncthingPeer::Stop() {

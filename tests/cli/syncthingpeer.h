@@ -31,10 +31,13 @@ public:
     void Configure(quint16 listenPort, quint16 guiPort, const TSyncthingPeer& other, quint16 otherListenPort);
     // Writes the folder's .stignore.
     void Ignore(const QString& patterns) const;
-    // Starts the instance in a process group of its own and waits until its REST API answers. False, with the
-    // reason in whyNot, when it exits before that.
-    [[nodiscard]] bool Start(QDeadlineTimer deadline, QString& whyNot);
-    // Ends the whole process group: asked first, killed when it does not go in time.
+    // Starts the instance in a process group of its own; AwaitStarted then waits until its REST API answers,
+    // false with the reason in whyNot when it exits before that. Two peers start at once.
+    void Launch();
+    [[nodiscard]] bool AwaitStarted(QDeadlineTimer deadline, QString& whyNot);
+    // Ends the whole process group: asked first, killed when it does not go in time. AskToStop only asks, so
+    // that two peers shut down at once.
+    void AskToStop() const;
     void Stop();
 
     [[nodiscard]] const QString& DeviceId() const { return FDeviceId; }

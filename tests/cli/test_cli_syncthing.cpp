@@ -50,7 +50,9 @@ protected:
         // The backups each side keeps are its own business, as the README advises.
         FA->Ignore("*.old*.lockleaf\n");
         FB->Ignore("*.old*.lockleaf\n");
-        if (!FA->Start(FDeadline, whyNot) || !FB->Start(FDeadline, whyNot))
+        FA->Launch();
+        FB->Launch();
+        if (!FA->AwaitStarted(FDeadline, whyNot) || !FB->AwaitStarted(FDeadline, whyNot))
             GTEST_SKIP() << "syncthing cannot start: " << whyNot.toStdString();
     }
 
@@ -62,6 +64,9 @@ protected:
                     std::cerr << "--- end of syncthing log in " << peer->Folder().toStdString() << ":\n"
                               << peer->LogTail().toStdString() << "\n";
         }
+        for (const TSyncthingPeer* peer : {FA.get(), FB.get()})
+            if (peer != nullptr)
+                peer->AskToStop();
         FA.reset();
         FB.reset();
     }
