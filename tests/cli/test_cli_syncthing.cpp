@@ -8,9 +8,11 @@
 #include "model/usyncconflicts.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -127,7 +129,7 @@ TEST_F(TSyncthingResolveTest, ChangesMadeApartEndUpInOneNotebookOnBothSides) {
     clock.start();
     WaitFor("the instances are connected", [this] { return FA->ConnectedTo(*FB, FDeadline); });
 
-    ImportInto(*FA, "milk", "plan");
+    ASSERT_NO_FATAL_FAILURE(ImportInto(*FA, "milk", "plan"));
     FA->Scan(FDeadline);
     WaitUntilInSync();
     ASSERT_EQ(NotebookIn(*FB), NotebookIn(*FA)) << "the notebook reached the second computer";
@@ -136,8 +138,8 @@ TEST_F(TSyncthingResolveTest, ChangesMadeApartEndUpInOneNotebookOnBothSides) {
     FA->Post("/rest/system/pause?device=" + FB->DeviceId(), FDeadline);
     WaitFor("the instances are apart",
             [this] { return !FA->ConnectedTo(*FB, FDeadline) && !FB->ConnectedTo(*FA, FDeadline); });
-    ImportInto(*FA, "milk, eggs", "plan");
-    ImportInto(*FB, "milk", "plan, then review");
+    ASSERT_NO_FATAL_FAILURE(ImportInto(*FA, "milk, eggs", "plan"));
+    ASSERT_NO_FATAL_FAILURE(ImportInto(*FB, "milk", "plan, then review"));
     FA->Scan(FDeadline);
     FB->Scan(FDeadline);
 
@@ -155,7 +157,8 @@ TEST_F(TSyncthingResolveTest, ChangesMadeApartEndUpInOneNotebookOnBothSides) {
     const TSyncthingPeer& withCopy = FindSyncConflictCopies(NotebookPath(*FA).toStdString()).empty() ? *FB : *FA;
     const TCliRun resolve = Run({"resolve", NotebookPath(withCopy), "--password-file", "pw"});
     ASSERT_EQ(resolve.ExitCode, 0) << resolve.Err;
-    EXPECT_NE(resolve.Out.find("merged notes.sync-conflict-"), std::string::npos) << resolve.Out;
+    EXPECT_EQ(resolve.Out.rfind("merged notes.sync-conflict-", 0), 0u) << resolve.Out;
+    EXPECT_EQ(std::count(resolve.Out.begin(), resolve.Out.end(), '\n'), 2) << "one copy: " << resolve.Out;
     // Without a version both started from, each changed entry keeps both texts.
     EXPECT_NE(resolve.Out.find("\n2 entries were changed differently"), std::string::npos) << resolve.Out;
 
@@ -166,6 +169,8 @@ TEST_F(TSyncthingResolveTest, ChangesMadeApartEndUpInOneNotebookOnBothSides) {
         SCOPED_TRACE(peer->Folder().toStdString());
         EXPECT_EQ(FindSyncConflictCopies(NotebookPath(*peer).toStdString()), std::vector<std::string>())
             << "no conflict copy left unmerged";
+        EXPECT_EQ(QDir(peer->Folder()).entryList({"notes.sync-conflict-*.lockleaf.merged"}, QDir::Files).size(), 1)
+            << "the merged copy, renamed, reached both sides";
         EXPECT_EQ(TextsOf(*peer, "Shopping"), (std::set<std::string>{"milk", "milk, eggs"}));
         EXPECT_EQ(TextsOf(*peer, "Work"), (std::set<std::string>{"plan", "plan, then review"}));
     }
