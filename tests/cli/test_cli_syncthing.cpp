@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -82,9 +83,26 @@ protected:
         }
     }
 
+    // Syncthing's own word is not enough: right after the two connect, each may call itself in sync before it
+    // has heard of the other's files. So the folders must also hold the same files with the same bytes.
     void WaitUntilInSync() const {
-        WaitFor("both instances are in sync",
-                [this] { return FA->InSyncWith(*FB, FDeadline) && FB->InSyncWith(*FA, FDeadline); });
+        WaitFor("both instances are in sync", [this] {
+            return FA->InSyncWith(*FB, FDeadline) && FB->InSyncWith(*FA, FDeadline) &&
+                   SyncedFiles(*FA) == SyncedFiles(*FB);
+        });
+    }
+
+    // Name and bytes of every file Syncthing shares: hidden ones (its own) and the ignored backups left out.
+    [[nodiscard]] static std::map<QString, QByteArray> SyncedFiles(const TSyncthingPeer& peer) {
+        std::map<QString, QByteArray> files;
+        const QDir folder(peer.Folder());
+        for (const QString& name : folder.entryList(QDir::Files)) {
+            if (name.contains(".old") && name.endsWith(".lockleaf"))
+                continue;
+            QFile file(folder.filePath(name));
+            files[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }
+        return files;
     }
 
     [[nodiscard]] static QByteArray NotebookIn(const TSyncthingPeer& peer) {
