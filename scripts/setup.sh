@@ -9,7 +9,8 @@ PACKAGES=(g++ cmake ninja-build pkg-config ccache clang-format
           libgtest-dev libbenchmark-dev libssl-dev valgrind
           python3 python3-cryptography
           help2man librsvg2-bin desktop-file-utils appstream libxml2-utils shared-mime-info dpkg-dev lintian
-          man-db file dbus-daemon git)
+          man-db file dbus-daemon git
+          syncthing)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -23,5 +23,6 @@ void RunExport(const TCliOptions& options);
 void RunImport(const TCliOptions& options);
 void RunChangePassword(const TCliOptions& options);
 void RunMerge(const TCliOptions& options);
+void RunResolve(const TCliOptions& options);
 void RunGeneratePassword(const TCliOptions& options);
 void RunGitSetup(const TCliOptions& options);

@@ -88,6 +88,15 @@ const std::map<std::string, THelpText>& HelpTexts() {
               passwordNote +
               "                         (for every input)\n"
               "  --other-password-file FILE  the password of THEIRS, when it differs\n"}},
+        {"resolve",
+         {"resolve DOC",
+          "Merges every conflict copy that a sync tool left beside DOC (Syncthing's NAME.sync-conflict-*.lockleaf,\n"
+          "Dropbox's and Nextcloud's \"NAME (... conflicted copy ...).lockleaf\") into DOC, as the window does:\n"
+          "every copy must open with the password of DOC; nothing is deleted, and an entry whose texts differ\n"
+          "keeps the text of DOC, followed by the copy's titled \"TITLE (conflict DATE TIME)\". DOC is written\n"
+          "once (the old one kept as a backup; nothing is written when it changed on disk meanwhile), then\n"
+          "each copy is renamed to end in \".merged\". Prints one line per copy and the number of conflicts.\n" +
+              passwordNote}},
         {"genpass",
          {"genpass [-l N] [--no-capitals] [--no-numbers] [--special]",
           "Prints a random password of small letters, capitals and digits.\n"
@@ -110,8 +119,8 @@ const std::map<std::string, THelpText>& HelpTexts() {
     return texts;
 }
 
-const char* const commandOrder[] = {"encrypt", "decrypt", "ls",    "show",    "search", "export",
-                                    "import",  "passwd",  "merge", "genpass", "git"};
+const char* const commandOrder[] = {"encrypt", "decrypt", "ls",    "show",    "search",  "export",
+                                    "import",  "passwd",  "merge", "resolve", "genpass", "git"};
 } // namespace
 
 std::string CliGeneralHelp() {

@@ -54,6 +54,7 @@ const std::vector<TCliCommandSyntax>& CliCommandSyntaxes() {
         {"import", 1, 1, {"-o", newPasswordFile}, {}},
         {"passwd", 1, 1, {passwordFile, newPasswordFile}, {}},
         {"merge", 2, 2, {"-o", "--base", passwordFile, "--other-password-file"}, {"--no-backup", "--fail-on-conflict"}},
+        {"resolve", 1, 1, {passwordFile}, {}},
         {"genpass", 0, 0, {"-l"}, {"--no-capitals", "--no-numbers", "--special"}},
         {"git", 1, 1, {}, {"--global"}},
     };

@@ -24,7 +24,7 @@ const std::map<std::string, std::function<void(const TCliOptions&)>>& Commands()
         {"search", RunSearch},   {"export", RunExport},
         {"import", RunImport},   {"passwd", RunChangePassword},
         {"merge", RunMerge},     {"genpass", RunGeneratePassword},
-        {"git", RunGitSetup},
+        {"git", RunGitSetup},    {"resolve", RunResolve},
     };
     return commands;
 }
