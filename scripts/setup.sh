@@ -9,6 +9,7 @@ PACKAGES=(g++ cmake ninja-build pkg-config ccache clang-format
           libgtest-dev libbenchmark-dev libssl-dev valgrind
           help2man librsvg2-bin desktop-file-utils appstream libxml2-utils shared-mime-info dpkg-dev lintian
           man-db file dbus-daemon)
+PACKAGES+=(libhunspell-dev hunspell-en-us hunspell-de-de)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
