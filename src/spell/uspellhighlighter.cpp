@@ -11,6 +11,8 @@ using Sci = QsciScintillaBase;
 
 // Words checked between two looks at the clock.
 constexpr std::size_t kWordsPerClockLook = 32;
+// How much of a line is split into words at once: a few milliseconds' worth.
+constexpr std::size_t kChunkBytes = 64 * 1024;
 } // namespace
 
 TSpellHighlighter::TSpellHighlighter(TSourceEditor& editor, TAccepts accepts)
@@ -136,29 +138,44 @@ std::optional<std::pair<int, int>> TSpellHighlighter::MisspelledWordAt(int posit
 
 bool TSpellHighlighter::CheckLine(int line, const QElapsedTimer& clock) {
     // The block is found first: reading other lines may move the text the line's view points into.
-    const bool prose = FPartialLine == line || FBlocks.BlockOf(line) == TLineBlock::Prose;
+    const bool resuming = FPartialLine == line;
+    const bool prose = resuming || FBlocks.BlockOf(line) == TLineBlock::Prose;
     const std::string_view text = LineText(line);
     const long lineStart = SciCall(FEditor, Sci::SCI_POSITIONFROMLINE, line);
-    if (FPartialLine != line) {
-        FPartialLine = line;
-        FPartialNext = 0;
+    if (!resuming) {
         ClearUnderlines(static_cast<int>(lineStart), static_cast<int>(lineStart + static_cast<long>(text.size())));
-        if (prose)
-            FindProseWords(text, FWords);
-        else
-            FWords.clear();
+        if (!prose)
+            return true;
+        FPartialLine = line;
+        FChunkEnd = 0;
+        FPartialNext = 0;
+        FWords.clear();
     }
     SciCall(FEditor, Sci::SCI_SETINDICATORCURRENT, kIndicator);
     SciCall(FEditor, Sci::SCI_SETINDICATORVALUE, 1);
-    for (std::size_t checked = 0; FPartialNext < FWords.size(); ++FPartialNext, ++checked) {
-        if (checked == kWordsPerClockLook) {
+    for (std::size_t checked = 0;; ++FPartialNext, ++checked) {
+        if (FPartialNext == FWords.size()) {
+            if (FChunkEnd >= text.size())
+                break;
+            // A long line is split a piece at a time, cut at a blank so that no word or address is cut.
+            FChunkStart = FChunkEnd;
+            FChunkEnd = std::min(text.size(), FChunkStart + kChunkBytes);
+            while (FChunkEnd < text.size() && FChunkEnd < FChunkStart + 2 * kChunkBytes && text[FChunkEnd] != ' ')
+                ++FChunkEnd;
+            FindProseWords(text.substr(FChunkStart, FChunkEnd - FChunkStart), FWords);
+            FPartialNext = 0;
+            if (FWords.empty())
+                continue;
+        }
+        if (checked >= kWordsPerClockLook) {
             checked = 0;
             if (clock.elapsed() >= kSliceMilliseconds)
                 return false;
         }
         const TWordSpan& word = FWords[FPartialNext];
-        if (!FAccepts(text.substr(word.Start, word.Length)))
-            SciCall(FEditor, Sci::SCI_INDICATORFILLRANGE, lineStart + static_cast<long>(word.Start),
+        const std::size_t at = FChunkStart + word.Start;
+        if (!FAccepts(text.substr(at, word.Length)))
+            SciCall(FEditor, Sci::SCI_INDICATORFILLRANGE, lineStart + static_cast<long>(at),
                     static_cast<long>(word.Length));
     }
     FPartialLine = -1;
@@ -172,6 +189,11 @@ void TSpellHighlighter::Work() {
         return;
     QElapsedTimer clock;
     clock.start();
+    struct TLongest {
+        const QElapsedTimer& Clock;
+        qint64& Longest;
+        ~TLongest() { Longest = std::max(Longest, Clock.elapsed()); }
+    } longest{clock, FLongestSlice};
     const int lines = FEditor.lines();
     if (FChecked.size() != static_cast<std::size_t>(lines))
         FChecked.resize(static_cast<std::size_t>(lines), 0);

@@ -44,6 +44,8 @@ public:
     [[nodiscard]] bool IsIdle() const { return !FTimer.isActive(); }
     // Lines checked so far, for measuring.
     [[nodiscard]] std::uint64_t LinesChecked() const { return FLinesChecked; }
+    // The longest a slice of checking took, in milliseconds, for measuring.
+    [[nodiscard]] qint64 LongestSlice() const { return FLongestSlice; }
 
 signals:
     // The lines the screen needs are checked.
@@ -67,9 +69,12 @@ private:
     QTimer FTimer;
     bool FEnabled = false;
     std::vector<std::uint8_t> FChecked; // one flag per line of the text
-    // A long line checked over several slices: which one, its words and the next to check.
+    // A long line checked over several slices: which one, the piece of it split into words, and the next word.
     int FPartialLine = -1;
+    std::size_t FChunkStart = 0;
+    std::size_t FChunkEnd = 0;
     std::size_t FPartialNext = 0;
     std::vector<TWordSpan> FWords;
     std::uint64_t FLinesChecked = 0;
+    qint64 FLongestSlice = 0;
 };

@@ -113,7 +113,8 @@ TEST_F(HighlighterTest, AFenceTypedAboveTurnsTheLinesBelowIntoCode) {
     EXPECT_EQ(Underlined().size(), 2u);
     Editor.SendScintilla(Sci::SCI_GOTOPOS, 4UL);
     Editor.setFocus();
-    QTest::keyClicks(&Editor, "```\n");
+    QTest::keyClicks(&Editor, "```");
+    QTest::keyClick(&Editor, Qt::Key_Return);
     Settle();
     EXPECT_TRUE(Underlined().empty()) << Editor.Utf8Text();
     // Undone, the lines are prose again.
@@ -187,9 +188,10 @@ TEST_F(HighlighterTest, ALargeEntryIsCheckedOnlyWhereShownAndInShortSlices) {
     QTest::keyClicks(&Editor, "x");
     Settle();
     EXPECT_LE(Asked - askedBefore, 20) << "words checked after one keystroke";
-    std::printf("5 MiB entry: %llu lines checked of %d; keystroke and its check %lld ms\n",
+    EXPECT_LE(Highlighter->LongestSlice(), 60);
+    std::printf("5 MiB entry: %llu lines checked of %d; keystroke and its check %lld ms; longest check %lld ms\n",
                 static_cast<unsigned long long>(Highlighter->LinesChecked()), lines,
-                static_cast<long long>(key.elapsed()));
+                static_cast<long long>(key.elapsed()), static_cast<long long>(Highlighter->LongestSlice()));
 }
 
 // One long line (no line breaks at all) is checked in slices, not in one go.
@@ -209,8 +211,10 @@ TEST_F(HighlighterTest, ALongLineIsCheckedInSlices) {
         ASSERT_LT(slices, 100000);
     }
     EXPECT_GT(slices, 2);
-    std::printf("2 MiB line: %d rounds of the event loop, the longest %lld ms\n", slices,
-                static_cast<long long>(longest));
+    std::printf("2 MiB line: %d rounds of the event loop, the longest %lld ms, the longest check %lld ms\n", slices,
+                static_cast<long long>(longest), static_cast<long long>(Highlighter->LongestSlice()));
+    // The slice's own budget plus one piece's split, with room for a loaded machine.
+    EXPECT_LE(Highlighter->LongestSlice(), 60);
     EXPECT_FALSE(Underlined().empty());
 }
 

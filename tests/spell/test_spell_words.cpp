@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -130,4 +132,22 @@ TEST(Blocks, ReadOnlyAsFarAsAsked) {
     EXPECT_EQ(index.BlockOf(6000), P);
 }
 
+} // namespace
+
+namespace {
+// Splitting stays linear: a whole 2 MiB line, as an unwrapped large entry may have, in well under a slice.
+TEST(ProseWords, SplitALongLineQuickly) {
+    const std::string piece = "word `code` https://x.org/ab **bold** ";
+    std::string line;
+    while (line.size() < 2u * 1024 * 1024)
+        line += piece;
+    std::vector<TWordSpan> spans;
+    const auto start = std::chrono::steady_clock::now();
+    FindProseWords(line, spans);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    std::printf("2 MiB line split in %lld ms\n", static_cast<long long>(ms));
+    EXPECT_EQ(spans.size(), 2u * line.size() / piece.size());
+    EXPECT_LT(ms, 1000);
+}
 } // namespace
