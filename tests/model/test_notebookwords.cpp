@@ -4,6 +4,7 @@
 #include "model/udocumentxml.h"
 #include "model/umerge.h"
 #include "model/unotebookwords.h"
+#include "model/urecovery.h"
 #include "modeltestsupport.h"
 
 #include <QTemporaryDir>
@@ -120,6 +121,8 @@ TEST(NotebookWordsXml, ACopyOfTheTreeTakesTheWordsAlong) {
     EXPECT_EQ(root->Children[0]->CloneSubtree()->Words, nullptr);
 }
 
+class NotebookWordsModelFile : public TCatalogueTest {};
+
 TEST(NotebookWordsFile, SurviveSaveAndOpenEncrypted) {
     QTemporaryDir dir;
     const std::string path = dir.filePath(QStringLiteral("words.lockleaf")).toStdString();
@@ -128,6 +131,16 @@ TEST(NotebookWordsFile, SurviveSaveAndOpenEncrypted) {
     SaveDocumentFile(path, *root, password);
     const auto read = LoadDocumentFile(path, password, "root");
     EXPECT_EQ(WordsOf(read->Words.get()), (std::vector<std::string>{"Lockleaf", "Zettelkasten"}));
+}
+
+TEST_F(NotebookWordsModelFile, GoIntoRecoveryCopies) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("copy.lockleaf")).toStdString();
+    WriteRecoveryCopy(path, *TreeWithWords({"Zettelkasten"}), TSecretString("pw"));
+    TDataModel model(TestModelTexts());
+    model.SetPassword("pw");
+    ReadRecoveryCopy(path, model);
+    EXPECT_TRUE(model.HasNotebookWord("Zettelkasten"));
 }
 
 TEST(NotebookWordsMerge, TheMergeHoldsTheWordsOfBothSides) {
