@@ -153,7 +153,7 @@ bool TSpellHighlighter::CheckLine(int line, const QElapsedTimer& clock) {
     }
     SciCall(FEditor, Sci::SCI_SETINDICATORCURRENT, kIndicator);
     SciCall(FEditor, Sci::SCI_SETINDICATORVALUE, 1);
-    for (std::size_t checked = 0;; ++FPartialNext, ++checked) {
+    for (std::size_t checked = 0;;) {
         if (FPartialNext == FWords.size()) {
             if (FChunkEnd >= text.size())
                 break;
@@ -164,15 +164,14 @@ bool TSpellHighlighter::CheckLine(int line, const QElapsedTimer& clock) {
                 ++FChunkEnd;
             FindProseWords(text.substr(FChunkStart, FChunkEnd - FChunkStart), FWords);
             FPartialNext = 0;
-            if (FWords.empty())
-                continue;
+            continue;
         }
-        if (checked >= kWordsPerClockLook) {
+        if (++checked > kWordsPerClockLook) {
             checked = 0;
             if (clock.elapsed() >= kSliceMilliseconds)
                 return false;
         }
-        const TWordSpan& word = FWords[FPartialNext];
+        const TWordSpan& word = FWords[FPartialNext++];
         const std::size_t at = FChunkStart + word.Start;
         if (!FAccepts(text.substr(at, word.Length)))
             SciCall(FEditor, Sci::SCI_INDICATORFILLRANGE, lineStart + static_cast<long>(at),

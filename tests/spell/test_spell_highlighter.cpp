@@ -89,6 +89,13 @@ TEST_F(HighlighterTest, UnderlinesWrongWordsOfProseOnly) {
     EXPECT_EQ(SciCall(Editor, Sci::SCI_INDICGETSTYLE, TSpellHighlighter::kIndicator), Sci::INDIC_SQUIGGLEPIXMAP);
 }
 
+// Lines of prose without a single word (rules, lone markers) between lines with words.
+TEST_F(HighlighterTest, PassesLinesWithoutWords) {
+    Editor.SetUtf8Text("wrng typo here and there, the longest line of them all\n- -\n* * *\n***\n\nmore wrng\n");
+    Settle();
+    EXPECT_EQ(Underlined(), (std::vector<std::string>{"wrng", "typo", "wrng"}));
+}
+
 TEST_F(HighlighterTest, FollowsTyping) {
     Editor.SetUtf8Text("first line\n");
     Settle();
