@@ -13,6 +13,17 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
+#include <mutex>
+
+enum class TEncoding { Utf8, Latin1, Other };
+
+struct TLoadedDictionary {
+    // Hunspell's checks change its own buffers: one thread at a time, the GUI thread.
+    std::unique_ptr<Hunspell> Engine;
+    QString Language;
+    TEncoding Encoding = TEncoding::Utf8;
+    QByteArray EncodingName; // for Other
+};
 
 namespace {
 
@@ -117,36 +128,60 @@ int DictionaryForLanguage(const std::vector<TDictionary>& dictionaries, const QS
 TSpellChecker::TSpellChecker() = default;
 TSpellChecker::~TSpellChecker() = default;
 
-bool TSpellChecker::Load(const TDictionary& dictionary) {
-    Unload();
+namespace {
+std::shared_ptr<const TLoadedDictionary> ReadDictionary(const TDictionary& dictionary) {
     bool readable = false;
     const QByteArray encoding = AffixEncoding(dictionary.AffixPath, readable);
     if (!readable || !HasWordCount(dictionary.WordsPath))
-        return false;
+        return nullptr;
+    auto loaded = std::make_shared<TLoadedDictionary>();
     if (encoding.toUpper() == "UTF-8" || encoding.toUpper() == "UTF8") {
-        FEncoding = TEncoding::Utf8;
+        loaded->Encoding = TEncoding::Utf8;
     } else if (IsLatin1Name(encoding)) {
-        FEncoding = TEncoding::Latin1;
+        loaded->Encoding = TEncoding::Latin1;
     } else {
         if (!QStringEncoder(encoding.constData()).isValid() || !QStringDecoder(encoding.constData()).isValid())
-            return false;
-        FEncoding = TEncoding::Other;
-        FEncodingName = encoding;
+            return nullptr;
+        loaded->Encoding = TEncoding::Other;
+        loaded->EncodingName = encoding;
     }
-    FHunspell = std::make_unique<Hunspell>(QFile::encodeName(dictionary.AffixPath).constData(),
-                                           QFile::encodeName(dictionary.WordsPath).constData());
-    FLanguage = dictionary.Language;
-    return true;
+    loaded->Engine = std::make_unique<Hunspell>(QFile::encodeName(dictionary.AffixPath).constData(),
+                                                QFile::encodeName(dictionary.WordsPath).constData());
+    loaded->Language = dictionary.Language;
+    return loaded;
+}
+} // namespace
+
+TDictionaryLoad TSpellChecker::LoadInBackground(const TDictionary& dictionary) {
+    static std::mutex mutex;
+    static std::map<std::pair<QString, QString>, TDictionaryLoad> loads;
+    const std::lock_guard<std::mutex> lock(mutex);
+    TDictionaryLoad& load = loads[{dictionary.AffixPath, dictionary.WordsPath}];
+    if (!load.valid())
+        load = std::async(std::launch::async, [dictionary] { return ReadDictionary(dictionary); }).share();
+    return load;
+}
+
+bool TSpellChecker::Use(const std::shared_ptr<const TLoadedDictionary>& loaded) {
+    FDictionary = loaded;
+    return FDictionary != nullptr;
+}
+
+bool TSpellChecker::Load(const TDictionary& dictionary) {
+    return Use(LoadInBackground(dictionary).get());
 }
 
 void TSpellChecker::Unload() {
-    FHunspell.reset();
-    FLanguage.clear();
+    FDictionary.reset();
+}
+
+QString TSpellChecker::Language() const {
+    return FDictionary != nullptr ? FDictionary->Language : QString();
 }
 
 bool TSpellChecker::Encode(std::string_view word, std::string& encoded) const {
     encoded.clear();
-    switch (FEncoding) {
+    switch (FDictionary->Encoding) {
     case TEncoding::Utf8:
         encoded.assign(word);
         return true;
@@ -166,7 +201,7 @@ bool TSpellChecker::Encode(std::string_view word, std::string& encoded) const {
         return true;
     case TEncoding::Other: {
         QString text = QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
-        QStringEncoder encoder(FEncodingName.constData(), QStringConverter::Flag::ConvertInvalidToNull);
+        QStringEncoder encoder(FDictionary->EncodingName.constData(), QStringConverter::Flag::ConvertInvalidToNull);
         QByteArray bytes = encoder.encode(text);
         const bool ok = !encoder.hasError() && !bytes.contains('\0');
         encoded.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
@@ -179,7 +214,7 @@ bool TSpellChecker::Encode(std::string_view word, std::string& encoded) const {
 }
 
 QString TSpellChecker::Decode(const std::string& encoded) const {
-    switch (FEncoding) {
+    switch (FDictionary->Encoding) {
     case TEncoding::Utf8:
         return QString::fromStdString(encoded);
     case TEncoding::Latin1:
@@ -187,26 +222,26 @@ QString TSpellChecker::Decode(const std::string& encoded) const {
     case TEncoding::Other:
         break;
     }
-    QStringDecoder decoder(FEncodingName.constData());
+    QStringDecoder decoder(FDictionary->EncodingName.constData());
     return decoder.decode(QByteArrayView(encoded.data(), static_cast<qsizetype>(encoded.size())));
 }
 
 bool TSpellChecker::IsCorrect(std::string_view word) const {
-    if (!FHunspell || word.size() > kMaxWordBytes)
+    if (!FDictionary || word.size() > kMaxWordBytes)
         return true;
     std::string encoded;
-    const bool known = !Encode(word, encoded) || FHunspell->spell(encoded);
+    const bool known = !Encode(word, encoded) || FDictionary->Engine->spell(encoded);
     WipeString(encoded);
     return known;
 }
 
 QStringList TSpellChecker::Suggest(std::string_view word, int max) const {
     QStringList list;
-    if (!FHunspell || word.size() > kMaxWordBytes)
+    if (!FDictionary || word.size() > kMaxWordBytes)
         return list;
     std::string encoded;
     if (Encode(word, encoded)) {
-        std::vector<std::string> suggestions = FHunspell->suggest(encoded);
+        std::vector<std::string> suggestions = FDictionary->Engine->suggest(encoded);
         for (std::string& suggestion : suggestions) {
             if (list.size() < max)
                 list.push_back(Decode(suggestion));

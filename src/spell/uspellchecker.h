@@ -5,11 +5,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <future>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 class Hunspell;
+struct TLoadedDictionary;
+using TDictionaryLoad = std::shared_future<std::shared_ptr<const TLoadedDictionary>>;
 
 // A dictionary: LANGUAGE.aff and LANGUAGE.dic side by side, named by the language ("en_US", "de_DE").
 struct TDictionary {
@@ -39,12 +42,17 @@ public:
     TSpellChecker(const TSpellChecker&) = delete;
     TSpellChecker& operator=(const TSpellChecker&) = delete;
 
-    // Loads the dictionary in place of the one loaded before. False, with no dictionary loaded, when its files
-    // cannot be read, its word list has no count in its first line or its encoding is unknown here.
+    // Reading a large dictionary takes half a second: it is read on a worker thread, once per process, and
+    // every window shares it (all on the GUI thread). The result is null when its files cannot be read, its
+    // word list has no count in its first line or its encoding is unknown here.
+    [[nodiscard]] static TDictionaryLoad LoadInBackground(const TDictionary& dictionary);
+    // The loaded dictionary in place of the one before; false (and none) for a failed load.
+    bool Use(const std::shared_ptr<const TLoadedDictionary>& loaded);
+    // Both in one, waiting for the load.
     bool Load(const TDictionary& dictionary);
     void Unload();
-    [[nodiscard]] bool IsLoaded() const { return FHunspell != nullptr; }
-    [[nodiscard]] const QString& Language() const { return FLanguage; }
+    [[nodiscard]] bool IsLoaded() const { return FDictionary != nullptr; }
+    [[nodiscard]] QString Language() const;
 
     // Whether the dictionary knows word (UTF-8). Without a dictionary, and for a word its encoding cannot hold
     // (another script), every word is taken as right.
@@ -57,8 +65,5 @@ private:
     bool Encode(std::string_view word, std::string& encoded) const;
     [[nodiscard]] QString Decode(const std::string& encoded) const;
 
-    std::unique_ptr<Hunspell> FHunspell;
-    QString FLanguage;
-    enum class TEncoding { Utf8, Latin1, Other } FEncoding = TEncoding::Utf8;
-    QByteArray FEncodingName; // for Other
+    std::shared_ptr<const TLoadedDictionary> FDictionary;
 };

@@ -12,8 +12,11 @@
 #include <QActionGroup>
 #include <QLocale>
 #include <QMenu>
+#include <QPointer>
 
 #include <algorithm>
+#include <chrono>
+#include <utility>
 
 namespace {
 using Sci = QsciScintillaBase;
@@ -53,13 +56,16 @@ TSpelling::TSpelling(TSourceEditor& editor, TDocumentSession& session, QObject* 
     connect(FActionSpelling, &QAction::triggered, this, &TSpelling::ToggleEnabled);
     FLanguageGroup = new QActionGroup(this);
     FLanguageGroup->setExclusive(true);
-    FEditor.SetContextMenuHook([this](QMenu& menu, int position) { FillContextMenu(menu, position); });
+    // The window frees the editor before this object: neither may reach the other once it is gone.
+    FEditor.SetContextMenuHook([self = QPointer<TSpelling>(this)](QMenu& menu, int position) {
+        if (self)
+            self->FillContextMenu(menu, position);
+    });
+    FLoadPoll.setInterval(20);
+    connect(&FLoadPoll, &QTimer::timeout, this, &TSpelling::PollLoad);
 }
 
-TSpelling::~TSpelling() {
-    FEditor.SetContextMenuHook({});
-    FIgnored.Clear();
-}
+TSpelling::~TSpelling() = default;
 
 void TSpelling::AddToMenu(QMenu& menu) {
     menu.addSeparator();
@@ -116,15 +122,39 @@ void TSpelling::Load() {
     const auto dictionary = std::find_if(FDictionaries.begin(), FDictionaries.end(),
                                          [&](const TDictionary& d) { return d.Language == FLanguage; });
     const bool wanted = FActionSpelling->isChecked() && dictionary != FDictionaries.end();
-    if (wanted && FChecker.Language() != FLanguage && !FChecker.Load(*dictionary)) {
-        // Said once per dictionary: the setting stays, so that a dictionary repaired later is used again.
-        if (FReported.insert(FLanguage).second)
-            FReport(Tr("status.spelling.notloaded", {FLanguage.toStdString()}));
-    }
-    if (!wanted)
+    if (!wanted) {
         FChecker.Unload();
-    FHighlighter->SetEnabled(wanted && FChecker.IsLoaded() && !FLocked);
+        FLoading = {};
+        FLoadPoll.stop();
+    } else if (FChecker.Language() != FLanguage || !FChecker.IsLoaded()) {
+        // Read on a worker: the window goes on meanwhile, without underlines until it is there.
+        FChecker.Unload();
+        FLoading = TSpellChecker::LoadInBackground(*dictionary);
+        FLoadingLanguage = FLanguage;
+        FLoadPoll.start();
+        PollLoad();
+    }
+    FHighlighter->SetEnabled(FChecker.IsLoaded() && !FLocked);
     FHighlighter->RecheckAll();
+}
+
+void TSpelling::PollLoad() {
+    if (!FLoading.valid() || FLoading.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    FLoadPoll.stop();
+    const TDictionaryLoad loaded = std::exchange(FLoading, {});
+    if (!FChecker.Use(loaded.get())) {
+        // Said once per dictionary: the setting stays, so that the dictionary is tried again at the next start.
+        if (FReported.insert(FLoadingLanguage).second)
+            FReport(Tr("status.spelling.notloaded", {FLoadingLanguage.toStdString()}));
+        return;
+    }
+    FHighlighter->SetEnabled(!FLocked);
+    FHighlighter->RecheckAll();
+}
+
+bool TSpelling::IsSettled() const {
+    return !FLoading.valid() && FHighlighter->IsIdle();
 }
 
 bool TSpelling::IsActive() const {

@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -55,6 +56,8 @@ public:
     // Whether a word (UTF-8) is taken as right: the notebook's words, the ignored ones, the dictionary.
     [[nodiscard]] bool Accepts(std::string_view word) const;
     [[nodiscard]] bool IsActive() const;
+    // Whether a dictionary is still being read, or lines the screen needs still being checked.
+    [[nodiscard]] bool IsSettled() const;
     [[nodiscard]] TSpellHighlighter& Highlighter() const { return *FHighlighter; }
     [[nodiscard]] const TSpellChecker& Checker() const { return FChecker; }
 
@@ -68,6 +71,8 @@ private:
     void ToggleEnabled();
     void ChooseLanguage(const QString& language);
     void Load();
+    // The dictionary being read is ready: used, or said not to load.
+    void PollLoad();
     [[nodiscard]] bool StillThere(int start, int end, const TSecretString& word) const;
     void RebuildLanguageMenu();
 
@@ -81,6 +86,9 @@ private:
     QString FLanguage;           // the dictionary chosen, empty when there is none
     std::set<QString> FReported; // dictionaries that failed to load and were said so already
     bool FLocked = false;
+    TDictionaryLoad FLoading;  // the dictionary being read, if any
+    QString FLoadingLanguage;
+    QTimer FLoadPoll;
 
     QAction* FActionSpelling = nullptr;
     QMenu* FMenuLanguage = nullptr;

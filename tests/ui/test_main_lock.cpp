@@ -543,7 +543,7 @@ TEST_F(MainLockTest, NoWordOfTheNotebooksDictionaryIsLeftInMemoryAfterALock) {
     QTest::keyClicks(editor, QStringLiteral(" ") + added);
     added.fill(QLatin1Char('#'));
     auto* spelling = Named<TSpelling>(Window, "FSpelling");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return spelling->Highlighter().IsIdle(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spelling->IsSettled(); }, 5000));
     const int end = static_cast<int>(editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
     const auto range = spelling->Highlighter().MisspelledWordAt(end);
     ASSERT_TRUE(range.has_value()) << "the typed word is not underlined";

@@ -71,7 +71,7 @@ protected:
 
     void Settle() const {
         QApplication::processEvents();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Spelling()->Highlighter().IsIdle(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Spelling()->IsSettled(); }, 10000));
     }
 
     // The underlined words of the editor, in order.
