@@ -86,7 +86,7 @@ private:
     QString FLanguage;           // the dictionary chosen, empty when there is none
     std::set<QString> FReported; // dictionaries that failed to load and were said so already
     bool FLocked = false;
-    TDictionaryLoad FLoading;  // the dictionary being read, if any
+    TDictionaryLoad FLoading; // the dictionary being read, if any
     QString FLoadingLanguage;
     QTimer FLoadPoll;
 
