@@ -313,6 +313,13 @@ TEST_F(MainSpellingTest, WritesScreenshotsOfTheUnderlinesAndTheSuggestions) {
         }
         EXPECT_TRUE(both.save(ScreenshotPath(QStringLiteral("spelling-window-menu") + suffix)));
         menu->close();
+        for (const char* name : {"MenuView", "MenuSpellingLanguage"}) {
+            QMenu* viewMenu = Named<QMenu>(Window, name);
+            viewMenu->popup(Window->mapToGlobal(QPoint(40, 40)));
+            QApplication::processEvents();
+            EXPECT_TRUE(viewMenu->grab().save(ScreenshotPath(QString::fromLatin1(name) + suffix)));
+            viewMenu->hide();
+        }
         Window.reset();
     }
 }
