@@ -10,9 +10,10 @@ declare -A allowed=(
     [model]="crypto core model"
     [tools]="crypto core settings model tools"
     [editor]="crypto core settings model tools editor"
+    [spell]="crypto core model editor spell"
     [session]="crypto core settings model tools session"
-    [ui]="crypto core settings model tools editor session ui"
-    [app]="crypto core settings model tools editor session ui app"
+    [ui]="crypto core settings model tools editor spell session ui"
+    [app]="crypto core settings model tools editor spell session ui app"
     [cli]="crypto core settings model tools cli"
 )
 

@@ -11,6 +11,7 @@ PACKAGES=(g++ cmake ninja-build pkg-config ccache clang-format
           help2man librsvg2-bin desktop-file-utils appstream libxml2-utils shared-mime-info dpkg-dev lintian
           man-db file dbus-daemon git
           syncthing)
+PACKAGES+=(libhunspell-dev hunspell-en-us hunspell-de-de)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -7,8 +7,11 @@
 #include "editor/ueditorfont.h"
 #include "editor/ueditoroptions.h"
 #include "editor/usourceeditor.h"
+#include "spell/uspellhighlighter.h"
 #include "ui/umain.h"
+#include "ui/uspelling.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QTest>
 #include <Qsci/qsciscintilla.h>
@@ -115,6 +118,41 @@ void BM_KeystrokeInLargeEntry(benchmark::State& state, QsciScintilla& (*editor)(
     }
 }
 
+// The same keystroke with the spelling check on or off, until its line is checked again as well (the check runs
+// on a zero timer after the key, so PaintNow alone would not wait for it).
+void BM_KeystrokeWithSpelling(benchmark::State& state, bool spelling) {
+    TEditorFixture& f = Fixture();
+    auto* spell = f.Window->findChild<TSpelling*>(QStringLiteral("FSpelling"));
+    auto* toggle = f.Window->findChild<QAction*>(QStringLiteral("ActionSpelling"));
+    if (toggle->isChecked() != spelling)
+        toggle->trigger();
+    QElapsedTimer loading;
+    loading.start();
+    while (!spell->IsSettled() && loading.elapsed() < 10000)
+        QApplication::processEvents();
+    if (spelling && !spell->Checker().IsLoaded()) {
+        state.SkipWithError("no dictionary for the program's language is installed");
+        return;
+    }
+    f.ShowSmall();
+    ShowOurs(f);
+    QElapsedTimer clock;
+    clock.start();
+    RunUntilIdle(clock);
+    TSourceEditor& e = f.Editor();
+    e.setFocus();
+    e.setCursorPosition(e.lines() / 2, 0);
+    PaintNow(*e.viewport());
+    for (auto _ : state) {
+        QTest::keyClick(e.viewport(), Qt::Key_A);
+        do
+            QApplication::processEvents();
+        while (!spell->IsSettled());
+        PaintNow(*e.viewport());
+    }
+    state.counters["longest_check_ms"] = static_cast<double>(spell->Highlighter().LongestSlice());
+}
+
 QsciScintilla& OurEditor(TEditorFixture& f) {
     return f.Editor();
 }
@@ -143,5 +181,13 @@ BENCHMARK_CAPTURE(BM_KeystrokeInLargeEntry, ours, OurEditor, ShowOurs)
     ->Iterations(20);
 BENCHMARK_CAPTURE(BM_KeystrokeInLargeEntry, yardstick, BareEditor, ShowBare)
     ->Name("KeystrokeInLargeEntry/yardstick")
+    ->UseRealTime()
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_KeystrokeWithSpelling, on, true)
+    ->Name("KeystrokeWithSpelling/ours")
+    ->UseRealTime()
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_KeystrokeWithSpelling, off, false)
+    ->Name("KeystrokeWithSpelling/off")
     ->UseRealTime()
     ->Iterations(20);

@@ -13,6 +13,7 @@
 #include "core/uutf8text.h"
 
 #include <QAccessible>
+#include <QContextMenuEvent>
 
 #include <cstring>
 
@@ -89,6 +90,7 @@ void TSourceEditor::SetTextUnwrapped(const std::function<void()>& insert) {
     }
     QsciScintilla::setWrapMode(IsLarge() ? WrapNone : FWantedWrap);
     Reset();
+    emit TextReplaced();
     emit textChanged();
     emit linesChanged();
     if (QAccessible::isActive()) {
@@ -142,4 +144,24 @@ void TSourceEditor::ResetChangeBar() {
 
 void TSourceEditor::MarkSaved() {
     FChangeBar->MarkSaved();
+}
+
+QMenu* TSourceEditor::CreateContextMenu(int position) {
+    QMenu* menu = createStandardContextMenu();
+    if (menu != nullptr && FMenuHook)
+        FMenuHook(*menu, position);
+    return menu;
+}
+
+void TSourceEditor::contextMenuEvent(QContextMenuEvent* event) {
+    const QPoint point = viewport()->mapFromGlobal(event->globalPos());
+    const long position = event->reason() == QContextMenuEvent::Mouse
+                              ? SendScintilla(SCI_CHARPOSITIONFROMPOINTCLOSE, static_cast<unsigned long>(point.x()),
+                                              static_cast<long>(point.y()))
+                              : SendScintilla(SCI_GETCURRENTPOS);
+    QMenu* menu = CreateContextMenu(static_cast<int>(position < 0 ? SendScintilla(SCI_GETCURRENTPOS) : position));
+    if (menu == nullptr)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }

@@ -2,6 +2,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QMenu>
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -41,6 +43,19 @@ public:
     // Lines changed so far turn from "modified" to "saved"; call after the document was written.
     void MarkSaved();
 
+    // The context menu for a document position (the one under the mouse, or the caret's for the keyboard):
+    // the editor's own commands, with what the hook adds (spelling suggestions, say).
+    using TContextMenuHook = std::function<void(QMenu& menu, int position)>;
+    void SetContextMenuHook(TContextMenuHook hook) { FMenuHook = std::move(hook); }
+    [[nodiscard]] QMenu* CreateContextMenu(int position);
+
+signals:
+    // The whole text was replaced (another entry shown) without a modification notice per change.
+    void TextReplaced();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
 private:
     void Reset();
     // Inserts the text with wrapping off, then sets the wrap mode fitting its size.
@@ -50,4 +65,5 @@ private:
     TChangeBar* FChangeBar;
     TTrailingBlankTrimmer* FTrimmer;
     WrapMode FWantedWrap = WrapNone;
+    TContextMenuHook FMenuHook;
 };

@@ -126,6 +126,20 @@ void TDataModel::SetNodeContent(TEntryTreeNode* node, const std::string& text) {
     node->Content = text;
 }
 
+bool TDataModel::HasNotebookWord(std::string_view word) const {
+    return FRootNode->Words != nullptr && FRootNode->Words->Contains(word);
+}
+
+bool TDataModel::AddNotebookWord(std::string_view word) {
+    if (FRootNode->Words == nullptr)
+        FRootNode->Words = std::make_unique<TNotebookWords>();
+    return FRootNode->Words->Add(word);
+}
+
+std::size_t TDataModel::NotebookWordCount() const {
+    return FRootNode->Words != nullptr ? FRootNode->Words->Size() : 0;
+}
+
 TEntryTreeNode* TDataModel::FindEntry(TEntryId id) {
     return FRootNode != nullptr ? FEntryIndex.Find(*FRootNode, id) : nullptr;
 }

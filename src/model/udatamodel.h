@@ -75,6 +75,12 @@ public:
     // version, if given, receives the version of the file read.
     void LoadFromFile(const std::string& fileName, TDiskVersion* version = nullptr);
 
+    // The notebook's own dictionary (see TNotebookWords): whether it holds word, and adding one to it. Add is
+    // false when word is no word or is there already.
+    [[nodiscard]] bool HasNotebookWord(std::string_view word) const;
+    bool AddNotebookWord(std::string_view word);
+    [[nodiscard]] std::size_t NotebookWordCount() const;
+
     // The entry of this document with that id, or null when it has none (any more): whatever was freed, moved,
     // loaded or replaced in the meantime. The first look-up after a change may walk the tree once.
     [[nodiscard]] TEntryTreeNode* FindEntry(TEntryId id);

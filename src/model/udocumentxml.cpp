@@ -192,6 +192,34 @@ std::size_t ExpectedSize(const TEntryTreeNode& root, std::size_t depth) {
     return size;
 }
 
+// The notebook's dictionary goes after the entries, where readers that know only entries pass over it; a
+// document without words is written exactly as before there were any.
+constexpr std::string_view kWordsHead = "\t<dictionary>\n";
+constexpr std::string_view kWordsTail = "\t</dictionary>\n";
+constexpr std::string_view kWordOpen = "\t\t<word>";
+constexpr std::string_view kWordClose = "</word>\n";
+
+std::size_t NotebookWordsSize(const TNotebookWords* words) {
+    if (words == nullptr || words->Empty())
+        return 0;
+    std::size_t size = kWordsHead.size() + kWordsTail.size();
+    for (std::size_t i = 0; i < words->Size(); ++i)
+        size += kWordOpen.size() + words->At(i).size() + words->At(i).size() / 8 + kWordClose.size();
+    return size;
+}
+
+void AppendNotebookWords(TSecretString& out, const TNotebookWords* words) {
+    if (words == nullptr || words->Empty())
+        return;
+    out.Append(kWordsHead);
+    for (std::size_t i = 0; i < words->Size(); ++i) {
+        out.Append(kWordOpen);
+        AppendEscaped(out, words->At(i));
+        out.Append(kWordClose);
+    }
+    out.Append(kWordsTail);
+}
+
 const char* PredefinedEntity(std::string_view name) {
     static constexpr std::pair<std::string_view, const char*> kEntities[] = {
         {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}};
@@ -364,16 +392,19 @@ TSecretString BuildDocumentXml(const TEntryTreeNode& root, std::size_t (*capacit
                                        "\t\t<appname version=\"1\">" LOCKLEAF_PRODUCT_NAME "</appname>\n"
                                        "\t</fileinfo>\n"
                                        "\t<entries>\n";
-    constexpr std::string_view kTail = "\t</entries>\n"
-                                       "</xml>\n";
+    constexpr std::string_view kEntriesEnd = "\t</entries>\n";
+    constexpr std::string_view kTail = "</xml>\n";
     constexpr std::size_t kEntryDepth = 2;
     // The serialiser would first copy every text into a tree of its own; writing the text directly saves that
     // copy and the tree.
     TSecretString out;
-    const std::size_t expected = kHead.size() + ExpectedSize(root, kEntryDepth) + kTail.size();
+    const std::size_t expected = kHead.size() + ExpectedSize(root, kEntryDepth) + kEntriesEnd.size() +
+                                 NotebookWordsSize(root.Words.get()) + kTail.size();
     out.Reserve(capacityFor != nullptr ? std::max(expected, capacityFor(expected)) : expected);
     out.Append(kHead);
     AppendEntry(out, root, kEntryDepth);
+    out.Append(kEntriesEnd);
+    AppendNotebookWords(out, root.Words.get());
     out.Append(kTail);
     return out;
 }
@@ -437,6 +468,22 @@ void ReadEntryElements(pugi::xml_node element, TEntryTreeNode* parent,
     WalkDescendants(element, enter, leave);
 }
 
+// The dictionary element directly below the document element; what is no word (see TNotebookWords) is left out
+// rather than refusing the document for it.
+void ReadNotebookWords(pugi::xml_node top, TEntryTreeNode& root) {
+    for (pugi::xml_node list : top.children("dictionary")) {
+        for (pugi::xml_node word : list.children("word")) {
+            std::string text = ElementText(word);
+            if (root.Words == nullptr)
+                root.Words = std::make_unique<TNotebookWords>();
+            root.Words->Add(text);
+            TSecretString(std::move(text)).Wipe();
+        }
+    }
+    if (root.Words != nullptr && root.Words->Empty())
+        root.Words.reset();
+}
+
 // Hands the tree read from xml to the caller; reached as in ReadEntryElements.
 std::unique_ptr<TEntryTreeNode> ParseInPlace(char* xml, std::size_t size, const std::string& rootTitle,
                                              const std::function<void(const char* position)>& reached) {
@@ -454,6 +501,7 @@ std::unique_ptr<TEntryTreeNode> ParseInPlace(char* xml, std::size_t size, const 
     auto root = std::make_unique<TEntryTreeNode>(rootTitle);
     if (const pugi::xml_node first = FirstDescendantElement(document.document_element(), "entry"))
         ReadEntryElements(first, root.get(), reached);
+    ReadNotebookWords(document.document_element(), *root);
     return root;
 }
 

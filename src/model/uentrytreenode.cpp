@@ -120,6 +120,8 @@ int TEntryTreeNode::SubtreeHeight() const {
 std::unique_ptr<TEntryTreeNode> TEntryTreeNode::CloneSubtree() const {
     auto copy = std::make_unique<TEntryTreeNode>(Title);
     copy->Content = Content;
+    if (Words != nullptr)
+        copy->Words = std::make_unique<TNotebookWords>(Words->Copy());
     // The copies of the open entries by depth: a copy goes below the copy of its parent.
     std::vector<TEntryTreeNode*> open{copy.get()};
     ForEachDescendant(*this, [&open](const TEntryTreeNode& entry, int depth) {

@@ -1,6 +1,8 @@
 // One entry of the document tree: a title, a text and the owned, ordered child entries.
 #pragma once
 
+#include "model/unotebookwords.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -27,6 +29,10 @@ public:
     std::string Content;
     TEntryTreeNode* Parent = nullptr;                      // not owning
     std::vector<std::unique_ptr<TEntryTreeNode>> Children; // owning, in display order
+    // The notebook's own dictionary. A root stands for the whole document, so the words hang on it and go
+    // wherever the tree goes: save, recovery copy, merge, the sealed armour of a lock. Null on every other
+    // entry and on a root without words.
+    std::unique_ptr<TNotebookWords> Words;
 
     [[nodiscard]] int ChildCount() const { return static_cast<int>(Children.size()); }
     // Throws std::out_of_range outside 0 .. ChildCount() - 1.
@@ -45,7 +51,7 @@ public:
     [[nodiscard]] int Depth() const;
     // The levels of this entry's subtree, itself included: 1 for an entry without children.
     [[nodiscard]] int SubtreeHeight() const;
-    // A detached copy of this entry and everything below it.
+    // A detached copy of this entry and everything below it, its words included.
     [[nodiscard]] std::unique_ptr<TEntryTreeNode> CloneSubtree() const;
     // Whether this entry is top or lies below it: where top cannot be moved to.
     [[nodiscard]] bool IsInSubtreeOf(const TEntryTreeNode* top) const;

@@ -260,6 +260,15 @@ TMergeResult MergeEntryTrees(const TEntryTreeNode* base, const TEntryTreeNode& o
     TMergeResult result;
     result.Root = std::make_unique<TEntryTreeNode>(ours.Title);
     result.Root->Content = ours.Content;
+    // Words are only ever added, so a word either side holds is one its owner accepted: the union, never a
+    // three-way decision.
+    for (const TEntryTreeNode* side : {&ours, &theirs}) {
+        if (side->Words == nullptr || side->Words->Empty())
+            continue;
+        if (result.Root->Words == nullptr)
+            result.Root->Words = std::make_unique<TNotebookWords>();
+        result.Root->Words->AddAll(*side->Words);
+    }
     std::vector<TPendingLevel> pending{{result.Root.get(), base, &ours, &theirs}};
     while (!pending.empty()) {
         const TPendingLevel level = pending.back();

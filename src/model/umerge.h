@@ -20,6 +20,7 @@ struct TMergeResult {
 // unchanged and stays (as that side has it) otherwise. A move is a deletion plus an addition. The siblings take
 // the order of the side that changed it; when both did, ours.
 // Without a base (two-way) nothing is deleted and differing texts become conflict siblings.
+// The notebook's dictionary of the result holds the words of both sides.
 // The walk keeps its own stack, so the depth of the trees cannot overflow the call stack.
 [[nodiscard]] TMergeResult MergeEntryTrees(const TEntryTreeNode* base, const TEntryTreeNode& ours,
                                            const TEntryTreeNode& theirs, const std::string& conflictSuffix);

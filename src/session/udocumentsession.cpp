@@ -216,6 +216,13 @@ void TDocumentSession::MarkModified() {
     emit StateChanged();
 }
 
+bool TDocumentSession::AddNotebookWord(std::string_view word) {
+    if (IsSealed() || !FModel->AddNotebookWord(word))
+        return false;
+    MarkModified();
+    return true;
+}
+
 void TDocumentSession::Discard() {
     emit Discarded(FFileName);
 }

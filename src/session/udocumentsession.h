@@ -99,6 +99,9 @@ public:
     void SetPassword(std::string_view password);
     // Counts a change; the first one makes the document modified.
     void MarkModified();
+    // A word for the notebook's own dictionary, a change like any other; false (and no change) when it is no
+    // word or is there already.
+    bool AddNotebookWord(std::string_view word);
     // The unsaved changes are thrown away deliberately: their recovery copy may go with them.
     void Discard();
 

@@ -61,6 +61,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
             QTimer::singleShot(0, this, &QWidget::close);
     });
     ConnectSession();
+    CreateSpelling();
     CreateLock(); // reads its setting after the first read above has reported a settings file it cannot write
     ApplyTranslations();
     ApplyViewSettings();

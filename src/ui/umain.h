@@ -44,6 +44,7 @@ class TLockController;
 class TLockPanel;
 class TPreviewPane;
 class TSourceEditor;
+class TSpelling;
 template <class TWindow> struct TActionRow;
 
 class TMainForm : public QMainWindow {
@@ -215,6 +216,8 @@ private:
 
     // The View menu, the find bar and the preview (umain_viewcommands.cpp).
     void CreateViewCommands();
+    // Spelling, once the session is there (umain_viewcommands.cpp).
+    void CreateSpelling();
     // Keys of the tree alone (Delete, Insert, Ctrl+Shift+Left and Right) and F2 (umain_nodecommands.cpp).
     void CreateTreeKeys();
     void ApplyViewSettings();
@@ -300,6 +303,7 @@ private:
     TEntryTreeModel* FTreeModel = nullptr; // the view's picture of the session's tree
     QSplitter* FSplitter = nullptr;
     TSourceEditor* FEditor = nullptr;
+    TSpelling* FSpelling = nullptr; // the editor's spelling check, its menu items and its context menu
     TFindBar* FFindBar = nullptr;
     TPreviewPane* FPreview = nullptr;
     QMenu* MenuFile = nullptr;

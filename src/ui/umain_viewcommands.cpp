@@ -7,6 +7,7 @@
 #include "settings/usettings.h"
 #include "ui/ufindbar.h"
 #include "ui/upreviewpane.h"
+#include "ui/uspelling.h"
 #include "ui/utr.h"
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTimer>
 
 namespace {
@@ -24,6 +26,7 @@ constexpr char WordWrapSetting[] = "view.wordwrap";
 constexpr char LineNumbersSetting[] = "view.linenumbers";
 constexpr int DefaultPreviewWidth = 360;
 constexpr int MinimumPreviewWidth = 80;
+constexpr int StatusMessageMs = 8000;
 
 } // namespace
 
@@ -42,13 +45,25 @@ void TMainForm::CreateViewCommands() {
     connect(FSplitter, &QSplitter::splitterMoved, saveWidth, qOverload<>(&QTimer::start));
 }
 
+void TMainForm::CreateSpelling() {
+    FSpelling = new TSpelling(*FEditor, *FSession, this,
+                              [this](const QString& text) { statusBar()->showMessage(text, StatusMessageMs); });
+    FSpelling->setObjectName(QStringLiteral("FSpelling"));
+    FSpelling->AddToMenu(*MenuView);
+    connect(FSession, &TDocumentSession::Sealed, FSpelling, &TSpelling::Lock);
+    connect(FSession, &TDocumentSession::Unsealed, FSpelling, &TSpelling::Unlock);
+    connect(FSession, &TDocumentSession::TreeReplaced, FSpelling, &TSpelling::DocumentChanged);
+}
+
 void TMainForm::ApplyViewTranslations() {
     MenuView->setTitle(Tr("menu.view"));
+    FSpelling->ApplyTranslations();
     FFindBar->ApplyTranslations();
 }
 
 // The toggles as the user left them; a settings file that cannot be read gives the defaults.
 void TMainForm::ApplyViewSettings() {
+    FSpelling->ApplySettings();
     ActionWordWrap->setChecked(GetBoolSetting(WordWrapSetting, true));
     ActionLineNumbers->setChecked(GetBoolSetting(LineNumbersSetting, true));
     ActionPreview->setChecked(GetBoolSetting(PreviewSetting, false));

@@ -160,4 +160,27 @@ TEST_F(TCliMergeTest, AsGitsMergeDriverItWritesOursInPlaceAndFailsOnConflicts) {
         EXPECT_FALSE(Exists("ours.old.lockleaf"));
     }
 }
+
+// The notebook's dictionary goes through the command line's writes: a merge keeps both sides' words, a new
+// password keeps them all.
+TEST_F(TCliMergeTest, KeepsTheNotebooksDictionary) {
+    const auto save = [this](const char* word, const QString& name) {
+        TDataModel model{CatalogueModelTexts()};
+        model.ReplaceRoot(TreeFrom("A=1"));
+        model.AddNotebookWord(word);
+        model.SetPassword(CorrectPassword);
+        model.SaveToFile(Path(name));
+    };
+    save("Zettelkasten", "ours.lockleaf");
+    save("Lockleaf", "theirs.lockleaf");
+    TCliRun run = Run({"merge", "ours.lockleaf", "theirs.lockleaf", "-o", "out.lockleaf", "--password-file", "pw"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    run = Run({"passwd", "out.lockleaf", "--password-file", "pw", "--new-password-file", "npw"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    TDataModel merged{CatalogueModelTexts()};
+    merged.SetPassword(NewPassword);
+    merged.LoadFromFile(Path("out.lockleaf"));
+    EXPECT_TRUE(merged.HasNotebookWord("Zettelkasten"));
+    EXPECT_TRUE(merged.HasNotebookWord("Lockleaf"));
+}
 } // namespace

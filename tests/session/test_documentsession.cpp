@@ -256,3 +256,37 @@ TEST_F(TSessionTest, OpenSaveLockAndUnlockWaitForTheirWorkThroughTheWaiter) {
     EXPECT_TRUE(workingWhileWaiting);
     EXPECT_EQ(Dump(*session.Model().RootNode()), "One|text of One;");
 }
+
+// The notebook's dictionary is part of the document: a word added is a change, and it goes along through save
+// and open, lock and unlock, and a merge with another writer's words.
+TEST_F(TSessionTest, NotebookWordsAreAChangeAndTravelWithTheDocument) {
+    const QString path = PathOf("notes.lockleaf");
+    WriteDocumentFile(path, {"One"});
+    TDocumentSession session(Texts());
+    OpenWith(session, path);
+    EXPECT_TRUE(session.AddNotebookWord("Zettelkasten"));
+    EXPECT_TRUE(session.IsModified());
+    const std::uint64_t changes = session.ChangeCount();
+    EXPECT_FALSE(session.AddNotebookWord("Zettelkasten"));
+    EXPECT_FALSE(session.AddNotebookWord("two words"));
+    EXPECT_EQ(session.ChangeCount(), changes);
+    ASSERT_EQ(session.Save(path, false).Outcome, TSaveOutcome::Written);
+
+    TDocumentSession reader(Texts());
+    OpenWith(reader, path);
+    EXPECT_TRUE(reader.Model().HasNotebookWord("Zettelkasten"));
+
+    session.Seal();
+    EXPECT_EQ(session.Model().NotebookWordCount(), 0u);
+    EXPECT_FALSE(session.AddNotebookWord("Sealed")) << "a locked document takes no words";
+    session.Unseal(TSecretString(SessionPassword));
+    EXPECT_TRUE(session.Model().HasNotebookWord("Zettelkasten"));
+
+    // Another writer adds a word of its own; this window another: the merge keeps both.
+    EXPECT_TRUE(reader.AddNotebookWord("Lockleaf"));
+    ASSERT_EQ(reader.Save(path, true).Outcome, TSaveOutcome::Written);
+    EXPECT_TRUE(session.AddNotebookWord("Hunspell"));
+    session.MergeIn(session.ReadOtherVersion(path.toStdString()), true);
+    for (const char* word : {"Zettelkasten", "Lockleaf", "Hunspell"})
+        EXPECT_TRUE(session.Model().HasNotebookWord(word)) << word;
+}

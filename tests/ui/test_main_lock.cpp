@@ -3,12 +3,15 @@
 #include "mainwindowfixture.h"
 
 #include "editor/usourceeditor.h"
+#include "spell/uspellchecker.h"
+#include "spell/uspellhighlighter.h"
 #include "tools/umodeltexts.h"
 #include "ui/uencryptiondialog.h"
 #include "ui/ufindbar.h"
 #include "ui/ulockpanel.h"
 #include "ui/upreviewpane.h"
 #include "ui/urealdialogs.h"
+#include "ui/uspelling.h"
 #include "windowparts.h"
 
 #include <QAbstractItemView>
@@ -499,6 +502,65 @@ TEST_F(MainLockTest, NoTextOfAnEncryptionWindowIsLeftInMemoryAfterALock) {
             ADD_FAILURE() << count << " copies of the text left in " << region;
     Unlock(Password);
     delete encryption;
+}
+
+// A random word of small letters, which the spelling check looks at: no digits, no capitals.
+QString RandomWord() {
+    QString word = QStringLiteral("mk%1q").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    for (QChar& c : word)
+        if (c.isDigit())
+            c = QChar(u'g' + (c.unicode() - u'0'));
+    return word;
+}
+
+// The notebook's dictionary is kept like the notes: a lock leaves none of its words in memory, neither one read
+// with the document nor one added from the editor's context menu (checked by the dictionary first).
+TEST_F(MainLockTest, NoWordOfTheNotebooksDictionaryIsLeftInMemoryAfterALock) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer keeps freed blocks in quarantine, where the scan sees copies a normal heap reuses";
+#endif
+    SetDictionaryFolders({QStringLiteral(LOCKLEAF_SOURCE_DIR "/tests/data/spell")});
+    QString stored = RandomWord();
+    QString added = RandomWord();
+    const std::string storedNeedle = Shifted(stored);
+    const std::string addedNeedle = Shifted(added);
+    {
+        TDataModel model{CatalogueModelTexts()};
+        model.RootNode()->Children.clear();
+        model.AddNode(nullptr, "One")->Content = "first";
+        model.AddNotebookWord(stored.toStdString());
+        model.SetPassword(Password);
+        FilePath = PathOf("words.lockleaf");
+        model.SaveToFile(FilePath.toStdString());
+    }
+    stored.fill(QLatin1Char('#'));
+    Script.PasswordAnswers.push_back({true, Password});
+    Open({FilePath});
+    auto* editor = Named<TSourceEditor>(Window, "FEditor");
+    editor->SendScintilla(QsciScintillaBase::SCI_SETPOSITIONCACHE, 0UL);
+    Window->show();
+    Window->SelectEntry(Root()->Children[0].get(), true);
+    QTest::keyClicks(editor, QStringLiteral(" ") + added);
+    added.fill(QLatin1Char('#'));
+    auto* spelling = Named<TSpelling>(Window, "FSpelling");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spelling->IsSettled(); }, 5000));
+    const int end = static_cast<int>(editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+    const auto range = spelling->Highlighter().MisspelledWordAt(end);
+    ASSERT_TRUE(range.has_value()) << "the typed word is not underlined";
+    TSecretString word(editor->Utf8Text().substr(static_cast<std::size_t>(range->first),
+                                                 static_cast<std::size_t>(range->second - range->first)));
+    ASSERT_TRUE(spelling->AddToNotebook(range->first, range->second, word));
+    word.Wipe();
+    ASSERT_FALSE(FindInOwnMemory(storedNeedle).empty()) << "the scan does not see the stored word while unlocked";
+
+    Named<QAction>(Window, "ActionLock")->trigger();
+    ASSERT_TRUE(Window->IsLocked());
+    QApplication::processEvents();
+    for (const auto& [region, count] : FindInOwnMemory(storedNeedle))
+        ADD_FAILURE() << count << " copies of the stored word left in " << region;
+    for (const auto& [region, count] : FindInOwnMemory(addedNeedle))
+        ADD_FAILURE() << count << " copies of the added word left in " << region;
+    SetDictionaryFolders({});
 }
 
 // What an export made of the notes on its way to the file (the HTML, the JSON, the pages of a PDF) is gone once

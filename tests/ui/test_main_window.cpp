@@ -119,7 +119,8 @@ TEST_F(MainWindowTest, ToolbarMenusAndPopupHoldTheCommandsInOrder) {
                            "|", "ActionFindInEntry", "ActionReplace", "ActionFindNext", "ActionFindPrevious"}));
     EXPECT_EQ(ObjectNames(Named<QMenu>(w, "MenuView")->actions()),
               QStringList({"ActionPreview", "|", "ActionWordWrap", "ActionLineNumbers", "|", "ActionZoomIn",
-                           "ActionZoomOut", "ActionZoomReset"}));
+                           "ActionZoomOut", "ActionZoomReset", "|", "ActionSpelling", ""}));
+    EXPECT_EQ(Named<QMenu>(w, "MenuView")->actions().at(10)->menu(), Named<QMenu>(w, "MenuSpellingLanguage"));
     EXPECT_EQ(ObjectNames(Named<QMenu>(w, "MenuNode")->actions()),
               QStringList({"ActionAddSibling", "ActionNewSibling", "ActionAddChild", "ActionRename", "ActionDelete",
                            "ActionMoveUp", "ActionMoveDown", "|", "ActionMoveLeft", "ActionMoveRight"}));
