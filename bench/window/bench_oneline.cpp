@@ -220,7 +220,8 @@ void BM_ShowGiantOneLine(benchmark::State& state, int index) {
         clock.start();
         f.Show(index);
         state.PauseTiming();
-        idle = RunUntilIdle(clock, 500, 300000);
+        // Below the window's own idle lock (5 minutes), which would wipe the tree.
+        idle = RunUntilIdle(clock, 500, 120000);
         peak = static_cast<double>(PeakMemory());
         state.ResumeTiming();
     }
