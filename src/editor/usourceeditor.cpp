@@ -61,9 +61,8 @@ TSourceEditor::TSourceEditor(QWidget* parent) : QsciScintilla(parent) {
 }
 
 void TSourceEditor::SetUtf8Text(std::string_view text) {
-    const bool wasCut = IsCut();
     if (HasLineLongerThan(text, LongLineBytes)) {
-        if (!wasCut)
+        if (!IsCut())
             FReadOnlyBeforeCut = isReadOnly();
         FPieceCount = CutPieceCount(text);
         FPiece = 0;
@@ -73,11 +72,7 @@ void TSourceEditor::SetUtf8Text(std::string_view text) {
         emit CutChanged();
         return;
     }
-    if (wasCut) {
-        FPieceCount = 0;
-        FPiece = 0;
-        setReadOnly(FReadOnlyBeforeCut);
-    }
+    const bool wasCut = LeaveCut();
     SetWholeUtf8Text(text);
     if (wasCut)
         emit CutChanged();
@@ -160,7 +155,19 @@ void TSourceEditor::SelectUtf8Range(std::string_view text, std::size_t start, st
 }
 
 void TSourceEditor::setText(const QString& text) {
+    const bool wasCut = LeaveCut();
     SetTextUnwrapped([this, &text] { QsciScintilla::setText(text); });
+    if (wasCut)
+        emit CutChanged();
+}
+
+bool TSourceEditor::LeaveCut() {
+    if (!IsCut())
+        return false;
+    FPieceCount = 0;
+    FPiece = 0;
+    setReadOnly(FReadOnlyBeforeCut);
+    return true;
 }
 
 void TSourceEditor::SetTextUnwrapped(const std::function<void()>& insert) {

@@ -59,6 +59,8 @@ signals:
 
 private:
     void Reset();
+    // Ends the cut display, giving the editor back its own read-only state; whether it was cut.
+    bool LeaveCut();
     void SetWholeUtf8Text(std::string_view text);
     void InsertCutPiece(std::string_view piece);
     // Inserts the text with wrapping off, then sets the wrap mode fitting its size.

@@ -416,6 +416,13 @@ TEST_F(SourceEditor, TextWithAVeryLongLineIsShownCutAndReadOnly) {
     MoveTo(0, 5);
     Type(QStringLiteral("er"));
     EXPECT_EQ(FEditor.Utf8Text(), "smaller\n");
+
+    // So is a text set through QString.
+    FEditor.SetUtf8Text(text);
+    FEditor.setText(QStringLiteral("plain"));
+    EXPECT_FALSE(FEditor.IsCut());
+    EXPECT_FALSE(FEditor.isReadOnly());
+    EXPECT_EQ(cut.count(), 4);
 }
 
 TEST_F(SourceEditor, LongLinesUpToTheLimitAreShownWholeAndEditable) {
