@@ -34,7 +34,9 @@ void TBraceMatcher::Update() {
         Restyle(brace, false);
         brace = -1;
     }
-    const int brace = BraceAtCaret();
+    // A read-only text (one shown cut) is only read: no pairs, since the search for a partner may run through
+    // the whole text, megabytes for the bracket that opens a one-line JSON document.
+    const int brace = FEditor.isReadOnly() ? -1 : BraceAtCaret();
     const int match = brace < 0 ? -1 : static_cast<int>(SciCall(FEditor, QsciScintillaBase::SCI_BRACEMATCH, brace));
     if (match >= 0) {
         FBraces[0] = brace;

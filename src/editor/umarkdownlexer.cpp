@@ -9,6 +9,9 @@
 namespace {
 
 constexpr int TextStyle = static_cast<int>(TMarkdownTokenKind::tkText);
+// A line is scanned from its start every time a part of it is styled, after each keystroke in it too; beyond this
+// a long line is plain text, so that typing in a line of megabytes does not scan them all for every key.
+constexpr int MaxScannedLineBytes = 64 * 1024;
 
 QColor ToQColor(const TSynColor& c) {
     return QColor(c.Red, c.Green, c.Blue);
@@ -101,14 +104,15 @@ void TMarkdownLexer::StyleLine(int line, const char* text, int from) {
     int lineEnd = static_cast<int>(SciCall(ed, QsciScintillaBase::SCI_POSITIONFROMLINE, line + 1));
     if (lineEnd < 0)
         lineEnd = static_cast<int>(SciCall(ed, QsciScintillaBase::SCI_GETLENGTH));
-    FScanner.SetLine(std::string_view(text + lineStart, static_cast<std::size_t>(contentEnd - lineStart)), line);
+    const int scanEnd = std::min(contentEnd, lineStart + MaxScannedLineBytes);
+    FScanner.SetLine(std::string_view(text + lineStart, static_cast<std::size_t>(scanEnd - lineStart)), line);
     int position = lineStart;
     for (; !FScanner.GetEol(); FScanner.Next()) {
         const int length = static_cast<int>(FScanner.GetTokenEx().size());
         StyleRun(from, length, FScanner.GetTokenKind());
         position += length;
     }
-    // The line break, and anything after a NUL byte the scanner stopped at, is plain text.
+    // The line break, anything after a NUL byte the scanner stopped at and the rest of a long line are plain text.
     StyleRun(from, lineEnd - position, TextStyle);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ubracematcher.h"
 #include "uchangebar.h"
+#include "ucutdisplay.h"
 #include "ueditoraccessible.h"
 #include "ueditorfont.h"
 #include "ueditorgutter.h"
@@ -11,10 +12,12 @@
 #include "utrailingblanks.h"
 
 #include "core/uutf8text.h"
+#include "crypto/usecrets.h"
 
 #include <QAccessible>
 #include <QContextMenuEvent>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -53,9 +56,30 @@ TSourceEditor::TSourceEditor(QWidget* parent) : QsciScintilla(parent) {
     new TBraceMatcher(*this, *lexer);
     new TSmartTabs(*this);
     InstallEditorAccessibility(*this);
+    // Scintilla keeps only the caret line's layout by default: a long line beside it on the page was measured
+    // again on every paint (a caret blink, a keystroke in the next line), at Qt text layout speed.
+    SendScintilla(SCI_SETLAYOUTCACHE, static_cast<unsigned long>(SC_CACHE_PAGE));
 }
 
 void TSourceEditor::SetUtf8Text(std::string_view text) {
+    if (HasLineLongerThan(text, LongLineBytes)) {
+        if (!IsCut())
+            FReadOnlyBeforeCut = isReadOnly();
+        FPieceCount = CutPieceCount(text);
+        FPiece = 0;
+        // Its bytes go in as they are, whatever they are: read-only, the display never goes back into the text.
+        SetTextUnwrapped([this, text] { InsertCutPiece(CutPiece(text, 0)); });
+        setReadOnly(true);
+        emit CutChanged();
+        return;
+    }
+    const bool wasCut = LeaveCut();
+    SetWholeUtf8Text(text);
+    if (wasCut)
+        emit CutChanged();
+}
+
+void TSourceEditor::SetWholeUtf8Text(std::string_view text) {
     // Valid UTF-8 goes in as it is; anything else takes the way through QString, which replaces what is
     // not UTF-8 exactly as a text set from QString always did.
     if (!IsValidUtf8(text) || text.find('\0') != std::string_view::npos) {
@@ -73,8 +97,78 @@ void TSourceEditor::SetUtf8Text(std::string_view text) {
     });
 }
 
+void TSourceEditor::InsertCutPiece(std::string_view piece) {
+    const bool readOnly = isReadOnly();
+    setReadOnly(false);
+    SendScintilla(SCI_DELETERANGE, 0UL, SendScintilla(SCI_GETLENGTH));
+    SendScintilla(SCI_SETEMPTYSELECTION, 0UL);
+    // Room for the piece and its breaks at once: appended in runs, the buffer would otherwise grow (and be
+    // copied) again and again.
+    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(piece.size() + piece.size() / CutLineBytes + 16));
+    // Gathered into batches: one call per display line would cost more than the text itself.
+    constexpr std::size_t BatchBytes = 256 * 1024;
+    TSecretString batch;
+    batch.Reserve(BatchBytes + CutLineBytes + 2);
+    const auto flush = [this, &batch] {
+        SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(batch.Size()), batch.View().data());
+        batch.Resize(0);
+    };
+    ForEachCutPart(piece, [&](std::string_view part, bool) {
+        batch.Append(part);
+        if (batch.Size() >= BatchBytes)
+            flush();
+    });
+    flush();
+    setReadOnly(readOnly);
+}
+
+void TSourceEditor::ShowPiece(std::string_view text, std::size_t piece) {
+    if (!IsCut() || piece >= FPieceCount || piece == FPiece)
+        return;
+    FPiece = piece;
+    {
+        const TQuietInsert quiet(*this);
+        InsertCutPiece(CutPiece(text, piece));
+    }
+    Reset();
+    // No textChanged: the text is the same, only another piece of it is shown.
+    emit linesChanged();
+    emit CutChanged();
+}
+
+void TSourceEditor::SelectUtf8Range(std::string_view text, std::size_t start, std::size_t end) {
+    if (IsCut()) {
+        std::size_t piece = 0;
+        while (piece + 1 < FPieceCount && CutPieceStart(text, piece + 1) <= start)
+            ++piece;
+        ShowPiece(text, piece);
+        const std::size_t pieceStart = CutPieceStart(text, piece);
+        const std::string_view shown = CutPiece(text, piece);
+        end = std::min(end, pieceStart + shown.size());
+        start = CutDisplayOffset(shown, start - pieceStart);
+        end = std::max(start, CutDisplayOffset(shown, end - pieceStart));
+    }
+    const auto length = static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH));
+    if (end > length || start > end)
+        return;
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(start), static_cast<long>(end));
+    SendScintilla(SCI_SCROLLCARET);
+}
+
 void TSourceEditor::setText(const QString& text) {
+    const bool wasCut = LeaveCut();
     SetTextUnwrapped([this, &text] { QsciScintilla::setText(text); });
+    if (wasCut)
+        emit CutChanged();
+}
+
+bool TSourceEditor::LeaveCut() {
+    if (!IsCut())
+        return false;
+    FPieceCount = 0;
+    FPiece = 0;
+    setReadOnly(FReadOnlyBeforeCut);
+    return true;
 }
 
 void TSourceEditor::SetTextUnwrapped(const std::function<void()>& insert) {

@@ -26,13 +26,25 @@ public:
     static constexpr std::size_t LargeTextBytes = 1024 * 1024;
 
     // Shows new text as a fresh entry: no change marks and no undo back into the previous text.
+    // (Through QString, a text is always shown whole and editable; SetUtf8Text cuts a text with a very long line.)
     void setText(const QString& text) override;
     // The wrap mode wanted for texts up to LargeTextBytes; larger texts are shown unwrapped.
     void setWrapMode(WrapMode mode) override;
     [[nodiscard]] WrapMode WantedWrapMode() const { return FWantedWrap; }
 
-    // The same for UTF-8 text, which then needs no round trip through QString.
+    // The same for UTF-8 text, which then needs no round trip through QString. A text with a line longer than
+    // LongLineBytes is shown cut (ucutdisplay.h) and read-only, its first piece at first.
     void SetUtf8Text(std::string_view text);
+
+    // Whether the text is shown cut; the shown text then is the display's, never to be taken for the entry's.
+    [[nodiscard]] bool IsCut() const { return FPieceCount > 0; }
+    [[nodiscard]] std::size_t Piece() const { return FPiece; }
+    [[nodiscard]] std::size_t PieceCount() const { return FPieceCount; }
+    // Shows another piece of a cut text; text is the text last given to SetUtf8Text.
+    void ShowPiece(std::string_view text, std::size_t piece);
+    // Selects the bytes [start, end) of text, the text last given to SetUtf8Text, and scrolls them into view;
+    // a cut text first shows the piece that holds start.
+    void SelectUtf8Range(std::string_view text, std::size_t start, std::size_t end);
     // The text as the editor holds it, UTF-8, without a round trip through QString.
     [[nodiscard]] std::string Utf8Text() const;
     // The same into an existing string, whose buffer is reused when large enough.
@@ -52,12 +64,18 @@ public:
 signals:
     // The whole text was replaced (another entry shown) without a modification notice per change.
     void TextReplaced();
+    // The text was shown cut or whole, or another piece of it.
+    void CutChanged();
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void Reset();
+    // Ends the cut display, giving the editor back its own read-only state; whether it was cut.
+    bool LeaveCut();
+    void SetWholeUtf8Text(std::string_view text);
+    void InsertCutPiece(std::string_view piece);
     // Inserts the text with wrapping off, then sets the wrap mode fitting its size.
     void SetTextUnwrapped(const std::function<void()>& insert);
     [[nodiscard]] bool IsLarge() const;
@@ -66,4 +84,7 @@ private:
     TTrailingBlankTrimmer* FTrimmer;
     WrapMode FWantedWrap = WrapNone;
     TContextMenuHook FMenuHook;
+    std::size_t FPiece = 0;
+    std::size_t FPieceCount = 0;
+    bool FReadOnlyBeforeCut = false;
 };

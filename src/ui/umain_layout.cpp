@@ -8,6 +8,7 @@
 #include "editor/usourceeditor.h"
 #include "model/udatamodel.h"
 #include "ui/uactiontable.h"
+#include "ui/ucutnotice.h"
 #include "ui/ufindbar.h"
 #include "ui/uhintonlytooltips.h"
 #include "ui/uimages.h"
@@ -45,8 +46,8 @@ void TMainForm::CreateClientArea() {
     FEditor->setObjectName(QStringLiteral("FEditor"));
     connect(FEditor, &QsciScintilla::textChanged, this, &TMainForm::EditorChange);
 
-    // The editor with the bar that reports another program's change above it (hidden until then) and the
-    // find bar below it, and the preview beside them.
+    // The editor with the bar that reports another program's change and the notice of a text shown cut above it
+    // (both hidden until then) and the find bar below it, and the preview beside them.
     auto* editorPane = new QWidget(FSplitter);
     editorPane->setObjectName(QStringLiteral("EditorColumn"));
     auto* editorColumn = new QVBoxLayout(editorPane);
@@ -54,6 +55,13 @@ void TMainForm::CreateClientArea() {
     editorColumn->setSpacing(0);
     CreateChangedBar(editorPane);
     editorColumn->addWidget(FChangedBar);
+    editorColumn->addWidget(new TCutNotice(
+        *FEditor,
+        [this] {
+            const TEntryTreeNode* entry = CurrentNode();
+            return entry != nullptr ? std::string_view(entry->Content) : std::string_view();
+        },
+        editorPane));
     FEditor->setParent(editorPane);
     editorColumn->addWidget(FEditor, 1);
     FFindBar = new TFindBar(FEditor, editorPane);

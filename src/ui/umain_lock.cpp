@@ -155,7 +155,12 @@ void TMainForm::WipeEditor() {
     // The entry keeps its text: the blanks are the editor's alone.
     FLoadingEditor = true;
     FEditor->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
-    FEditor->SetUtf8Text(std::string(static_cast<std::size_t>(FEditor->length()), ' '));
+    // Broken into short lines, so that the blanks are never shown cut: a cut display is built into a buffer sized
+    // for its own line breaks, which may be a new one, leaving the old buffer unwritten.
+    std::string blanks(static_cast<std::size_t>(FEditor->length()), ' ');
+    for (std::size_t at = 1000; at < blanks.size(); at += 1000)
+        blanks[at] = '\n';
+    FEditor->SetUtf8Text(blanks);
     ShowEntryInEditor(nullptr); // ends the loading
     FEditor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
     FEditor->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1UL);

@@ -160,13 +160,9 @@ void TMainForm::ActionSearchExecute() {
     SelectEntry(entry, true);
     if (choice.MatchStart == TSearchResult::kNoMatch || CurrentNode() != entry)
         return;
-    // The text is the entry's, loaded as it was searched; the bounds only guard against a text that changed.
-    const auto length = static_cast<std::size_t>(FEditor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
-    if (choice.MatchEnd > length || choice.MatchStart > choice.MatchEnd)
-        return;
-    FEditor->SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(choice.MatchStart),
-                           static_cast<long>(choice.MatchEnd));
-    FEditor->SendScintilla(QsciScintillaBase::SCI_SCROLLCARET);
+    // The text is the entry's, loaded as it was searched; the editor's bounds only guard against a text that
+    // changed.
+    FEditor->SelectUtf8Range(entry->Content, choice.MatchStart, choice.MatchEnd);
 }
 
 void TMainForm::CreateTreeKeys() {

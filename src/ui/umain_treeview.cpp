@@ -92,7 +92,8 @@ void TMainForm::ShowEntryInEditor(TEntryTreeNode* entry) {
 
 void TMainForm::EditorChange() {
     TEntryTreeNode* entry = FLoadingEditor ? nullptr : CurrentNode();
-    if (entry == nullptr)
+    // A text shown cut is the display's, with line breaks of its own: never the entry's.
+    if (entry == nullptr || FEditor->IsCut())
         return;
     // Copied into the entry's own buffer: no fresh allocation (and page faults) of the whole text per keystroke.
     FEditor->CopyUtf8TextTo(entry->Content);

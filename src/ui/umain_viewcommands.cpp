@@ -92,7 +92,8 @@ void TMainForm::UpdatePreview() {
     if (!FPreview->isHidden()) {
         FPreview->SetTextPixelSize(QFontInfo(ChooseEditorFont()).pixelSize() +
                                    static_cast<int>(FEditor->SendScintilla(QsciScintillaBase::SCI_GETZOOM)));
-        FPreview->ShowMarkdown(FEditor->Utf8Text());
+        // A text too long to edit is too long to render on the way: the preview stays empty for it.
+        FPreview->ShowMarkdown(FEditor->IsCut() ? std::string() : FEditor->Utf8Text());
     }
 }
 

@@ -1,3 +1,4 @@
+#include "editor/ucutdisplay.h"
 #include "editor/ueditorfont.h"
 #include "editor/ueditormargins.h"
 #include "editor/umarkdownlexer.h"
@@ -10,6 +11,7 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -362,6 +364,104 @@ TEST_F(SourceEditor, LargeTextsAreShownUnwrappedAndSmallerOnesAsWanted) {
     FEditor.setText(QStringLiteral("small"));
     EXPECT_EQ(FEditor.wrapMode(), QsciScintilla::WrapCharacter);
     EXPECT_EQ(FEditor.WantedWrapMode(), QsciScintilla::WrapCharacter);
+}
+
+// One line of JSON-like text with multi-byte letters, longer than the editor edits.
+std::string OneLongLine(std::size_t bytes) {
+    std::string text = "[";
+    for (int i = 0; text.size() < bytes; ++i)
+        text += "{\"id\":" + std::to_string(i) + ",\"name\":\"Grüße (" + std::to_string(i % 7) + ")\"},";
+    text += "]\r\nlast line\r\n";
+    return text;
+}
+
+// What the editor shows of a cut piece, without the breaks the display put in.
+std::string WithoutBreaks(const TSourceEditor& editor, std::string_view piece) {
+    std::string shown;
+    std::string restored;
+    ForEachCutPart(piece, [&](std::string_view part, bool isBreak) {
+        shown += part;
+        if (!isBreak)
+            restored += part;
+    });
+    EXPECT_TRUE(editor.Utf8Text() == shown);
+    return restored;
+}
+
+TEST_F(SourceEditor, TextWithAVeryLongLineIsShownCutAndReadOnly) {
+    const std::string text = OneLongLine(LongLineBytes + 1000);
+    QSignalSpy cut(&FEditor, &TSourceEditor::CutChanged);
+    FEditor.SetUtf8Text(text);
+    Settle();
+    EXPECT_TRUE(FEditor.IsCut());
+    EXPECT_TRUE(FEditor.isReadOnly());
+    EXPECT_EQ(FEditor.PieceCount(), 1u);
+    EXPECT_EQ(cut.count(), 1);
+    EXPECT_TRUE(WithoutBreaks(FEditor, text) == text);
+    EXPECT_GT(FEditor.lines(), static_cast<int>(LongLineBytes / CutLineBytes));
+
+    // Keys change nothing, not even the blanks the trimmer would drop.
+    MoveTo(3, 5);
+    Type(QStringLiteral("typed  "));
+    Key(Qt::Key_Backspace);
+    Key(Qt::Key_Return);
+    MoveTo(0, 0);
+    EXPECT_TRUE(WithoutBreaks(FEditor, text) == text);
+
+    // The next ordinary text is editable again.
+    FEditor.SetUtf8Text("small\n");
+    EXPECT_FALSE(FEditor.IsCut());
+    EXPECT_FALSE(FEditor.isReadOnly());
+    EXPECT_EQ(cut.count(), 2);
+    MoveTo(0, 5);
+    Type(QStringLiteral("er"));
+    EXPECT_EQ(FEditor.Utf8Text(), "smaller\n");
+
+    // So is a text set through QString.
+    FEditor.SetUtf8Text(text);
+    FEditor.setText(QStringLiteral("plain"));
+    EXPECT_FALSE(FEditor.IsCut());
+    EXPECT_FALSE(FEditor.isReadOnly());
+    EXPECT_EQ(cut.count(), 4);
+}
+
+TEST_F(SourceEditor, LongLinesUpToTheLimitAreShownWholeAndEditable) {
+    const std::string text = "# head\r\n" + std::string(LongLineBytes, '{') + "\r\n";
+    FEditor.SetUtf8Text(text);
+    EXPECT_FALSE(FEditor.IsCut());
+    EXPECT_FALSE(FEditor.isReadOnly());
+    EXPECT_EQ(FEditor.lines(), 3);
+    MoveTo(0, 6);
+    Type(QStringLiteral("er"));
+    EXPECT_TRUE(FEditor.Utf8Text() == "# header\r\n" + std::string(LongLineBytes, '{') + "\r\n");
+}
+
+TEST_F(SourceEditor, PiecesOfAGiantLineAreShownOneAtATimeWithoutATextChange) {
+    const std::string text = OneLongLine(CutPieceBytes + LongLineBytes);
+    FEditor.SetUtf8Text(text);
+    ASSERT_EQ(FEditor.PieceCount(), 2u);
+    EXPECT_EQ(FEditor.Piece(), 0u);
+    EXPECT_TRUE(WithoutBreaks(FEditor, CutPiece(text, 0)) == CutPiece(text, 0));
+
+    QSignalSpy changed(&FEditor, &QsciScintilla::textChanged);
+    QSignalSpy cut(&FEditor, &TSourceEditor::CutChanged);
+    FEditor.ShowPiece(text, 1);
+    EXPECT_EQ(FEditor.Piece(), 1u);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(cut.count(), 1);
+    EXPECT_TRUE(FEditor.isReadOnly());
+    EXPECT_TRUE(WithoutBreaks(FEditor, CutPiece(text, 1)) == CutPiece(text, 1));
+    EXPECT_EQ(CutPiece(text, 0).size() + CutPiece(text, 1).size(), text.size());
+
+    // A range of the text is found in its piece, at its place in the display.
+    const std::size_t at = text.find("\"id\":7");
+    FEditor.SelectUtf8Range(text, at, at + 6);
+    EXPECT_EQ(FEditor.Piece(), 0u);
+    EXPECT_EQ(FEditor.selectedText(), QStringLiteral("\"id\":7"));
+    const std::size_t late = text.rfind("last line");
+    FEditor.SelectUtf8Range(text, late, late + 9);
+    EXPECT_EQ(FEditor.Piece(), 1u);
+    EXPECT_EQ(FEditor.selectedText(), QStringLiteral("last line"));
 }
 
 TEST_F(SourceEditor, ChangeBarMarksEditedLinesThenSavedLines) {

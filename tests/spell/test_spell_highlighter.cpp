@@ -1,4 +1,5 @@
 // The underlines in the entry editor: which words, when, and how much is checked at once.
+#include "editor/ucutdisplay.h"
 #include "editor/uscintillacall.h"
 #include "editor/usourceeditor.h"
 #include "spell/uspellhighlighter.h"
@@ -201,10 +202,11 @@ TEST_F(HighlighterTest, ALargeEntryIsCheckedOnlyWhereShownAndInShortSlices) {
                 static_cast<long long>(key.elapsed()), static_cast<long long>(Highlighter->LongestSlice()));
 }
 
-// One long line (no line breaks at all) is checked in slices, not in one go.
+// One long line (no line breaks at all) is checked in slices, not in one go. Just below the length from which the
+// editor cuts a line for display (and no longer shows it as one).
 TEST_F(HighlighterTest, ALongLineIsCheckedInSlices) {
     std::string text;
-    while (text.size() < 2u * 1024 * 1024)
+    while (text.size() + 10 < LongLineBytes)
         text += "wrng word ";
     Editor.SetUtf8Text(text);
     int slices = 0;
@@ -218,8 +220,8 @@ TEST_F(HighlighterTest, ALongLineIsCheckedInSlices) {
         ASSERT_LT(slices, 100000);
     }
     EXPECT_GT(slices, 2);
-    std::printf("2 MiB line: %d rounds of the event loop, the longest %lld ms, the longest check %lld ms\n", slices,
-                static_cast<long long>(longest), static_cast<long long>(Highlighter->LongestSlice()));
+    std::printf("almost 2 MiB line: %d rounds of the event loop, the longest %lld ms, the longest check %lld ms\n",
+                slices, static_cast<long long>(longest), static_cast<long long>(Highlighter->LongestSlice()));
     // The slice's own budget plus one piece's split, with room for a loaded machine.
     EXPECT_LE(Highlighter->LongestSlice(), 60);
     EXPECT_FALSE(Underlined().empty());

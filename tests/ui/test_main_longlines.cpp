@@ -1,0 +1,115 @@
+// An entry with a line too long for the editor, in the real window: shown cut and read-only under a notice, saved
+// exactly as it was, while the other entries stay editable.
+#include "mainwindowfixture.h"
+
+#include "editor/ucutdisplay.h"
+#include "editor/usourceeditor.h"
+#include "tools/umodeltexts.h"
+#include "windowparts.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+constexpr const char* Password = "long lines password";
+
+std::string GiantLine() {
+    std::string text = "eyJhbGciOi";
+    for (int i = 0; text.size() < CutPieceBytes + LongLineBytes; ++i)
+        text += "QWxhZGRpbjpvcGVuIHNlc2FtZQ==" + std::to_string(i % 10) + "Grüße";
+    return text + "\n";
+}
+
+class LongLines : public MainWindowTest {
+protected:
+    TMainForm& OpenWithGiant() {
+        TDataModel model{CatalogueModelTexts()};
+        model.ClearTree();
+        model.SetPassword(Password);
+        model.SetNodeContent(model.AddNode(model.RootNode(), "Normal"), "# Normal\n\nsome words\n");
+        model.SetNodeContent(model.AddNode(model.RootNode(), "Giant"), GiantLine());
+        model.SaveToFile(PathOf(QStringLiteral("giant.lockleaf")).toStdString());
+        Script.PasswordAnswers.push_back({true, Password});
+        TMainForm& w = Open({PathOf(QStringLiteral("giant.lockleaf"))});
+        w.resize(1000, 700);
+        w.show();
+        QApplication::processEvents();
+        return w;
+    }
+
+    TEntryTreeNode* Entry(int index) const { return Root()->GetChild(index); }
+    TSourceEditor* Editor() const { return Named<TSourceEditor>(Window, "FEditor"); }
+    QWidget* Notice() const { return Named<QWidget>(Window, "FCutNotice"); }
+
+    void Show(int index) {
+        Window->SelectEntry(Entry(index), true);
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(LongLines, GiantLineIsShownReadOnlyUnderANoticeAndSavedUnchanged) {
+    TMainForm& w = OpenWithGiant();
+    const std::string giant = GiantLine();
+    Show(1);
+    EXPECT_TRUE(Editor()->IsCut());
+    EXPECT_TRUE(Editor()->isReadOnly());
+    ASSERT_TRUE(Notice()->isVisible());
+    EXPECT_EQ(Named<QLabel>(w, "LabelCutNotice")->text(),
+              Text("cutnotice.message").replace(QStringLiteral("{0}"), QStringLiteral("2")));
+    EXPECT_TRUE(Named<QLabel>(w, "LabelCutPiece")->isVisible());
+    EXPECT_EQ(Named<QLabel>(w, "LabelCutPiece")->text(), Text("cutnotice.piece")
+                                                             .replace(QStringLiteral("{0}"), QStringLiteral("1"))
+                                                             .replace(QStringLiteral("{1}"), QStringLiteral("2")));
+
+    // Typing, the next piece and typing there change neither the entry nor the document.
+    Editor()->setCursorPosition(2, 3);
+    QTest::keyClicks(Editor()->viewport(), QStringLiteral("typed"));
+    QTest::keyClick(Editor()->viewport(), Qt::Key_Return);
+    EXPECT_FALSE(Named<QPushButton>(w, "ButtonCutPrevious")->isEnabled());
+    Named<QPushButton>(w, "ButtonCutNext")->click();
+    EXPECT_EQ(Editor()->Piece(), 1u);
+    EXPECT_EQ(Named<QLabel>(w, "LabelCutPiece")->text(), Text("cutnotice.piece")
+                                                             .replace(QStringLiteral("{0}"), QStringLiteral("2"))
+                                                             .replace(QStringLiteral("{1}"), QStringLiteral("2")));
+    EXPECT_FALSE(Named<QPushButton>(w, "ButtonCutNext")->isEnabled());
+    QTest::keyClick(Editor()->viewport(), Qt::Key_Delete);
+    EXPECT_TRUE(Entry(1)->Content == giant);
+    EXPECT_FALSE(w.IsModified());
+
+    // An edit elsewhere, then a save: the giant comes back from the file byte for byte.
+    Show(0);
+    EXPECT_FALSE(Notice()->isVisible());
+    EXPECT_FALSE(Editor()->isReadOnly());
+    Editor()->setCursorPosition(0, 8);
+    QTest::keyClicks(Editor()->viewport(), QStringLiteral(" edited"));
+    EXPECT_EQ(Entry(0)->Content, "# Normal edited\n\nsome words\n");
+    EXPECT_TRUE(w.IsModified());
+    Show(1);
+    EXPECT_TRUE(Notice()->isVisible());
+    EXPECT_EQ(Editor()->Piece(), 0u) << "a new show starts at the first piece";
+    Named<QAction>(w, "ActionSave")->trigger();
+    EXPECT_FALSE(w.IsModified());
+    TDataModel back{CatalogueModelTexts()};
+    back.SetPassword(Password);
+    back.LoadFromFile(PathOf(QStringLiteral("giant.lockleaf")).toStdString());
+    EXPECT_TRUE(back.RootNode()->GetChild(1)->Content == giant);
+    EXPECT_EQ(back.RootNode()->GetChild(0)->Content, "# Normal edited\n\nsome words\n");
+}
+
+TEST_F(LongLines, NormalEntriesShowNoNoticeAndTakeKeys) {
+    TMainForm& w = Open();
+    w.resize(1000, 700);
+    w.show();
+    w.CurrentNode()->Content = std::string(100000, 'y') + "\nshort\n";
+    w.SelectEntry(w.CurrentNode(), true);
+    QApplication::processEvents();
+    EXPECT_FALSE(Notice()->isVisible());
+    EXPECT_FALSE(Editor()->IsCut());
+    Editor()->setCursorPosition(1, 5);
+    QTest::keyClicks(Editor()->viewport(), QStringLiteral("!"));
+    EXPECT_TRUE(w.CurrentNode()->Content == std::string(100000, 'y') + "\nshort!\n");
+}
+
+} // namespace
