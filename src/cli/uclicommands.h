@@ -26,3 +26,7 @@ void RunMerge(const TCliOptions& options);
 void RunResolve(const TCliOptions& options);
 void RunGeneratePassword(const TCliOptions& options);
 void RunGitSetup(const TCliOptions& options);
+void RunAttach(const TCliOptions& options);
+void RunListAttachments(const TCliOptions& options);
+void RunExtract(const TCliOptions& options);
+void RunDetach(const TCliOptions& options);

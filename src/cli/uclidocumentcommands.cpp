@@ -1,4 +1,5 @@
 #include "cli/uclicommands.h"
+#include "cli/uclidocument.h"
 #include "cli/uclioptions.h"
 #include "cli/uclipassword.h"
 #include "cli/uclistreams.h"
@@ -19,44 +20,18 @@
 #include <stdexcept>
 
 namespace {
-const std::string passwordFileOption = "--password-file";
 const std::string newPasswordFileOption = "--new-password-file";
-
-TDiskVersion OpenDocument(const TCliOptions& options, TDataModel& model) {
-    TSecretString password;
-    GetPassword(options.Value(passwordFileOption), password);
-    model.SetPassword(std::move(password));
-    return ReadDocument(options.Positionals.at(0), model);
-}
-
-// read: the version the model was read from, which must still be on the disk. An existing file is kept as
-// a backup.
-void SaveDocument(const std::string& fileName, const std::optional<std::string>& passwordFile,
-                  TNewPasswordSource source, TDataModel& model,
-                  const std::optional<TDiskVersion>& read = std::nullopt) {
-    TSecretString password;
-    GetNewPassword(passwordFile, password, source);
-    model.SetPassword(std::move(password));
-    if (fileName == "-") {
-        WriteStandardOutput(BuildDocumentArmour(*model.RootNode(), model.Password()));
-        return;
-    }
-    // Checked after the password was typed: that is when another program had time to write.
-    if (read && ChangedOnDisk(fileName, *read))
-        throw std::runtime_error(fileName + " was changed by another program since it was read; nothing written");
-    ReportBackupProblems(fileName, WriteDocument(fileName, model, BackupCountOrDefault()).BackupProblems);
-}
 } // namespace
 
 void RunList(const TCliOptions& options) {
     TDataModel model{CatalogueModelTexts()};
-    (void)OpenDocument(options, model);
+    (void)OpenCliDocument(options, model);
     WriteStandardOutput(FormatEntryTree(*model.RootNode()));
 }
 
 void RunShow(const TCliOptions& options) {
     TDataModel model{CatalogueModelTexts()};
-    (void)OpenDocument(options, model);
+    (void)OpenCliDocument(options, model);
     const std::string& path = options.Positionals.at(1);
     const TEntryTreeNode* entry = model.FindEntryByPath(path);
     if (entry == nullptr)
@@ -66,7 +41,7 @@ void RunShow(const TCliOptions& options) {
 
 void RunSearch(const TCliOptions& options) {
     TDataModel model{CatalogueModelTexts()};
-    (void)OpenDocument(options, model);
+    (void)OpenCliDocument(options, model);
     WriteStandardOutput(FormatSearchResults(Search(model.RootNode(), options.Positionals.at(1))));
 }
 
@@ -82,7 +57,7 @@ void RunExport(const TCliOptions& options) {
     if (toFile)
         RefusePlainTextOverDocument(out, options.HasFlag("--force"));
     TDataModel model{CatalogueModelTexts()};
-    (void)OpenDocument(options, model);
+    (void)OpenCliDocument(options, model);
     if (format == "markdown") {
         ExportMarkdownFolder(*model.RootNode(), *out);
         return;
@@ -103,12 +78,12 @@ void RunImport(const TCliOptions& options) {
         ImportMarkdownFolder(in, model);
     else
         EntriesFromJson(ReadInput(in), model);
-    SaveDocument(*out, options.Value(newPasswordFileOption), TNewPasswordSource::FileCommandOrTerminal, model);
+    SaveCliDocument(*out, options.Value(newPasswordFileOption), TNewPasswordSource::FileCommandOrTerminal, model);
 }
 
 void RunChangePassword(const TCliOptions& options) {
     TDataModel model{CatalogueModelTexts()};
-    const TDiskVersion read = OpenDocument(options, model);
-    SaveDocument(options.Positionals.at(0), options.Value(newPasswordFileOption), TNewPasswordSource::FileOrTerminal,
-                 model, read);
+    const TDiskVersion read = OpenCliDocument(options, model);
+    SaveCliDocument(options.Positionals.at(0), options.Value(newPasswordFileOption), TNewPasswordSource::FileOrTerminal,
+                    model, read);
 }

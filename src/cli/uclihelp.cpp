@@ -97,6 +97,26 @@ const std::map<std::string, THelpText>& HelpTexts() {
           "once (the old one kept as a backup; nothing is written when it changed on disk meanwhile), then\n"
           "each copy is renamed to end in \".merged\". Prints one line per copy and the number of conflicts.\n" +
               passwordNote}},
+        {"attach",
+         {"attach DOC PATH FILE...",
+          "Keeps each FILE inside the entry PATH of DOC, encrypted with it, under the file's name (numbered when\n"
+          "the entry has one of that name already). A file larger than the setting attachment.max.mib (MiB,\n"
+          "default 256) is refused. DOC is written once, the old one kept as a backup.\n" +
+              passwordNote}},
+        {"attachments",
+         {"attachments DOC [PATH]",
+          "Lists the attachments of the entry PATH, or of every entry when PATH is missing (then each line\n"
+          "starts with the entry's path and a tab): name, size in bytes, media type and SHA-256, tab-separated.\n" +
+              passwordNote}},
+        {"extract",
+         {"extract DOC PATH NAME -o FILE [--force]",
+          "Writes the attachment NAME of the entry PATH to FILE (\"-\": standard output), readable by you only\n"
+          "when new.\n" +
+              forceNote + passwordNote}},
+        {"detach",
+         {"detach DOC PATH NAME",
+          "Removes the attachment NAME from the entry PATH. DOC is written, the old one kept as a backup.\n" +
+              passwordNote}},
         {"genpass",
          {"genpass [-l N] [--no-capitals] [--no-numbers] [--special]",
           "Prints a random password of small letters, capitals and digits.\n"
@@ -119,8 +139,9 @@ const std::map<std::string, THelpText>& HelpTexts() {
     return texts;
 }
 
-const char* const commandOrder[] = {"encrypt", "decrypt", "ls",    "show",    "search",  "export",
-                                    "import",  "passwd",  "merge", "resolve", "genpass", "git"};
+const char* const commandOrder[] = {"encrypt", "decrypt", "ls",      "show",    "search", "export",
+                                    "import",  "passwd",  "merge",   "resolve", "attach", "attachments",
+                                    "extract", "detach",  "genpass", "git"};
 } // namespace
 
 std::string CliGeneralHelp() {

@@ -57,6 +57,10 @@ const std::vector<TCliCommandSyntax>& CliCommandSyntaxes() {
         {"resolve", 1, 1, {passwordFile}, {}},
         {"genpass", 0, 0, {"-l"}, {"--no-capitals", "--no-numbers", "--special"}},
         {"git", 1, 1, {}, {"--global"}},
+        {"attach", 3, kManyPositionals, {passwordFile}, {}},
+        {"attachments", 1, 2, {passwordFile}, {}},
+        {"extract", 3, 3, {"-o", passwordFile}, {"--force"}},
+        {"detach", 3, 3, {passwordFile}, {}},
     };
     return syntaxes;
 }

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// No bound on the positional arguments (files to attach).
+inline constexpr std::size_t kManyPositionals = static_cast<std::size_t>(-1);
+
 struct TCliCommandSyntax {
     std::string Name;
     std::size_t MinPositionals = 0;

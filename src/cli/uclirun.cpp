@@ -25,6 +25,8 @@ const std::map<std::string, std::function<void(const TCliOptions&)>>& Commands()
         {"import", RunImport},   {"passwd", RunChangePassword},
         {"merge", RunMerge},     {"genpass", RunGeneratePassword},
         {"git", RunGitSetup},    {"resolve", RunResolve},
+        {"attach", RunAttach},   {"attachments", RunListAttachments},
+        {"extract", RunExtract}, {"detach", RunDetach},
     };
     return commands;
 }

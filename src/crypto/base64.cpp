@@ -68,6 +68,15 @@ void Base64EncodeLinesWith(std::size_t (*encodeLinesInto)(const std::uint8_t*, s
     }
 }
 
+std::size_t Base64LinesLength(std::size_t count, std::size_t lineWidth) {
+    const std::size_t chars = (count + 2) / 3 * 4;
+    return chars + (chars + lineWidth - 1) / lineWidth;
+}
+
+std::size_t Base64EncodeLinesTo(TByteSpan bytes, std::size_t lineWidth, char* out) {
+    return Base64_EncodeLinesInto(bytes.data(), bytes.size(), lineWidth, out);
+}
+
 // Missing padding needs no special case here: padding carries no bits, so the decoder simply takes every six
 // bits it finds and drops an incomplete byte at the end, which is what padding the text first would give.
 std::size_t Base64DecodedCapacity(std::string_view text) {

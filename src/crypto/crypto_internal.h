@@ -141,9 +141,7 @@ struct TPayloadBuffer {
                                             std::size_t length);
 // Never fails: characters outside the alphabet (padding included) are skipped and incomplete trailing bits dropped.
 [[nodiscard]] TBytes Base64DecodeLenient(std::string_view text);
-// The same decoding into out, which has room for Base64DecodedCapacity(text) bytes; returns the bytes written.
-[[nodiscard]] std::size_t Base64DecodedCapacity(std::string_view text);
-std::size_t Base64DecodeLenientInto(std::string_view text, std::uint8_t* out);
+// The same decoding into out: Base64DecodeLenientInto (ulockleafcrypto.h).
 // The same for a text that comes in pieces: the bits of a group cut by the end of one piece are kept in state
 // and completed by the next. out has room for Base64DecodedCapacity(piece) bytes.
 struct TBase64DecodeState {

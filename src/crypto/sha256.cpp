@@ -106,6 +106,15 @@ void SHA256_UpdateLong(TSHA256Context& ctx, const std::uint8_t* data, std::size_
     }
 }
 
+TSHA256Digest SHA256_DigestOf(TByteSpan bytes) {
+    TSHA256Context ctx;
+    SHA256_Init(ctx);
+    SHA256_UpdateLong(ctx, bytes.data(), bytes.size());
+    TSHA256Digest digest;
+    SHA256_Final(ctx, digest);
+    return digest;
+}
+
 void SHA256_Final(TSHA256Context& ctx, TSHA256Digest& digest) {
     const std::uint64_t bitCount = ctx.BitCount;
     ctx.Buffer[static_cast<std::size_t>(ctx.BufferLen++)] = 0x80;

@@ -75,6 +75,8 @@ void SHA256_Transform(TSHA256Context& ctx, const std::uint8_t* block);
 [[nodiscard]] TBytes PBKDF2_HMAC_SHA256(TByteSpan password, TByteSpan salt, std::uint32_t iterations,
                                         std::size_t dkLen);
 [[nodiscard]] TAES256Key DeriveKey(const std::string& password, TByteSpan salt);
+// SHA-256 of bytes of any length (SHA256_Digest takes at most 4 GiB).
+[[nodiscard]] TSHA256Digest SHA256_DigestOf(TByteSpan bytes);
 [[nodiscard]] TBytes GenerateRandomBytes(std::size_t count);
 
 // ---- Payload and text armour ------------------------------------------------------------------------------
@@ -88,6 +90,17 @@ inline constexpr const char* ARMOR_FILE_HEADER = "-----BEGIN ENCRYPTED FILE-----
 [[nodiscard]] std::string EncryptMessageText(const std::string& plaintext, const std::string& password);
 // The plaintext comes back in a secret text, so that no caller can drop it unwiped.
 [[nodiscard]] TSecretString ArmorDecrypt(const std::string& armour, const std::string& password);
+
+// ---- Base64 for bytes kept inside a document ------------------------------------------------------------------
+// The length of the Base64 text (RFC 4648, "="-padded) of count bytes in lines of lineWidth characters (a multiple
+// of 4), each line followed by a line break, and that text written at out; returns the characters written.
+[[nodiscard]] std::size_t Base64LinesLength(std::size_t count, std::size_t lineWidth);
+std::size_t Base64EncodeLinesTo(TByteSpan bytes, std::size_t lineWidth, char* out);
+// Lenient decoding, as the armour's body is read: characters outside the alphabet (padding, line breaks) are
+// skipped and incomplete trailing bits dropped. out has room for Base64DecodedCapacity(text) bytes; returns the
+// bytes written.
+[[nodiscard]] std::size_t Base64DecodedCapacity(std::string_view text);
+std::size_t Base64DecodeLenientInto(std::string_view text, std::uint8_t* out);
 
 // ---- Large documents: one buffer, passed through in cache-sized pieces ----------------------------------
 // A decrypted text in a buffer of its own, wiped when it is freed. Its bytes may be changed in place (a parser

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -74,6 +75,19 @@ public:
     // Replaces the tree by the file's, read under the password; on any error the model keeps the tree it had.
     // version, if given, receives the version of the file read.
     void LoadFromFile(const std::string& fileName, TDiskVersion* version = nullptr);
+
+    // The files kept with the entry with that id (see TAttachment). Add gives the attachment a free name among
+    // the entry's (FreeAttachmentName) and returns it; empty when the document has no such entry. Remove hands the
+    // attachment back with its place, so that it can be put back with Insert. Rename is false, changing nothing,
+    // when newName is no attachment name or is taken.
+    std::string AddAttachment(TEntryId id, TAttachment attachment);
+    struct TRemovedAttachment {
+        TAttachment Attachment;
+        std::size_t Index = 0;
+    };
+    std::optional<TRemovedAttachment> RemoveAttachment(TEntryId id, std::string_view name);
+    bool InsertAttachment(TEntryId id, TRemovedAttachment removed);
+    bool RenameAttachment(TEntryId id, std::string_view name, std::string_view newName);
 
     // The notebook's own dictionary (see TNotebookWords): whether it holds word, and adding one to it. Add is
     // false when word is no word or is there already.

@@ -130,6 +130,65 @@ void AppendTabs(TSecretString& out, std::size_t count) {
     out.Append(kTabs.substr(0, std::min(count, kMaxIndent)));
 }
 
+// Attachments follow the title and text, where readers that know only those two pass over them. Their bytes go in
+// as Base64 in lines, so that no reader meets one giant line.
+constexpr std::size_t kAttachmentLineWidth = 76;
+constexpr std::string_view kAttachmentOpen = "<attachment name=\"";
+constexpr std::string_view kAttachmentTypeAttribute = "\" type=\"";
+constexpr std::string_view kAttachmentHashAttribute = "\" sha256=\"";
+constexpr std::string_view kAttachmentClose = "</attachment>\n";
+constexpr std::size_t kAttachmentMarkup = 100;
+
+void AppendAttributeEscaped(TSecretString& out, std::string_view value) {
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const auto c = static_cast<unsigned char>(value[i]);
+        if (c >= 0x20 && c != '&' && c != '<' && c != '>' && c != '"')
+            continue;
+        out.Append(value.substr(runStart, i - runStart));
+        if (c == '&')
+            out.Append("&amp;");
+        else if (c == '<')
+            out.Append("&lt;");
+        else if (c == '>')
+            out.Append("&gt;");
+        else if (c == '"')
+            out.Append("&quot;");
+        else
+            AppendHexReference(out, c);
+        runStart = i + 1;
+    }
+    out.Append(value.substr(runStart));
+}
+
+void AppendAttachments(TSecretString& out, const TEntryTreeNode& entry, std::size_t depth) {
+    for (const TAttachment& attachment : entry.Attachments) {
+        AppendTabs(out, depth);
+        out.Append(kAttachmentOpen);
+        AppendAttributeEscaped(out, attachment.Name);
+        out.Append(kAttachmentTypeAttribute);
+        AppendAttributeEscaped(out, attachment.MediaType);
+        out.Append(kAttachmentHashAttribute);
+        out.Append(Sha256Hex(attachment));
+        out.Append("\">\n");
+        const std::size_t start = out.Size();
+        out.Resize(start + Base64LinesLength(attachment.Size(), kAttachmentLineWidth));
+        const std::size_t written =
+            Base64EncodeLinesTo(attachment.ByteSpan(), kAttachmentLineWidth, out.Data() + start);
+        out.Resize(start + written);
+        AppendTabs(out, depth);
+        out.Append(kAttachmentClose);
+    }
+}
+
+std::size_t AttachmentsSize(const TEntryTreeNode& entry) {
+    std::size_t size = 0;
+    for (const TAttachment& attachment : entry.Attachments)
+        size += kAttachmentMarkup + 2 * kMaxIndent + 2 * (attachment.Name.size() + attachment.MediaType.size()) +
+                Base64LinesLength(attachment.Size(), kAttachmentLineWidth);
+    return size;
+}
+
 void CheckUtf8(const TEntryTreeNode& entry) {
     if (!IsValidUtf8(entry.Title) || !IsValidUtf8(entry.Content))
         throw std::runtime_error("An entry's title or text is not valid UTF-8 text");
@@ -148,6 +207,7 @@ void AppendEntryHead(TSecretString& out, const TEntryTreeNode& entry, std::size_
     out.Append("<content type=\"text\">");
     AppendEscaped(out, entry.Content);
     out.Append("</content>\n");
+    AppendAttachments(out, entry, depth + 1);
 }
 
 void AppendEntryTail(TSecretString& out, std::size_t depth) {
@@ -183,7 +243,7 @@ std::size_t ExpectedSize(const TEntryTreeNode& root, std::size_t depth) {
     constexpr std::size_t kMarkup = 80;
     const auto entrySize = [](const TEntryTreeNode& entry, std::size_t level) {
         const std::size_t text = entry.Title.size() + entry.Content.size();
-        return text + text / 8 + kMarkup + 4 * std::min(level, kMaxIndent);
+        return text + text / 8 + kMarkup + 4 * std::min(level, kMaxIndent) + AttachmentsSize(entry);
     };
     std::size_t size = entrySize(root, depth);
     ForEachDescendant(root, [&](const TEntryTreeNode& entry, int level) {
@@ -419,6 +479,59 @@ std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(TSecretString& xml, cons
 }
 
 namespace {
+// The titles from the top-level entry down to the innermost open one, as a path names an entry.
+template <typename TOpen> std::string OpenPath(const std::vector<TOpen>& open) {
+    std::string path;
+    for (const TOpen& step : open)
+        path += (path.empty() ? "" : " > ") + step.Entry->Title;
+    return path;
+}
+
+std::optional<TSHA256Digest> DigestOfHex(std::string_view hex) {
+    TSHA256Digest digest{};
+    if (hex.size() != 2 * digest.size())
+        return std::nullopt;
+    for (std::size_t i = 0; i < digest.size(); ++i) {
+        const int high = HexDigitValue(hex[2 * i]);
+        const int low = HexDigitValue(hex[2 * i + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        digest[i] = static_cast<std::uint8_t>(high * 16 + low);
+    }
+    return digest;
+}
+
+// A media type as written: printable ASCII without blanks, of a sane length.
+std::string ReadMediaType(std::string_view type) {
+    constexpr std::size_t kMaxMediaType = 127;
+    const bool sane = !type.empty() && type.size() <= kMaxMediaType &&
+                      std::all_of(type.begin(), type.end(), [](char c) { return c > 0x20 && c < 0x7F; });
+    return sane ? std::string(type) : std::string("application/octet-stream");
+}
+
+// One attachment element of the innermost open entry: its bytes decoded, checked against the hash written with
+// them, its name made safe and free among the entry's attachments.
+template <typename TOpen> void ReadAttachment(pugi::xml_node element, const std::vector<TOpen>& open) {
+    TEntryTreeNode& entry = *open.back().Entry;
+    const std::string written = DecodeReferences(element.attribute("name").value());
+    std::string_view text;
+    if (const pugi::xml_node first = element.first_child(); first.type() == pugi::node_pcdata)
+        text = first.value();
+    TSecretString bytes;
+    bytes.Resize(Base64DecodedCapacity(text));
+    bytes.Resize(Base64DecodeLenientInto(text, reinterpret_cast<std::uint8_t*>(bytes.Data())));
+    TAttachment attachment = MakeAttachment(FreeAttachmentName(entry, written), std::move(bytes),
+                                            ReadMediaType(DecodeReferences(element.attribute("type").value())));
+    const pugi::xml_attribute hash = element.attribute("sha256");
+    if (hash) {
+        const std::optional<TSHA256Digest> expected = DigestOfHex(hash.value());
+        if (!expected || *expected != attachment.Sha256)
+            throw EDamagedDocument("The attachment \"" + written + "\" of the entry \"" + OpenPath(open) +
+                                   "\" does not match its SHA-256 hash");
+    }
+    entry.Attachments.push_back(std::move(attachment));
+}
+
 // Rebuilds the children of parent from the entry elements directly below element. reached, if given, is told the
 // start of each entry element met, in document order: the walk reads nothing of the text before it again.
 void ReadEntryElements(pugi::xml_node element, TEntryTreeNode* parent,
@@ -448,6 +561,11 @@ void ReadEntryElements(pugi::xml_node element, TEntryTreeNode* parent,
             auto entry = std::make_unique<TEntryTreeNode>(std::string());
             (open.empty() ? parent : open.back().Entry)->AddChild(entry.get());
             open.push_back({node, entry.release()});
+            return;
+        }
+        if (IsElementNamed(node, "attachment")) {
+            if (!open.empty() && open.back().Element == above)
+                ReadAttachment(node, open);
             return;
         }
         const bool title = IsElementNamed(node, "title");

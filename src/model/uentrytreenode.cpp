@@ -120,6 +120,7 @@ int TEntryTreeNode::SubtreeHeight() const {
 std::unique_ptr<TEntryTreeNode> TEntryTreeNode::CloneSubtree() const {
     auto copy = std::make_unique<TEntryTreeNode>(Title);
     copy->Content = Content;
+    copy->Attachments = Attachments;
     if (Words != nullptr)
         copy->Words = std::make_unique<TNotebookWords>(Words->Copy());
     // The copies of the open entries by depth: a copy goes below the copy of its parent.
@@ -127,6 +128,7 @@ std::unique_ptr<TEntryTreeNode> TEntryTreeNode::CloneSubtree() const {
     ForEachDescendant(*this, [&open](const TEntryTreeNode& entry, int depth) {
         open.resize(static_cast<std::size_t>(depth));
         open.push_back(open.back()->AddNewChild(entry.Title, entry.Content));
+        open.back()->Attachments = entry.Attachments;
     });
     return copy;
 }

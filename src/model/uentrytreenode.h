@@ -1,6 +1,7 @@
 // One entry of the document tree: a title, a text and the owned, ordered child entries.
 #pragma once
 
+#include "model/uattachment.h"
 #include "model/unotebookwords.h"
 
 #include <atomic>
@@ -29,6 +30,8 @@ public:
     std::string Content;
     TEntryTreeNode* Parent = nullptr;                      // not owning
     std::vector<std::unique_ptr<TEntryTreeNode>> Children; // owning, in display order
+    // Files kept with the entry, in the order they were added; names unique among them.
+    std::vector<TAttachment> Attachments;
     // The notebook's own dictionary. A root stands for the whole document, so the words hang on it and go
     // wherever the tree goes: save, recovery copy, merge, the sealed armour of a lock. Null on every other
     // entry and on a root without words.
@@ -51,7 +54,8 @@ public:
     [[nodiscard]] int Depth() const;
     // The levels of this entry's subtree, itself included: 1 for an entry without children.
     [[nodiscard]] int SubtreeHeight() const;
-    // A detached copy of this entry and everything below it, its words included.
+    // A detached copy of this entry and everything below it, its words and attachments included (the copies
+    // share the attachments' bytes, which never change).
     [[nodiscard]] std::unique_ptr<TEntryTreeNode> CloneSubtree() const;
     // Whether this entry is top or lies below it: where top cannot be moved to.
     [[nodiscard]] bool IsInSubtreeOf(const TEntryTreeNode* top) const;

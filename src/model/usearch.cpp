@@ -62,12 +62,22 @@ public:
     void Match(TEntryTreeNode* entry, std::string_view path, TSearchResultList& hits) {
         const bool titleHit = Find(entry->Title).has_value();
         const auto textHit = Find(entry->Content);
-        if (!titleHit && !textHit)
+        const TAttachment* attachmentHit = nullptr;
+        if (!textHit)
+            for (const TAttachment& attachment : entry->Attachments)
+                if (Find(attachment.Name)) {
+                    attachmentHit = &attachment;
+                    break;
+                }
+        if (!titleHit && !textHit && attachmentHit == nullptr)
             return;
         TSearchResult hit{entry, entry->Id(), std::string(), std::string(path.empty() ? entry->Title : path)};
         if (textHit)
             hit.Snippet = SnippetAround(entry->Content, Lowered, *textHit, LowerLength, LoweredValid, hit.MatchStart,
                                         hit.MatchEnd);
+        else if (attachmentHit != nullptr)
+            // The file's name stands for the text around a match: it is what the user looked for.
+            hit.Snippet = attachmentHit->Name;
         hits.push_back(std::move(hit));
     }
 

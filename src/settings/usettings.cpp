@@ -22,6 +22,7 @@ constexpr char LanguageName[] = "language";
 constexpr char ThemeName[] = "theme";
 constexpr char RecentFilesName[] = "recent.files";
 constexpr char BackupCountName[] = "backup.count";
+constexpr char AttachmentMiBName[] = "attachment.max.mib";
 constexpr char RecoveryIntervalName[] = "recovery.interval";
 constexpr char IdleLockMinutesName[] = "lock.idle.minutes";
 constexpr char ReopenLastName[] = "start.reopen.last";
@@ -303,6 +304,15 @@ int BackupCountOrDefault() noexcept {
         return GetBackupCount();
     } catch (...) {
         return DefaultBackupCount;
+    }
+}
+
+int AttachmentMiBOrDefault() noexcept {
+    try {
+        LoadSettings();
+        return GetNumber(AttachmentMiBName, DefaultAttachmentMiB, 1, MaxAttachmentMiB);
+    } catch (...) {
+        return DefaultAttachmentMiB;
     }
 }
 

@@ -34,6 +34,12 @@ constexpr int MaxBackupCount = 20;
 // GetBackupCount for a save: a settings file that cannot be read or first written gives DefaultBackupCount,
 // since settings must never stop a document from being saved.
 [[nodiscard]] int BackupCountOrDefault() noexcept;
+// The most one attachment may hold, in MiB: a larger file is refused when it is attached. Setting
+// "attachment.max.mib", default 256, from 1 to MaxAttachmentMiB. A settings file that cannot be read gives the
+// default.
+constexpr int DefaultAttachmentMiB = 256;
+constexpr int MaxAttachmentMiB = 1024;
+[[nodiscard]] int AttachmentMiBOrDefault() noexcept;
 // Seconds between two recovery copies of a modified document. Setting "recovery.interval", default 30,
 // from MinRecoveryInterval to MaxRecoveryInterval.
 constexpr int DefaultRecoveryInterval = 30;
