@@ -23,6 +23,10 @@ struct TLoadedDictionary {
     QString Language;
     TEncoding Encoding = TEncoding::Utf8;
     QByteArray EncodingName; // for Other
+    TDictionary Files;
+    // The workers' engine, read when first asked for; only under its mutex.
+    mutable std::mutex WorkerMutex;
+    mutable std::unique_ptr<Hunspell> WorkerEngine;
 };
 
 namespace {
@@ -148,6 +152,7 @@ std::shared_ptr<const TLoadedDictionary> ReadDictionary(const TDictionary& dicti
     loaded->Engine = std::make_unique<Hunspell>(QFile::encodeName(dictionary.AffixPath).constData(),
                                                 QFile::encodeName(dictionary.WordsPath).constData());
     loaded->Language = dictionary.Language;
+    loaded->Files = dictionary;
     return loaded;
 }
 } // namespace
@@ -179,9 +184,11 @@ QString TSpellChecker::Language() const {
     return FDictionary != nullptr ? FDictionary->Language : QString();
 }
 
-bool TSpellChecker::Encode(std::string_view word, std::string& encoded) const {
+namespace {
+// word in the dictionary's encoding, false when it cannot be written in it.
+bool Encode(const TLoadedDictionary& dictionary, std::string_view word, std::string& encoded) {
     encoded.clear();
-    switch (FDictionary->Encoding) {
+    switch (dictionary.Encoding) {
     case TEncoding::Utf8:
         encoded.assign(word);
         return true;
@@ -201,7 +208,7 @@ bool TSpellChecker::Encode(std::string_view word, std::string& encoded) const {
         return true;
     case TEncoding::Other: {
         QString text = QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
-        QStringEncoder encoder(FDictionary->EncodingName.constData(), QStringConverter::Flag::ConvertInvalidToNull);
+        QStringEncoder encoder(dictionary.EncodingName.constData(), QStringConverter::Flag::ConvertInvalidToNull);
         QByteArray bytes = encoder.encode(text);
         const bool ok = !encoder.hasError() && !bytes.contains('\0');
         encoded.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
@@ -213,8 +220,8 @@ bool TSpellChecker::Encode(std::string_view word, std::string& encoded) const {
     return false;
 }
 
-QString TSpellChecker::Decode(const std::string& encoded) const {
-    switch (FDictionary->Encoding) {
+QString Decode(const TLoadedDictionary& dictionary, const std::string& encoded) {
+    switch (dictionary.Encoding) {
     case TEncoding::Utf8:
         return QString::fromStdString(encoded);
     case TEncoding::Latin1:
@@ -222,32 +229,54 @@ QString TSpellChecker::Decode(const std::string& encoded) const {
     case TEncoding::Other:
         break;
     }
-    QStringDecoder decoder(FDictionary->EncodingName.constData());
+    QStringDecoder decoder(dictionary.EncodingName.constData());
     return decoder.decode(QByteArrayView(encoded.data(), static_cast<qsizetype>(encoded.size())));
 }
 
-bool TSpellChecker::IsCorrect(std::string_view word) const {
-    if (!FDictionary || word.size() > kMaxWordBytes)
-        return true;
-    std::string encoded;
-    const bool known = !Encode(word, encoded) || FDictionary->Engine->spell(encoded);
-    WipeString(encoded);
-    return known;
-}
-
-QStringList TSpellChecker::Suggest(std::string_view word, int max) const {
+// Up to max suggestions of engine, which belongs to dictionary; the caller holds the engine for itself.
+QStringList SuggestWith(const TLoadedDictionary& dictionary, Hunspell& engine, std::string_view word, int max) {
     QStringList list;
-    if (!FDictionary || word.size() > kMaxWordBytes)
+    if (word.size() > TSpellChecker::kMaxWordBytes)
         return list;
     std::string encoded;
-    if (Encode(word, encoded)) {
-        std::vector<std::string> suggestions = FDictionary->Engine->suggest(encoded);
+    if (Encode(dictionary, word, encoded)) {
+        std::vector<std::string> suggestions = engine.suggest(encoded);
         for (std::string& suggestion : suggestions) {
             if (list.size() < max)
-                list.push_back(Decode(suggestion));
+                list.push_back(Decode(dictionary, suggestion));
             WipeString(suggestion);
         }
     }
     WipeString(encoded);
     return list;
+}
+
+} // namespace
+
+bool TSpellChecker::IsCorrect(std::string_view word) const {
+    if (!FDictionary || word.size() > kMaxWordBytes)
+        return true;
+    std::string encoded;
+    const bool known = !Encode(*FDictionary, word, encoded) || FDictionary->Engine->spell(encoded);
+    WipeString(encoded);
+    return known;
+}
+
+QStringList TSpellChecker::Suggest(std::string_view word, int max) const {
+    if (!FDictionary)
+        return {};
+    return SuggestWith(*FDictionary, *FDictionary->Engine, word, max);
+}
+
+TSpellChecker::TSuggest TSpellChecker::SuggesterForWorkers() const {
+    return [dictionary = FDictionary](std::string_view word, int max) {
+        if (!dictionary)
+            return QStringList();
+        const std::lock_guard<std::mutex> lock(dictionary->WorkerMutex);
+        if (!dictionary->WorkerEngine)
+            dictionary->WorkerEngine =
+                std::make_unique<Hunspell>(QFile::encodeName(dictionary->Files.AffixPath).constData(),
+                                           QFile::encodeName(dictionary->Files.WordsPath).constData());
+        return SuggestWith(*dictionary, *dictionary->WorkerEngine, word, max);
+    };
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <future>
 #include <memory>
 #include <string_view>
@@ -57,13 +58,16 @@ public:
     // Whether the dictionary knows word (UTF-8). Without a dictionary, and for a word its encoding cannot hold
     // (another script), every word is taken as right.
     [[nodiscard]] bool IsCorrect(std::string_view word) const;
-    // Up to max replacements for word, best first.
+    // Up to max replacements for word, best first. Hunspell may take half a second for a long compound word.
     [[nodiscard]] QStringList Suggest(std::string_view word, int max) const;
 
-private:
-    // word in the dictionary's encoding, false when it cannot be written in it.
-    bool Encode(std::string_view word, std::string& encoded) const;
-    [[nodiscard]] QString Decode(const std::string& encoded) const;
+    // Suggest for a worker thread, of the dictionary loaded now, while this checker goes on checking on its own
+    // thread: the worker uses a second engine of the same dictionary, read on its first use (half a second for
+    // a large one) and kept for the process, one worker at a time. Costs the dictionary's memory once more, which
+    // is still better than a GUI thread that waits for a worker's suggestions before it may check again.
+    using TSuggest = std::function<QStringList(std::string_view word, int max)>;
+    [[nodiscard]] TSuggest SuggesterForWorkers() const;
 
+private:
     std::shared_ptr<const TLoadedDictionary> FDictionary;
 };

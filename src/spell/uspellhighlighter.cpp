@@ -4,7 +4,6 @@
 #include "editor/usourceeditor.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 using Sci = QsciScintillaBase;
@@ -25,8 +24,8 @@ TSpellHighlighter::TSpellHighlighter(TSourceEditor& editor, TAccepts accepts)
     FTimer.setInterval(0);
     connect(&FTimer, &QTimer::timeout, this, &TSpellHighlighter::Work);
     connect(&FEditor, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int position, int type, const char* text, int length, int linesAdded, int, int, int, int, int) {
-                TextModified(position, type, text, length, linesAdded);
+            [this](int position, int type, const char*, int, int linesAdded, int, int, int, int, int) {
+                TextModified(position, type, linesAdded);
             });
     connect(&FEditor, &TSourceEditor::TextReplaced, this, &TSpellHighlighter::TextReplaced);
     connect(&FEditor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
@@ -78,13 +77,6 @@ std::string_view TSpellHighlighter::LineText(int line) const {
     return {text, static_cast<std::size_t>(end - start)};
 }
 
-bool TSpellHighlighter::LinesHoldBacktick(int first, int last) const {
-    for (int line = first; line <= last; ++line)
-        if (LineText(line).find('`') != std::string_view::npos)
-            return true;
-    return false;
-}
-
 void TSpellHighlighter::ClearUnderlines(int from, int to) {
     if (to <= from)
         return;
@@ -97,7 +89,7 @@ void TSpellHighlighter::ForgetFrom(int line) {
               FChecked.end(), 0);
 }
 
-void TSpellHighlighter::TextModified(int position, int type, const char* text, int length, int linesAdded) {
+void TSpellHighlighter::TextModified(int position, int type, int linesAdded) {
     if (!(type & (Sci::SC_MOD_INSERTTEXT | Sci::SC_MOD_DELETETEXT)))
         return;
     FPartialLine = -1;
@@ -112,14 +104,9 @@ void TSpellHighlighter::TextModified(int position, int type, const char* text, i
     FChecked.resize(static_cast<std::size_t>(FEditor.lines()), 0);
     const int last = line + std::max(0, linesAdded);
     std::fill(at(line), at(last + 1), 0);
-    FBlocks.Invalidate(line);
-    // A backtick may open or close a code block, and "---" or "..." end front matter: then the lines below may
-    // have become code or prose, and are checked again as they are shown.
-    const std::string_view changed(text != nullptr ? text : "", text != nullptr ? static_cast<std::size_t>(length) : 0);
-    const bool mayMoveBlocks =
-        changed.find('`') != std::string_view::npos || LinesHoldBacktick(line, last) ||
-        (line < TBlockIndex::kMaxFrontMatterLines && changed.find_first_of("-.\n") != std::string_view::npos);
-    if (mayMoveBlocks)
+    // A fence typed, or a blank line taken away above an indented one: the lines below may have become code or
+    // prose, and are checked again as they are shown.
+    if (FBlocks.Edited(line, line + std::max(0, -linesAdded), last))
         ForgetFrom(line);
     Schedule();
 }

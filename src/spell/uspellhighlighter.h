@@ -5,6 +5,7 @@
 // Markdown colours stay as they are.
 #pragma once
 
+#include "spell/uspellblocks.h"
 #include "spell/uspellwords.h"
 
 #include <QElapsedTimer>
@@ -56,10 +57,9 @@ private:
     void Work();
     // Checks a line, resuming where the last slice left it; false when the slice ran out of time first.
     bool CheckLine(int line, const QElapsedTimer& clock);
-    void TextModified(int position, int modificationType, const char* text, int length, int linesAdded);
+    void TextModified(int position, int modificationType, int linesAdded);
     void TextReplaced();
     [[nodiscard]] std::string_view LineText(int line) const;
-    [[nodiscard]] bool LinesHoldBacktick(int first, int last) const;
     void ClearUnderlines(int from, int to);
     void ForgetFrom(int line);
 

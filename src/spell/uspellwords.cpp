@@ -69,10 +69,6 @@ std::size_t ChunkEnd(std::string_view line, std::size_t pos) {
     return pos;
 }
 
-bool StartsWithAt(std::string_view line, std::size_t pos, std::string_view what) {
-    return line.substr(pos, what.size()) == what;
-}
-
 bool IsSchemeChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '.' ||
            c == '-';
@@ -222,68 +218,4 @@ void FindProseWords(std::string_view line, std::vector<TWordSpan>& words) {
         if (!hasDigit && !innerCapital && !joined)
             words.push_back({start, pos - start});
     }
-}
-
-bool IsFenceLine(std::string_view line) {
-    return StartsWithAt(line, 0, "```");
-}
-
-namespace {
-bool IsFrontMatterMark(std::string_view line, bool closing) {
-    while (!line.empty() && IsBlank(line.back()))
-        line.remove_suffix(1);
-    return line == "---" || (closing && line == "...");
-}
-} // namespace
-
-void TBlockIndex::FindFrontMatter() {
-    FFrontMatterKnown = true;
-    FFrontMatterEnd = 0;
-    if (!IsFrontMatterMark(FLineText(0), false))
-        return;
-    for (int line = 1; line < kMaxFrontMatterLines; ++line) {
-        const std::string_view text = FLineText(line);
-        if (text.data() == nullptr)
-            return; // the text ended first: no front matter
-        if (IsFrontMatterMark(text, true)) {
-            FFrontMatterEnd = line + 1;
-            return;
-        }
-    }
-}
-
-void TBlockIndex::ScanTo(int line) {
-    if (!FFrontMatterKnown)
-        FindFrontMatter();
-    for (FKnown = std::max(FKnown, FFrontMatterEnd); FKnown <= line; ++FKnown) {
-        const std::string_view text = FLineText(FKnown);
-        if (text.data() == nullptr)
-            return;
-        if (IsFenceLine(text))
-            FFences.push_back(FKnown);
-    }
-}
-
-TLineBlock TBlockIndex::BlockOf(int line) {
-    if (line < 0)
-        return TLineBlock::Prose;
-    ScanTo(line);
-    if (line < FFrontMatterEnd)
-        return TLineBlock::FrontMatter;
-    const auto after = std::upper_bound(FFences.begin(), FFences.end(), line);
-    if (after != FFences.begin() && *std::prev(after) == line)
-        return TLineBlock::Fence;
-    return (after - FFences.begin()) % 2 == 1 ? TLineBlock::Code : TLineBlock::Prose;
-}
-
-void TBlockIndex::Invalidate(int line) {
-    line = std::max(line, 0);
-    if (line <= std::max(FFrontMatterEnd, kMaxFrontMatterLines)) {
-        FFrontMatterKnown = false;
-        FFences.clear();
-        FKnown = 0;
-        return;
-    }
-    FFences.erase(std::lower_bound(FFences.begin(), FFences.end(), line), FFences.end());
-    FKnown = std::min(FKnown, line);
 }

@@ -10,14 +10,17 @@
 #include "ui/udialogseam.h"
 #include "ui/uhintonlytooltips.h"
 #include "ui/uimages.h"
+#include "ui/utextspelling.h"
 #include "ui/utr.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -86,6 +89,10 @@ TEncryptionForm::TEncryptionForm(QWidget* owner) : QMainWindow(owner), FEditor(n
     setCentralWidget(FEditor);
     connect(FEditor, &QPlainTextEdit::textChanged, this, &TEncryptionForm::FEditorChange);
     FEditor->installEventFilter(this);
+    // The mouse's context menu comes to the viewport, the keyboard's to the editor.
+    FEditor->viewport()->installEventFilter(this);
+    FSpelling = new TTextSpelling(*FEditor);
+    FSpelling->setObjectName(QStringLiteral("FSpelling"));
 
     BuildActions();
     BuildMenusAndToolBar();
@@ -177,6 +184,10 @@ void TEncryptionForm::BuildMenusAndToolBar() {
 }
 
 bool TEncryptionForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ContextMenu && (watched == FEditor || watched == FEditor->viewport())) {
+        ShowContextMenu(*static_cast<QContextMenuEvent*>(event), watched != FEditor);
+        return true;
+    }
     // Shift+Enter would put a line separator (U+2028) into the text where the user sees a line break.
     if (watched == FEditor && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -188,6 +199,22 @@ bool TEncryptionForm::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TEncryptionForm::ShowContextMenu(const QContextMenuEvent& event, bool inViewport) {
+    const int position = event.reason() == QContextMenuEvent::Mouse && inViewport
+                             ? FEditor->cursorForPosition(event.pos()).position()
+                             : FEditor->textCursor().position();
+    QMenu* menu = FEditor->createStandardContextMenu();
+    FSpelling->FillContextMenu(*menu, position);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event.globalPos());
+}
+
+void TEncryptionForm::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FSpelling->ApplySettings();
+    QMainWindow::changeEvent(event);
 }
 
 void TEncryptionForm::ApplyTranslations() {

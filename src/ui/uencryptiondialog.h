@@ -11,9 +11,11 @@
 #include <span>
 
 class QAction;
+class QContextMenuEvent;
 class QMenu;
 class QPlainTextEdit;
 class QToolBar;
+class TTextSpelling;
 template <class TWindow> struct TActionRow;
 
 class TEncryptionForm : public QMainWindow {
@@ -44,6 +46,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The main window's View > Spelling may have changed meanwhile.
+    void changeEvent(QEvent* event) override;
     // Text not saved in a file (typed, decrypted or encrypted) is not lost without asking.
     void closeEvent(QCloseEvent* event) override;
 
@@ -51,6 +55,7 @@ private:
     // Controls; each has its field's name as object name, by which tests find it.
     QToolBar* FToolBar = nullptr;
     QPlainTextEdit* FEditor = nullptr;
+    TTextSpelling* FSpelling = nullptr;
     QMenu* MenuFile = nullptr;
     QMenu* MenuEdit = nullptr;
     QMenu* MenuEncryption = nullptr;
@@ -78,6 +83,8 @@ private:
     void ApplyTranslations();
     void UpdateTitle();
     void FEditorChange();
+    // The editor's menu with the spelling suggestions on top.
+    void ShowContextMenu(const QContextMenuEvent& event, bool inViewport);
     [[nodiscard]] QString EditorText() const;
     void SetEditorText(const QString& text);
     // Yes only when the text was saved, No when the user declined, Cancel when the caller must stop.

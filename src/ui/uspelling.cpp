@@ -6,6 +6,7 @@
 #include "settings/ulanguage.h"
 #include "settings/usettings.h"
 #include "spell/uspellhighlighter.h"
+#include "ui/uspellsuggestions.h"
 #include "ui/utr.h"
 
 #include <QAction>
@@ -104,16 +105,32 @@ void TSpelling::RebuildLanguageMenu() {
     }
 }
 
-void TSpelling::ApplySettings() {
-    FDictionaries = FindDictionaries();
-    const int preferred = DictionaryForLanguage(FDictionaries, QString::fromStdString(ResolveLanguage(GetLanguage())));
-    const QString fallback = preferred >= 0 ? FDictionaries[static_cast<std::size_t>(preferred)].Language : QString();
+TSpellChoice CurrentSpellChoice() {
+    TSpellChoice choice;
+    choice.Dictionaries = FindDictionaries();
+    const std::vector<TDictionary>& found = choice.Dictionaries;
+    const int preferred = DictionaryForLanguage(found, QString::fromStdString(ResolveLanguage(GetLanguage())));
+    const QString fallback = preferred >= 0 ? found[static_cast<std::size_t>(preferred)].Language : QString();
     const QString chosen = QString::fromStdString(GetSetting(SpellLanguageSetting, fallback.toStdString()));
-    const bool installed = std::any_of(FDictionaries.begin(), FDictionaries.end(),
-                                       [&](const TDictionary& d) { return d.Language == chosen; });
-    FLanguage = installed ? chosen : fallback;
+    const bool installed =
+        std::any_of(found.begin(), found.end(), [&](const TDictionary& d) { return d.Language == chosen; });
+    choice.Language = installed ? chosen : fallback;
+    choice.Enabled = !choice.Language.isEmpty() && GetBoolSetting(SpellEnabledSetting, !fallback.isEmpty());
+    return choice;
+}
+
+const TDictionary* TSpellChoice::Chosen() const {
+    const auto it = std::find_if(Dictionaries.begin(), Dictionaries.end(),
+                                 [&](const TDictionary& d) { return d.Language == Language; });
+    return it == Dictionaries.end() ? nullptr : &*it;
+}
+
+void TSpelling::ApplySettings() {
+    TSpellChoice choice = CurrentSpellChoice();
+    FDictionaries = std::move(choice.Dictionaries);
+    FLanguage = choice.Language;
     FActionSpelling->setEnabled(!FLanguage.isEmpty());
-    FActionSpelling->setChecked(!FLanguage.isEmpty() && GetBoolSetting(SpellEnabledSetting, !fallback.isEmpty()));
+    FActionSpelling->setChecked(choice.Enabled);
     RebuildLanguageMenu();
     Load();
 }
@@ -204,7 +221,7 @@ void TSpelling::FillContextMenu(QMenu& menu, int position) {
     if (!range)
         return;
     const auto [start, end] = *range;
-    auto word = std::make_shared<TSecretString>(std::string_view(
+    auto word = std::make_shared<const TSecretString>(std::string_view(
         reinterpret_cast<const char*>(FEditor.SendScintilla(Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start),
                                                             static_cast<long>(end - start))),
         static_cast<std::size_t>(end - start)));
@@ -215,17 +232,11 @@ void TSpelling::FillContextMenu(QMenu& menu, int position) {
         menu.insertAction(before, action);
         return action;
     };
-    const QStringList suggestions = FChecker.Suggest(word->View(), kMaxSuggestions);
-    for (const QString& suggestion : suggestions) {
-        QAction* action = add(suggestion, "ActionSpellSuggestion");
-        QFont font = action->font();
-        font.setBold(true);
-        action->setFont(font);
-        connect(action, &QAction::triggered, this,
-                [this, start, end, word, suggestion] { ReplaceWord(start, end, *word, suggestion); });
-    }
-    if (suggestions.isEmpty())
-        add(Tr("menu.spelling.nosuggestions"), "ActionSpellNoSuggestions")->setEnabled(false);
+    SpellSuggestions::AddToMenu(menu, before, word, FChecker.SuggesterForWorkers(),
+                                [self = QPointer<TSpelling>(this), start, end, word](const QString& suggestion) {
+                                    if (self)
+                                        self->ReplaceWord(start, end, *word, suggestion);
+                                });
     menu.insertSeparator(before);
     connect(add(Tr("menu.spelling.addtonotebook"), "ActionSpellAddToNotebook"), &QAction::triggered, this,
             [this, start, end, word] { AddToNotebook(start, end, *word); });

@@ -6,6 +6,7 @@
 #include "crypto/usecrets.h"
 #include "model/unotebookwords.h"
 #include "spell/uspellchecker.h"
+#include "ui/uspellsuggestions.h"
 
 #include <QObject>
 #include <QString>
@@ -28,11 +29,20 @@ class TSpellHighlighter;
 inline constexpr char SpellEnabledSetting[] = "spell.enabled";
 inline constexpr char SpellLanguageSetting[] = "spell.language";
 
+// The dictionaries there are and the one the settings choose, for every window that checks spelling.
+struct TSpellChoice {
+    std::vector<TDictionary> Dictionaries;
+    QString Language; // empty when there is no dictionary
+    bool Enabled = false;
+    [[nodiscard]] const TDictionary* Chosen() const;
+};
+[[nodiscard]] TSpellChoice CurrentSpellChoice();
+
 class TSpelling : public QObject {
     Q_OBJECT
 public:
     // Suggestions at most at the top of the context menu.
-    static constexpr int kMaxSuggestions = 7;
+    static constexpr int kMaxSuggestions = SpellSuggestions::kMax;
 
     // report shows a sentence on the window's status bar. The actions are the window's (owner), so that a lock
     // disables them with the others.

@@ -1,4 +1,5 @@
 // Which words of a Markdown line the spelling check looks at, and where code blocks and front matter are.
+#include "spell/uspellblocks.h"
 #include "spell/uspellwords.h"
 
 #include <gtest/gtest.h>
@@ -102,13 +103,73 @@ TEST_P(Blocks, FollowTheLinesAbove) {
 
 INSTANTIATE_TEST_SUITE_P(
     Markdown, Blocks,
-    ::testing::Values(TBlockCase{"Fence", {"text", "```", "code", "```", "text"}, {P, F, C, F, P}},
-                      TBlockCase{"UnclosedFence", {"```python", "code", "more"}, {F, C, C}},
-                      TBlockCase{"IndentedBackticksAreNoFence", {" ```", "text"}, {P, P}},
-                      TBlockCase{"FrontMatter", {"---", "title: Notz", "...", "text"}, {M, M, M, P}},
-                      TBlockCase{"FrontMatterThenFence", {"---", "a: b", "---", "```", "x", "```"}, {M, M, M, F, C, F}},
-                      TBlockCase{"UnclosedFrontMatterIsNone", {"---", "text"}, {P, P}},
-                      TBlockCase{"RuleLaterIsNoFrontMatter", {"text", "---", "text"}, {P, P, P}}),
+    ::testing::Values(
+        TBlockCase{"Fence", {"text", "```", "code", "```", "text"}, {P, F, C, F, P}},
+        TBlockCase{"UnclosedFence", {"```python", "code", "more"}, {F, C, C}},
+        TBlockCase{"IndentedBackticksAreNoFence", {" ```", "text"}, {P, P}},
+        TBlockCase{"TildeFence", {"text", "~~~", "code", "~~~", "text"}, {P, F, C, F, P}},
+        TBlockCase{"TheOtherCharacterDoesNotClose", {"~~~", "```", "code", "~~~", "text"}, {F, C, C, F, P}},
+        TBlockCase{"AShorterFenceDoesNotClose", {"````", "```", "code", "`````", "text"}, {F, C, C, F, P}},
+        TBlockCase{"AFenceWithTextDoesNotClose", {"```", "```js", "code", "```  ", "text"}, {F, C, C, F, P}},
+        TBlockCase{"IndentedCode", {"text", "", "    code", "\tcode", "", "    code", "text"}, {P, P, C, C, C, C, P}},
+        TBlockCase{"IndentedCodeAtTheTop", {"    code", "text"}, {C, P}},
+        TBlockCase{"IndentedCodeAfterAFence", {"```", "x", "```", "    code"}, {F, C, F, C}},
+        TBlockCase{"IndentedCodeAfterFrontMatter", {"---", "a: b", "---", "    code"}, {M, M, M, C}},
+        TBlockCase{"AnIndentedLineGoesOnWithItsParagraph", {"text", "    more text"}, {P, P}},
+        TBlockCase{"ThreeBlanksAreNoCode", {"", "   text"}, {P, P}},
+        TBlockCase{
+            "AnIndentedLineInAListIsItsText", {"- item", "", "    more", "1. item", "", "\tmore"}, {P, P, P, P, P, P}},
+        TBlockCase{"AParagraphAfterAListEndsIt", {"* item", "", "text", "", "    code"}, {P, P, P, P, C}},
+        TBlockCase{"FrontMatter", {"---", "title: Notz", "...", "text"}, {M, M, M, P}},
+        TBlockCase{"FrontMatterThenFence", {"---", "a: b", "---", "```", "x", "```"}, {M, M, M, F, C, F}},
+        TBlockCase{"UnclosedFrontMatterIsNone", {"---", "text"}, {P, P}},
+        TBlockCase{"RuleLaterIsNoFrontMatter", {"text", "---", "text"}, {P, P, P}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// An edit of lines [Line, OldLast] into Replacement: whether the lines below may have moved into another block.
+struct TEditCase {
+    const char* Name;
+    std::vector<std::string> Before;
+    int Line;
+    int OldLast;
+    std::vector<std::string> Replacement;
+    bool Moves;
+};
+
+class BlockEdits : public ::testing::TestWithParam<TEditCase> {};
+
+TEST_P(BlockEdits, SayWhetherTheLinesBelowMoved) {
+    const TEditCase& edit = GetParam();
+    std::vector<std::string> lines = edit.Before;
+    TBlockIndex index([&](int line) {
+        return line < static_cast<int>(lines.size()) ? std::string_view(lines[static_cast<std::size_t>(line)])
+                                                     : std::string_view();
+    });
+    (void)index.BlockOf(static_cast<int>(lines.size()) - 1);
+    lines.erase(lines.begin() + edit.Line, lines.begin() + edit.OldLast + 1);
+    lines.insert(lines.begin() + edit.Line, edit.Replacement.begin(), edit.Replacement.end());
+    const int newLast = edit.Line + static_cast<int>(edit.Replacement.size()) - 1;
+    EXPECT_EQ(index.Edited(edit.Line, edit.OldLast, newLast), edit.Moves);
+    // Whatever it says, what it knows afterwards is right.
+    TBlockIndex fresh([&](int line) {
+        return line < static_cast<int>(lines.size()) ? std::string_view(lines[static_cast<std::size_t>(line)])
+                                                     : std::string_view();
+    });
+    for (int line = 0; line < static_cast<int>(lines.size()); ++line)
+        EXPECT_EQ(index.BlockOf(line), fresh.BlockOf(line)) << "line " << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Markdown, BlockEdits,
+    ::testing::Values(TEditCase{"AWordTyped", {"text", "wrng", "text"}, 1, 1, {"wrong"}, false},
+                      TEditCase{"ALineBroken", {"text", "two words", "text"}, 1, 1, {"two", "words"}, false},
+                      TEditCase{"AFenceTyped", {"text", "wrng", "text"}, 0, 0, {"```", "text"}, true},
+                      TEditCase{"ATildeFenceTyped", {"text", "wrng", "text"}, 1, 1, {"~~~wrng"}, true},
+                      TEditCase{"TheBlankLineFilled", {"text", "", "    code"}, 1, 1, {"x"}, true},
+                      TEditCase{"ABlankLineTyped", {"text", "    more"}, 0, 0, {"text", ""}, true},
+                      TEditCase{"TwoLinesJoined", {"a", "b", "    c"}, 0, 1, {"ab"}, false},
+                      TEditCase{"InsideCode", {"```", "x", "y", "```", "z"}, 1, 1, {"xx"}, false},
+                      TEditCase{"AListMarkerTyped", {"", "text", "", "    code"}, 1, 1, {"- text"}, true}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(Blocks, ReadOnlyAsFarAsAsked) {

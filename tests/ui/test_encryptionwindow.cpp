@@ -3,17 +3,27 @@
 #include "core/ufileio.h"
 #include "crypto/ulockleafcrypto.h"
 #include "scripteddialogs.h"
+#include "settings/usettings.h"
+#include "spell/uplainspellhighlighter.h"
+#include "spell/uspellchecker.h"
 #include "ui/uencryptiondialog.h"
 #include "ui/uimages.h"
+#include "ui/uspelling.h"
+#include "ui/utextspelling.h"
 #include "windowparts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
 #include <QToolBar>
 #include <QToolTip>
 
@@ -596,4 +606,62 @@ TEST_F(TEncryptionWindow, ClosingAsksAboutEveryTextNotInAFile) {
                 << "a new plain text file is for its owner only";
         }
     }
+}
+
+// Spelling as in the main window, by its setting, with the small test dictionaries: underlines where the text is
+// prose (not an armour's lines), suggestions in the editor's menu as they come, and off when View > Spelling is.
+TEST_F(TEncryptionWindow, ChecksSpellingByTheMainWindowsSetting) {
+    SetDictionaryFolders({QStringLiteral(LOCKLEAF_SOURCE_DIR "/tests/data/spell")});
+    const auto restore = qScopeGuard([] { SetDictionaryFolders({}); });
+    FForm = std::make_unique<TEncryptionForm>();
+    FForm->setAttribute(Qt::WA_DeleteOnClose, false);
+    FForm->show();
+    auto* editor = Named<QPlainTextEdit>(FForm, "FEditor");
+    auto* spelling = Named<TTextSpelling>(FForm, "FSpelling");
+    const auto settle = [&] { return QTest::qWaitFor([&] { return spelling->IsSettled(); }, 10000); };
+    const auto underlined = [&] {
+        QStringList words;
+        for (const auto& [start, end] : spelling->Highlighter().Underlines())
+            words << editor->toPlainText().mid(start, end - start);
+        return words;
+    };
+    editor->setPlainText(QStringLiteral("The quick brwn fox\nqwrt+zxcv/plmkoijnbhuygv=\nGrüße, teh dog"));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(underlined(), (QStringList{"brwn", "Grüße", "teh"}));
+
+    QTextCursor caret = editor->textCursor();
+    caret.setPosition(12);
+    editor->setTextCursor(caret);
+    editor->setFocus();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(10, 10), editor->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(editor, &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions().first()->objectName(), QStringLiteral("ActionSpellLooking"));
+    const auto named = [&](const char* name) {
+        for (QAction* action : menu->actions())
+            if (action->objectName() == QLatin1String(name))
+                return action;
+        return static_cast<QAction*>(nullptr);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return named("ActionSpellLooking") == nullptr; }, 10000));
+    ASSERT_EQ(menu->actions().first()->text(), QStringLiteral("brown"));
+    EXPECT_NE(named("ActionSpellSuggestion"), nullptr);
+    menu->actions().first()->trigger();
+    menu->close();
+    EXPECT_EQ(Text(), QStringLiteral("The quick brown fox\nqwrt+zxcv/plmkoijnbhuygv=\nGrüße, teh dog"));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(underlined(), (QStringList{"Grüße", "teh"}));
+    editor->undo();
+    EXPECT_EQ(Text(), QStringLiteral("The quick brwn fox\nqwrt+zxcv/plmkoijnbhuygv=\nGrüße, teh dog"));
+
+    // View > Spelling off in the main window: taken over when the window is active again.
+    SetBoolSetting(SpellEnabledSetting, false);
+    spelling->ApplySettings();
+    EXPECT_TRUE(spelling->Highlighter().Underlines().empty());
+    SetSetting(SpellLanguageSetting, "de_TEST");
+    SetBoolSetting(SpellEnabledSetting, true);
+    spelling->ApplySettings();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(underlined(), (QStringList{"The", "quick", "brwn", "fox", "teh", "dog"}));
 }

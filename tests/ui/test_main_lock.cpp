@@ -3,6 +3,7 @@
 #include "mainwindowfixture.h"
 
 #include "editor/usourceeditor.h"
+#include "spell/uplainspellhighlighter.h"
 #include "spell/uspellchecker.h"
 #include "spell/uspellhighlighter.h"
 #include "tools/umodeltexts.h"
@@ -12,20 +13,24 @@
 #include "ui/upreviewpane.h"
 #include "ui/urealdialogs.h"
 #include "ui/uspelling.h"
+#include "ui/utextspelling.h"
 #include "windowparts.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -471,12 +476,17 @@ TEST_F(MainLockTest, NoSearchHitIsLeftInMemoryAfterAnIdleLock) {
         ADD_FAILURE() << count << " copies of the note text left in " << region;
 }
 
+QString RandomWord();
+
 // Text typed into a text encryption window is kept only encrypted while the window is locked: no copy of it is
-// left in memory, in the editor's undo history or in freed blocks.
+// left in memory, in the editor's undo history or in freed blocks, nor by its spelling check, which has read it
+// (a word of letters that the dictionary does not know) and looked for suggestions.
 TEST_F(MainLockTest, NoTextOfAnEncryptionWindowIsLeftInMemoryAfterALock) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer keeps freed blocks in quarantine, where the scan sees copies a normal heap reuses";
 #endif
+    SetDictionaryFolders({QStringLiteral(LOCKLEAF_SOURCE_DIR "/tests/data/spell")});
+    const auto restore = qScopeGuard([] { SetDictionaryFolders({}); });
     OpenSample();
     Window->show();
     Named<QAction>(Window, "ActionTextEncryption")->trigger();
@@ -486,11 +496,23 @@ TEST_F(MainLockTest, NoTextOfAnEncryptionWindowIsLeftInMemoryAfterALock) {
             encryption = form;
     ASSERT_NE(encryption, nullptr);
     encryption->show();
-    QString marker = QStringLiteral("mk%1q").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    QString marker = RandomWord();
     const std::string needle = ShiftedUtf16(marker);
-    const std::string needleUtf8 = Shifted(marker); // as the text is encrypted
-    QTest::keyClicks(Named<QPlainTextEdit>(encryption, "FEditor"), marker);
+    const std::string needleUtf8 = Shifted(marker); // as the text is encrypted and the spelling check reads it
+    auto* editor = Named<QPlainTextEdit>(encryption, "FEditor");
+    QTest::keyClicks(editor, QStringLiteral("a note ") + marker + QStringLiteral(" word"));
     marker.fill(QLatin1Char('#'));
+    auto* spelling = Named<TTextSpelling>(encryption, "FSpelling");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spelling->IsSettled(); }, 10000));
+    ASSERT_EQ(spelling->Highlighter().Underlines().size(), 1u) << "the spelling check did not read the text";
+    editor->setFocus();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(10, 10), editor->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(editor, &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return menu->findChild<QAction*>(QStringLiteral("ActionSpellLooking")) == nullptr; }, 10000));
+    menu->close();
     QApplication::processEvents();
     ASSERT_FALSE(FindInOwnMemory(needle).empty()) << "the scan does not see the text while unlocked";
 

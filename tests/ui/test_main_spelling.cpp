@@ -10,6 +10,7 @@
 #include "tools/umodeltexts.h"
 #include "ui/ulockpanel.h"
 #include "ui/uspelling.h"
+#include "ui/uspellsuggestions.h"
 #include "windowparts.h"
 
 #include <QActionGroup>
@@ -19,9 +20,15 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QStatusBar>
 #include <QTest>
+#include <QThreadPool>
+
+#include <atomic>
 
 namespace {
 
@@ -89,8 +96,16 @@ protected:
         return words;
     }
 
-    // The editor's context menu as the menu key opens it, for the caret placed at position.
+    // The editor's context menu as the menu key opens it, for the caret placed at position, once its suggestions
+    // are there.
     QMenu* OpenContextMenu(int position) {
+        QMenu* menu = OpenContextMenuAtOnce(position);
+        EXPECT_TRUE(menu == nullptr ||
+                    QTest::qWaitFor([menu] { return ActionNamed(*menu, "ActionSpellLooking") == nullptr; }, 10000));
+        return menu;
+    }
+
+    QMenu* OpenContextMenuAtOnce(int position) {
         Editor()->setFocus();
         SciCall(*Editor(), Sci::SCI_GOTOPOS, position);
         QWidget* focus = QApplication::focusWidget();
@@ -175,6 +190,62 @@ TEST_F(MainSpellingTest, ASuggestionFromTheContextMenuReplacesTheWordInOneUndoSt
     EXPECT_TRUE(Underlined().empty());
     EXPECT_TRUE(Window->IsModified());
     Editor()->undo();
+    EXPECT_EQ(Editor()->Utf8Text(), "The quick brwn fox\n");
+}
+
+// Hunspell may take half a second over a long compound word: the menu does not wait for it.
+TEST_F(MainSpellingTest, TheMenuOpensBeforeItsSuggestionsAndShowsThemWhenTheyCome) {
+    QSemaphore release;
+    std::atomic<bool> asked = false;
+    SpellSuggestions::Override([&](std::string_view word, int max) {
+        asked = true;
+        EXPECT_EQ(word, "brwn");
+        release.acquire();
+        return QStringList{QStringLiteral("brown"), QStringLiteral("brawn")}.mid(0, max);
+    });
+    const auto restore = qScopeGuard([&] {
+        release.release();
+        QThreadPool::globalInstance()->waitForDone();
+        SpellSuggestions::Override({});
+    });
+    OpenDocument("The quick brwn fox\n");
+    QMenu* menu = OpenContextMenuAtOnce(11);
+    ASSERT_NE(menu, nullptr) << "no context menu before the suggestions";
+    EXPECT_EQ(Captions(*menu).first(), Text("menu.spelling.looking"));
+    EXPECT_FALSE(ActionNamed(*menu, "ActionSpellLooking")->isEnabled());
+    EXPECT_EQ(ActionNamed(*menu, "ActionSpellSuggestion"), nullptr);
+    EXPECT_NE(ActionNamed(*menu, "ActionSpellIgnore"), nullptr) << "the rest of the menu is there at once";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.load(); }, 10000));
+    release.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ActionNamed(*menu, "ActionSpellLooking") == nullptr; }, 10000));
+    EXPECT_EQ(QApplication::activePopupWidget(), menu) << "the same menu, still open";
+    EXPECT_EQ(Captions(*menu).mid(0, 3), (QStringList{"brown", "brawn", "|"}));
+    menu->actions().at(1)->trigger();
+    menu->close();
+    EXPECT_EQ(Editor()->Utf8Text(), "The quick brawn fox\n");
+}
+
+// A menu closed before its suggestions come gets none, and nothing else does either.
+TEST_F(MainSpellingTest, SuggestionsForAClosedMenuGoNowhere) {
+    QSemaphore release;
+    SpellSuggestions::Override([&](std::string_view, int) {
+        release.acquire();
+        return QStringList{QStringLiteral("brown")};
+    });
+    const auto restore = qScopeGuard([&] {
+        release.release();
+        QThreadPool::globalInstance()->waitForDone();
+        SpellSuggestions::Override({});
+    });
+    OpenDocument("The quick brwn fox\n");
+    QPointer<QMenu> menu = OpenContextMenuAtOnce(11);
+    ASSERT_FALSE(menu.isNull());
+    menu->close();
+    release.release();
+    QThreadPool::globalInstance()->waitForDone();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(menu.isNull());
     EXPECT_EQ(Editor()->Utf8Text(), "The quick brwn fox\n");
 }
 
