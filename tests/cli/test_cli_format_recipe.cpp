@@ -256,6 +256,22 @@ TEST_F(TFormatRecipeTest, TheProgramAndTheRecipeSkipWhatTheyDoNotKnow) {
     EXPECT_EQ(titles.Out, listed.Out);
 }
 
+// Attachments as the program writes them pass the recipe by, as the document says they pass any entry reader.
+TEST_F(TFormatRecipeTest, ReadsEveryTextOfANotebookWithAttachments) {
+    ASSERT_NO_FATAL_FAILURE(Import("notebook.json", "notes.lockleaf"));
+    const TCliRun before = RunRecipe("notes.lockleaf", CorrectPassword, {}, true);
+    const std::string firstTitle = Run({"ls", "notes.lockleaf", "--password-file", "pw"}).Out;
+    WriteFile("scan.png", "\x89PNG\r\n\x1a\n" + std::string(5000, '\x01'));
+    const TCliRun attach =
+        Run({"attach", "notes.lockleaf", QString::fromStdString(firstTitle.substr(0, firstTitle.find('\n'))),
+             "scan.png", "--password-file", "pw"});
+    ASSERT_EQ(attach.ExitCode, 0) << attach.Err;
+    ASSERT_NE(ReadFile("notes.lockleaf"), ReadFile("notes.old.lockleaf"));
+    const TCliRun after = RunRecipe("notes.lockleaf", CorrectPassword, {}, true);
+    ASSERT_EQ(after.ExitCode, 0) << after.Err;
+    EXPECT_EQ(after.Out, before.Out);
+}
+
 TEST_F(TFormatRecipeTest, AnEmptyNotebookPrintsNothing) {
     ASSERT_NO_FATAL_FAILURE(Import("empty.json", "empty.lockleaf"));
     const TCliRun read = RunRecipe("empty.lockleaf", CorrectPassword, {}, true);
