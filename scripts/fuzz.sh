@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs one fuzz target under clang's libFuzzer for a while:  scripts/fuzz.sh TARGET [SECONDS]
-# Targets: armour document_xml catalogue settings json_import markdown_import (tests/fuzz/fuzz_TARGET.cpp).
+# Targets: armour document_xml attachments catalogue settings json_import markdown_import (tests/fuzz/fuzz_TARGET.cpp).
 # Builds into build-fuzz/ with -fsanitize=fuzzer,address,undefined and starts from the seeds in
 # tests/fuzz/corpus/TARGET; new inputs collect in build-fuzz/corpus/TARGET, a crashing input is saved as
 # build-fuzz/crashes/TARGET-crash-*. Worth keeping ones go into tests/fuzz/corpus/TARGET, where the normal
@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(armour document_xml catalogue settings json_import markdown_import)
+targets=(armour document_xml attachments catalogue settings json_import markdown_import)
 target=${1:-}
 seconds=${2:-60}
 if [[ ! " ${targets[*]} " == *" $target "* ]] || [[ ! "$seconds" =~ ^[0-9]+$ ]]; then
