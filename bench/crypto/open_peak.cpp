@@ -1,8 +1,10 @@
 // lockleaf_open_peak: the peak memory of opening the benchmark's sample document.
 //   lockleaf_open_peak --make FILE   writes the sample document (about 20 MiB, 5,000 entries) to FILE
+//   lockleaf_open_peak --make-pictures FILE   writes a notebook of about 200 MiB, most of it in 50 pictures
 //   lockleaf_open_peak FILE          opens it once and prints the file size, the peak resident set and their ratio
 // Run the second form under /usr/bin/time -v for an outside measurement of the same number.
 #include "model/udocumentxml.h"
+#include "picture_documents.h"
 #include "sample_document.h"
 #include "tools/umodeltexts.h"
 
@@ -20,8 +22,14 @@ int main(int argc, char** argv) {
         model.SaveToFile(argv[2]);
         return 0;
     }
+    if (argc == 3 && std::strcmp(argv[1], "--make-pictures") == 0) {
+        TDataModel model{CatalogueModelTexts()};
+        FillPictureDocument(model, 200);
+        model.SaveToFile(argv[2]);
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: lockleaf_open_peak [--make] FILE\n");
+        std::fprintf(stderr, "usage: lockleaf_open_peak [--make | --make-pictures] FILE\n");
         return 2;
     }
     // One document per run, as the command line reads it.
