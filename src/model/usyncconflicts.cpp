@@ -21,6 +21,18 @@ bool StartsWith(const std::string& text, const std::string& head) {
 bool EndsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
+// A backup of a conflict copy (kept when the copy itself was written, by passwd say): "COPY.old.lockleaf",
+// "COPY.old-2.lockleaf". It is an older version of the copy, not a copy of its own to merge.
+bool IsBackupOfACopy(const std::string& candidate) {
+    const std::string stem = candidate.substr(0, candidate.size() - Extension.size());
+    const std::size_t old = stem.rfind(".old");
+    if (old == std::string::npos)
+        return false;
+    const std::string rest = stem.substr(old + 4);
+    if (rest.empty())
+        return true;
+    return rest.size() > 1 && rest[0] == '-' && rest.find_first_not_of("0123456789", 1) == std::string::npos;
+}
 } // namespace
 
 bool IsSyncConflictCopyName(const std::string& documentName, const std::string& candidate) {
@@ -30,7 +42,7 @@ bool IsSyncConflictCopyName(const std::string& documentName, const std::string& 
     if (candidate == documentName || !EndsWith(candidate, Extension))
         return false;
     if (StartsWith(candidate, stem + ".sync-conflict-"))
-        return true;
+        return !IsBackupOfACopy(candidate);
     const std::string open = stem + " (";
     const std::string close = ")" + Extension;
     if (!StartsWith(candidate, open) || !EndsWith(candidate, close) || candidate.size() < open.size() + close.size())

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -28,6 +29,10 @@ const TNameCase NameCases[] = {
     {"notes.sync-conflict-20240506-070809-ABCDEFG.lockleaf.merged", false},
     {"notes2 (conflicted copy 2024-05-06).lockleaf", false},
     {"other.sync-conflict-20240506-070809-ABCDEFG.lockleaf", false},
+    // Backups of a copy are older versions of it, not copies of their own.
+    {"notes.sync-conflict-20240506-070809-ABCDEFG.old.lockleaf", false},
+    {"notes.sync-conflict-20240506-070809-ABCDEFG.old-12.lockleaf", false},
+    {"notes.sync-conflict-20240506-070809-ABCDEFG.older.lockleaf", true},
 };
 
 class SyncConflictName : public ::testing::TestWithParam<TNameCase> {};
@@ -48,12 +53,14 @@ TEST(SyncConflictCopies, AreFoundSortedAndMarkedMergedOnce) {
         std::ofstream(folder / c.Candidate) << "x";
     std::filesystem::create_directory(folder / "notes (conflicted copy folder).lockleaf");
     const std::vector<std::string> copies = FindSyncConflictCopies((folder / "notes.lockleaf").string());
-    ASSERT_EQ(copies.size(), 5u);
+    const auto expected = static_cast<std::size_t>(
+        std::count_if(std::begin(NameCases), std::end(NameCases), [](const TNameCase& c) { return c.IsCopy; }));
+    ASSERT_EQ(copies.size(), expected);
     EXPECT_TRUE(std::is_sorted(copies.begin(), copies.end()));
     const std::string merged = MarkConflictCopyMerged(copies.front());
     EXPECT_EQ(merged, copies.front() + ".merged");
     EXPECT_TRUE(std::filesystem::exists(merged));
-    EXPECT_EQ(FindSyncConflictCopies((folder / "notes.lockleaf").string()).size(), 4u);
+    EXPECT_EQ(FindSyncConflictCopies((folder / "notes.lockleaf").string()).size(), expected - 1);
     EXPECT_THROW((void)MarkConflictCopyMerged(copies.front()), std::runtime_error);
 }
 
