@@ -3,6 +3,8 @@
 // opens and saves.
 #include "sessiontestsupport.h"
 
+#include "model/ubackups.h"
+
 #include "core/uutf8text.h"
 
 #include "model/urecovery.h"
@@ -80,6 +82,34 @@ TEST_F(TSessionTest, RecoveryCopiesFollowUnsavedChanges) {
     ASSERT_TRUE(QFileInfo::exists(copy));
     session.Discard();
     EXPECT_FALSE(QFileInfo::exists(copy)) << "kept after the changes were thrown away";
+}
+
+// Attachments are part of what is kept safe: the recovery copy of unsaved changes holds them, and so does the
+// backup a later save keeps.
+TEST_F(TSessionTest, RecoveryCopiesAndBackupsCarryAttachments) {
+    const QString path = PathOf("notes.lockleaf");
+    WriteDocumentFile(path, {"One"});
+    TDocumentSession session(Texts());
+    OpenWith(session, path);
+    TRecoveryKeeper keeper(session, 3600);
+    const std::string bytes = "\x89PNG\r\n\x1a\n" + std::string(70000, '\x7f');
+    const TEntryId id = session.Model().RootNode()->GetChild(0)->Id();
+    ASSERT_EQ(session.Model().AddAttachment(id, MakeAttachment("scan.png", TSecretString(bytes))), "scan.png");
+    session.MarkModified();
+    ASSERT_TRUE(CopyNow(keeper));
+    const auto copy = keeper.ReadCopy(keeper.CopyOf(path));
+    ASSERT_EQ(copy->GetChild(0)->Attachments.size(), 1u);
+    EXPECT_EQ(copy->GetChild(0)->Attachments[0].View(), bytes);
+
+    EXPECT_EQ(session.Save(path, false).Outcome, TSaveOutcome::Written);
+    session.Model().RootNode()->GetChild(0)->Content = "changed";
+    session.MarkModified();
+    EXPECT_EQ(session.Save(path, false).Outcome, TSaveOutcome::Written);
+    TDataModel backup(Texts());
+    backup.SetPassword(SessionPassword);
+    backup.LoadFromFile(BackupFileName(path.toStdString(), 1));
+    ASSERT_EQ(backup.RootNode()->GetChild(0)->Attachments.size(), 1u);
+    EXPECT_EQ(backup.RootNode()->GetChild(0)->Attachments[0].View(), bytes);
 }
 
 // A document whose name is as long as a file name may be still gets its copy, and finds it again: the copy's
