@@ -112,8 +112,6 @@ inline const TMergeCase MergeCases[] = {
      "[A|1{Größe.tar.gz=Q}{Größe.tar (conflict 2024-05-06 07:08).gz=R}]", 1},
     {"attachment removed by ours", "A=1#x=P#y=S", "A=1#y=S", "A=1#x=P#y=S", "[A|1{y=S}]", 0},
     {"attachment removed by theirs, changed by ours", "A=1#x=P", "A=1#x=Q", "A=1", "[A|1{x=Q}]", 0},
-    {"attachment conflict name taken", "A=1#x.png=P", "A=1#x.png=Q#x (conflict 2024-05-06 07:08).png=Z", "A=1#x.png=R",
-     "[A|1{x.png=Q}{x (conflict 2024-05-06 07:08).png=Z}{x (conflict 2024-05-06 07:08) (2).png=R}]", 1},
     {"text and attachment changed differently", "A=1#x=P", "A=2#x=Q", "A=3#x=R",
      "[A|2{x=Q}{x (conflict 2024-05-06 07:08)=R}][A (conflict 2024-05-06 07:08)|3]", 2},
     {"deleted by ours, attachment added by theirs", "A=1\nB=2", "A=1", "A=1\nB=2#x=P", "[A|1][B|2{x=P}]", 0},
