@@ -51,7 +51,8 @@ const std::map<std::string, THelpText>& HelpTexts() {
               passwordNote}},
         {"export",
          {"export DOC [--format json|markdown|text] [-o OUT] [--force]",
-          "Exports every entry of DOC in plain text.\n"
+          "Exports every entry of DOC in plain text, attachments included (JSON: an entry's \"attachments\",\n"
+          "each with its Base64 and SHA-256; Markdown: a folder \"NN Title.files\" beside the entry's .md).\n"
           "  --format json          (default) {\"entries\": [{\"title\", \"content\", \"children\"}, ...]}\n"
           "  --format markdown      a folder OUT with one .md file per entry and one sub-folder per entry\n"
           "                         with children; numeric prefixes keep the order\n"
@@ -63,6 +64,7 @@ const std::map<std::string, THelpText>& HelpTexts() {
         {"import",
          {"import IN -o DOC",
           "Makes the document DOC from a JSON export (IN is a file) or a Markdown export (IN is a folder).\n"
+          "Attachments come back too; one whose bytes do not match its SHA-256 refuses the whole import.\n"
           "Asks twice for the password of DOC unless --new-password-file is given.\n"
           "  -o DOC                 the document to write (\"-\": its armour to standard output)\n"
           "  --new-password-file FILE  read the password of DOC from the first line of FILE\n"
