@@ -127,8 +127,8 @@ struct TFoundEntry {
     QString AttachmentFolder;
 };
 
-// "STEM.files" beside "STEM.md" holds that entry's attachments, unless "STEM.files.md" makes it an entry's
-// children of its own.
+// A folder "STEM.files" beside "STEM.md" holds that entry's attachments, unless a "STEM.files.md" beside it makes
+// it the folder of that entry's children.
 void TakeAttachmentFolders(std::map<std::string, TFoundEntry>& byName) {
     for (auto it = byName.begin(); it != byName.end();) {
         const std::string& name = it->first;
