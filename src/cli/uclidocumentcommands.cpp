@@ -62,7 +62,8 @@ void RunExport(const TCliOptions& options) {
         ExportMarkdownFolder(*model.RootNode(), *out);
         return;
     }
-    TSecretString text(format == "json" ? EntriesToJson(*model.RootNode()) : EntriesToText(*model.RootNode()));
+    const TSecretString text =
+        format == "json" ? EntriesToJsonText(*model.RootNode()) : TSecretString(EntriesToText(*model.RootNode()));
     WriteOutput(out, text.Text(), TOutputContent::PlainText, options.HasFlag("--force"));
 }
 

@@ -51,7 +51,8 @@ const std::map<std::string, THelpText>& HelpTexts() {
               passwordNote}},
         {"export",
          {"export DOC [--format json|markdown|text] [-o OUT] [--force]",
-          "Exports every entry of DOC in plain text.\n"
+          "Exports every entry of DOC in plain text, attachments included (JSON: an entry's \"attachments\",\n"
+          "each with its Base64 and SHA-256; Markdown: a folder \"NN Title.files\" beside the entry's .md).\n"
           "  --format json          (default) {\"entries\": [{\"title\", \"content\", \"children\"}, ...]}\n"
           "  --format markdown      a folder OUT with one .md file per entry and one sub-folder per entry\n"
           "                         with children; numeric prefixes keep the order\n"
@@ -63,6 +64,7 @@ const std::map<std::string, THelpText>& HelpTexts() {
         {"import",
          {"import IN -o DOC",
           "Makes the document DOC from a JSON export (IN is a file) or a Markdown export (IN is a folder).\n"
+          "Attachments come back too; one whose bytes do not match its SHA-256 refuses the whole import.\n"
           "Asks twice for the password of DOC unless --new-password-file is given.\n"
           "  -o DOC                 the document to write (\"-\": its armour to standard output)\n"
           "  --new-password-file FILE  read the password of DOC from the first line of FILE\n"
@@ -79,12 +81,15 @@ const std::map<std::string, THelpText>& HelpTexts() {
           "their path of titles. With BASE, the version both started from, a change on one side wins and\n"
           "an entry deleted on one side and unchanged on the other goes; without it nothing is deleted.\n"
           "Entries whose texts differ keep ours, followed by theirs titled \"TITLE (conflict DATE TIME)\".\n"
+          "Attachments match by entry and name; differing bytes keep ours and add theirs as\n"
+          "\"STEM (conflict DATE TIME).EXT\".\n"
           "  -o OUT                 the document to write; an existing one is kept as a backup\n"
           "  --base BASE            the common earlier version, opened with the password of OURS; an empty\n"
           "                         file means there is none (git gives one when both sides added DOC)\n"
           "  --no-backup            keep no backup of OUT (git's merge driver: git keeps the versions)\n"
-          "  --fail-on-conflict     exit with 1 when entries were changed differently on both sides, after\n"
-          "                         writing OUT with both texts, so that git marks the file as conflicted\n" +
+          "  --fail-on-conflict     exit with 1 when entries or attachments were changed differently on both\n"
+          "                         sides, after writing OUT with both versions, so that git marks the file\n"
+          "                         as conflicted\n" +
               passwordNote +
               "                         (for every input)\n"
               "  --other-password-file FILE  the password of THEIRS, when it differs\n"}},

@@ -82,8 +82,8 @@ void RunMerge(const TCliOptions& options) {
     ReportBackupProblems(*out, WriteDocument(*out, result, backups).BackupProblems);
     if (merged.Conflicts == 0)
         return;
-    const std::string said =
-        std::to_string(merged.Conflicts) + " entries were changed differently on both sides; theirs follow ours";
+    const std::string said = std::to_string(merged.Conflicts) +
+                             " entries or attachments were changed differently on both sides; theirs follow ours";
     if (options.HasFlag("--fail-on-conflict"))
         throw std::runtime_error(said + " in " + *out);
     std::fprintf(stderr, LOCKLEAF_CLI_PROGRAM ": %s\n", said.c_str());

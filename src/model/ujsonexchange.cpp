@@ -2,54 +2,17 @@
 
 #include "model/udatamodel.h"
 
-#include "core/utextlines.h"
 #include "core/uutf8text.h"
 #include "lockleaf_version.h"
+#include "model/ujsonattachments.h"
 #include "model/ujsonpull.h"
+#include "model/ujsonstring.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <vector>
 
 namespace {
-void AppendJsonString(std::string& out, const std::string& text) {
-    out += '"';
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (byte < 0x20) {
-                out += "\\u00";
-                AppendHex(out, &byte, 1);
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
-}
-
 // The format ignores white space; indenting every level further would make a deep tree's export grow with the
 // square of its depth.
 constexpr std::size_t kMaxIndentLevel = 16;
@@ -60,13 +23,13 @@ std::string Indent(std::size_t level) {
 
 // The list of parent's children at nesting level (the list's own indentation), without recursion: the document
 // decides how deep entries nest.
-void AppendEntries(std::string& out, const TEntryTreeNode& parent) {
+void AppendEntries(TSecretString& out, const TEntryTreeNode& parent) {
     struct TFrame {
         const TEntryTreeNode* Node;
         std::size_t Next;
     };
     std::vector<TFrame> stack{{&parent, 0}};
-    out += parent.Children.empty() ? "[]" : "[\n";
+    out.Append(parent.Children.empty() ? "[]" : "[\n");
     if (parent.Children.empty())
         return;
     while (!stack.empty()) {
@@ -74,29 +37,30 @@ void AppendEntries(std::string& out, const TEntryTreeNode& parent) {
         // A list at stack depth d is indented by 2d - 1 levels, its entries by 2d and their members by 2d + 1.
         const std::size_t level = 2 * stack.size() - 1;
         if (top.Next == top.Node->Children.size()) {
-            out += Indent(level) + "]";
+            out.Append(Indent(level) + "]");
             stack.pop_back();
             if (stack.empty())
                 return;
             const TFrame& above = stack.back();
-            out += "\n" + Indent(level - 1) + "}";
-            out += above.Next < above.Node->Children.size() ? ",\n" : "\n";
+            out.Append("\n" + Indent(level - 1) + "}");
+            out.Append(above.Next < above.Node->Children.size() ? ",\n" : "\n");
             continue;
         }
         const TEntryTreeNode& entry = *top.Node->Children[top.Next++];
         const std::string inner = Indent(level + 2);
-        out += Indent(level + 1) + "{\n" + inner + "\"title\": ";
+        out.Append(Indent(level + 1) + "{\n" + inner + "\"title\": ");
         AppendJsonString(out, entry.Title);
-        out += ",\n" + inner + "\"content\": ";
+        out.Append(",\n" + inner + "\"content\": ");
         AppendJsonString(out, entry.Content);
-        out += ",\n" + inner + "\"children\": ";
+        AppendJsonAttachments(out, entry, inner);
+        out.Append(",\n" + inner + "\"children\": ");
         if (!entry.Children.empty()) {
-            out += "[\n";
+            out.Append("[\n");
             stack.push_back({&entry, 0});
             continue;
         }
-        out += "[]\n" + Indent(level + 1) + "}";
-        out += top.Next < top.Node->Children.size() ? ",\n" : "\n";
+        out.Append("[]\n" + Indent(level + 1) + "}");
+        out.Append(top.Next < top.Node->Children.size() ? ",\n" : "\n");
     }
 }
 
@@ -150,6 +114,8 @@ void ReadEntryList(TJsonPull& json, TDataModel& model, TEntryTreeNode* parent) {
             model.RenameNode(frame.Node, TextMember(json, name));
         } else if (name == "content") {
             model.SetNodeContent(frame.Node, TextMember(json, name));
+        } else if (name == "attachments") {
+            ReadJsonAttachments(json, *frame.Node);
         } else if (name == "children") {
             const TJsonToken list = json.Next();
             if (list == TJsonToken::BeginArray)
@@ -163,11 +129,15 @@ void ReadEntryList(TJsonPull& json, TDataModel& model, TEntryTreeNode* parent) {
 }
 } // namespace
 
-std::string EntriesToJson(const TEntryTreeNode& root) {
-    std::string out = "{\n  \"entries\": ";
+TSecretString EntriesToJsonText(const TEntryTreeNode& root) {
+    TSecretString out("{\n  \"entries\": ");
     AppendEntries(out, root);
-    out += "\n}\n";
+    out.Append("\n}\n");
     return out;
+}
+
+std::string EntriesToJson(const TEntryTreeNode& root) {
+    return EntriesToJsonText(root).Text();
 }
 
 void EntriesFromJson(const std::string& json, TDataModel& model) {

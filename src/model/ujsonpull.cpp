@@ -2,6 +2,7 @@
 
 #include "core/utextlines.h"
 #include "core/uutf8text.h"
+#include "crypto/ulockleafcrypto.h"
 
 namespace {
 bool IsDigit(char c) {
@@ -145,10 +146,28 @@ char32_t TJsonPull::ReadHexQuad() {
     return value;
 }
 
+TJsonToken TJsonPull::NextInPlace() {
+    WantInPlace = true;
+    try {
+        const TJsonToken token = Next();
+        WantInPlace = false;
+        return token;
+    } catch (...) {
+        WantInPlace = false;
+        throw;
+    }
+}
+
+void TJsonPull::WipeValue() {
+    SecureWipe(Decoded.data(), Decoded.size());
+    Decoded.clear();
+}
+
 void TJsonPull::ReadString() {
     ++Pos; // the opening quotation mark
     Decoded.clear();
-    for (;;) {
+    InPlace = false;
+    for (bool first = true;; first = false) {
         const std::size_t stop = Text.find_first_of("\"\\", Pos);
         if (stop == std::string_view::npos)
             Fail("unterminated string");
@@ -157,6 +176,12 @@ void TJsonPull::ReadString() {
                 Pos = i;
                 Fail("control character in a string");
             }
+        if (first && WantInPlace && Text[stop] == '"') {
+            InPlace = true;
+            InPlaceText = Text.substr(Pos, stop - Pos);
+            Pos = stop + 1;
+            return;
+        }
         Decoded.append(Text.substr(Pos, stop - Pos));
         Pos = stop + 1;
         if (Text[stop] == '"')

@@ -23,8 +23,15 @@ public:
 
     // The next token; throws EJsonSyntax naming the byte offset when the text is not JSON.
     TJsonToken Next();
-    // The decoded text of the last Key or String token.
+    // The decoded text of the last Key or String token (not of one NextInPlace left in place).
     [[nodiscard]] const std::string& Value() const { return Decoded; }
+    // Next(), except that a string without escapes is not copied but left where it lies in the text: a value that
+    // may be as long as the text itself (a file's Base64) then costs no memory of its own.
+    TJsonToken NextInPlace();
+    // The last Key or String token's text, wherever it is.
+    [[nodiscard]] std::string_view StringView() const { return InPlace ? InPlaceText : std::string_view(Decoded); }
+    // Overwrites the decoded copy of the last string, for a value that is a secret.
+    void WipeValue();
     // Reads over the value that starts with the next token, however deeply it nests.
     void SkipValue();
 
@@ -45,4 +52,7 @@ private:
     std::vector<char> Open; // '{' or '[' for every open container
     TState State = TState::Value;
     std::string Decoded;
+    bool WantInPlace = false;
+    bool InPlace = false;
+    std::string_view InPlaceText;
 };

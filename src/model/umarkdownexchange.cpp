@@ -4,6 +4,7 @@
 #include "core/uutf8text.h"
 #include "lockleaf_version.h"
 #include "model/udatamodel.h"
+#include "model/umarkdownattachments.h"
 #include "model/usafename.h"
 
 #include <QDir>
@@ -37,7 +38,7 @@ void MakeOwnerOnlyFolder(const QString& path) {
 // A file of the export folder. The folder is still a temporary one that becomes the export only once it is
 // complete and flushed as a whole, so each file is written without a flush of its own: thousands of flushes cost
 // seconds where one costs milliseconds.
-void WriteExportFile(const QString& path, const std::string& data) {
+void WriteExportFile(const QString& path, std::string_view data) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
                    QFileDevice::ReadOwner | QFileDevice::WriteOwner))
@@ -84,6 +85,16 @@ int OrderWidth(std::size_t count) {
     return std::max(2, static_cast<int>(std::to_string(count).size()));
 }
 
+// The text of an entry with attachments, its links pointing into the folder that holds them.
+void WriteAttachments(const TEntryTreeNode& entry, const QString& folder, const std::string& stemName) {
+    const std::string folderName = stemName + std::string(kAttachmentFolderEnding);
+    WriteExportFile(folder + '/' + ToQ(stemName) + markdownSuffix, TextWithFileLinks(entry, folderName).View());
+    const QString files = folder + '/' + ToQ(folderName);
+    MakeOwnerOnlyFolder(files);
+    for (const TAttachment& attachment : entry.Attachments)
+        WriteExportFile(files + '/' + ToQ(attachment.Name), attachment.View());
+}
+
 // Every entry with children gets a folder for them. The walk keeps its own list of folders still to fill, so a
 // deep tree needs no deep recursion.
 void WriteEntries(const TEntryTreeNode& root, const QString& rootFolder) {
@@ -94,8 +105,12 @@ void WriteEntries(const TEntryTreeNode& root, const QString& rootFolder) {
         const int width = OrderWidth(parent->Children.size());
         for (std::size_t i = 0; i < parent->Children.size(); ++i) {
             const TEntryTreeNode& entry = *parent->Children[i];
-            const QString stem = folder + '/' + ToQ(MakeEntryFileStem(static_cast<int>(i + 1), width, entry.Title));
-            WriteExportFile(stem + markdownSuffix, entry.Content);
+            const std::string stemName = MakeEntryFileStem(static_cast<int>(i + 1), width, entry.Title);
+            const QString stem = folder + '/' + ToQ(stemName);
+            if (entry.Attachments.empty())
+                WriteExportFile(stem + markdownSuffix, entry.Content);
+            else
+                WriteAttachments(entry, folder, stemName);
             if (!entry.Children.empty()) {
                 MakeOwnerOnlyFolder(stem);
                 pending.emplace_back(&entry, stem);
@@ -109,7 +124,26 @@ struct TFoundEntry {
     std::string Name;
     QString MarkdownFile;
     QString Folder;
+    QString AttachmentFolder;
 };
+
+// A folder "STEM.files" beside "STEM.md" holds that entry's attachments, unless a "STEM.files.md" beside it makes
+// it the folder of that entry's children.
+void TakeAttachmentFolders(std::map<std::string, TFoundEntry>& byName) {
+    for (auto it = byName.begin(); it != byName.end();) {
+        const std::string& name = it->first;
+        const bool isFolderOnly = !it->second.Folder.isEmpty() && it->second.MarkdownFile.isEmpty();
+        const auto owner = isFolderOnly && name.ends_with(kAttachmentFolderEnding)
+                               ? byName.find(name.substr(0, name.size() - kAttachmentFolderEnding.size()))
+                               : byName.end();
+        if (owner == byName.end() || owner->second.MarkdownFile.isEmpty()) {
+            ++it;
+            continue;
+        }
+        owner->second.AttachmentFolder = it->second.Folder;
+        it = byName.erase(it);
+    }
+}
 
 bool ComesBefore(const TFoundEntry& a, const TFoundEntry& b) {
     if (a.Stem.HasOrder != b.Stem.HasOrder)
@@ -147,6 +181,7 @@ std::vector<TFoundEntry> FindEntries(const QString& folder) {
         else
             byName[name.substr(0, name.size() - 3)].MarkdownFile = path;
     }
+    TakeAttachmentFolders(byName);
     std::vector<TFoundEntry> found;
     for (auto& [name, entry] : byName) {
         entry.Name = name;
@@ -178,8 +213,13 @@ void ReadEntries(const QString& rootFolder, TDataModel& model, TEntryTreeNode* r
                 throw std::runtime_error("The name \"" + found.Name + "\" in \"" + folder.toStdString() +
                                          "\" stands for a title that is not UTF-8");
             TEntryTreeNode* entry = model.AddNode(parent, found.Stem.Title);
-            if (!found.MarkdownFile.isEmpty())
+            if (!found.AttachmentFolder.isEmpty()) {
+                ReadAttachmentFolder(QFile::encodeName(found.AttachmentFolder).toStdString(), *entry);
+                model.SetNodeContent(entry, TextWithAttachmentLinks(ReadMarkdownFile(found.MarkdownFile), *entry,
+                                                                    found.Name + std::string(kAttachmentFolderEnding)));
+            } else if (!found.MarkdownFile.isEmpty()) {
                 model.SetNodeContent(entry, ReadMarkdownFile(found.MarkdownFile));
+            }
             if (!found.Folder.isEmpty())
                 pending.emplace_back(found.Folder, entry);
         }

@@ -1,5 +1,6 @@
-// The Markdown export of a document: a folder with one .md file per entry holding its text and one
-// sub-folder per entry that has children, named "<order> <safe title>" (see uclisafename.h).
+// The Markdown export of a document: a folder with one .md file per entry holding its text, one sub-folder per
+// entry that has children, named "<order> <safe title>" (see usafename.h), and one folder "<order> <safe
+// title>.files" per entry that has attachments (see umarkdownattachments.h).
 #pragma once
 
 #include <string>
@@ -12,5 +13,6 @@ class TEntryTreeNode;
 void ExportMarkdownFolder(const TEntryTreeNode& root, const std::string& folder);
 
 // Appends the entries found in folder below the root of model: numbered names in the order of their
-// numbers, names without a number after them by name. Hidden files and other file types are ignored.
+// numbers, names without a number after them by name. Hidden files and other file types are ignored; so are
+// symbolic links among the attachments.
 void ImportMarkdownFolder(const std::string& folder, TDataModel& model);

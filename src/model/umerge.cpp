@@ -1,6 +1,7 @@
 #include "model/umerge.h"
 
 #include "model/uentrytreecopy.h"
+#include "model/umergeattachments.h"
 
 #include <algorithm>
 #include <iterator>
@@ -269,6 +270,7 @@ TMergeResult MergeEntryTrees(const TEntryTreeNode* base, const TEntryTreeNode& o
             result.Root->Words = std::make_unique<TNotebookWords>();
         result.Root->Words->AddAll(*side->Words);
     }
+    result.Conflicts += MergeAttachments(base, ours, theirs, conflictSuffix, *result.Root);
     std::vector<TPendingLevel> pending{{result.Root.get(), base, &ours, &theirs}};
     while (!pending.empty()) {
         const TPendingLevel level = pending.back();
@@ -281,6 +283,8 @@ TMergeResult MergeEntryTrees(const TEntryTreeNode* base, const TEntryTreeNode& o
                 const bool conflict =
                     mine != other && !theirsOnlyChanged && !(slot.Base != nullptr && slot.Base->Content == other);
                 TEntryTreeNode* merged = level.Target->AddNewChild(slot.Ours->Title, theirsOnlyChanged ? other : mine);
+                // The conflict sibling holds none: its text's links find theirs' files in the merged entry.
+                result.Conflicts += MergeAttachments(slot.Base, *slot.Ours, *slot.Theirs, conflictSuffix, *merged);
                 if (conflict) {
                     level.Target->AddNewChild(slot.Ours->Title + conflictSuffix, other);
                     ++result.Conflicts;

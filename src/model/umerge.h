@@ -8,7 +8,8 @@
 
 struct TMergeResult {
     std::unique_ptr<TEntryTreeNode> Root; // titled like ours' root
-    int Conflicts = 0;                    // entries whose texts both sides changed differently
+    // Entries whose texts, and attachments whose bytes, both sides changed differently.
+    int Conflicts = 0;
 };
 
 // Entries are matched by their path of titles. Siblings with equal titles are paired as diff3 pairs lines:
@@ -20,6 +21,8 @@ struct TMergeResult {
 // unchanged and stays (as that side has it) otherwise. A move is a deletion plus an addition. The siblings take
 // the order of the side that changed it; when both did, ours.
 // Without a base (two-way) nothing is deleted and differing texts become conflict siblings.
+// The attachments of an entry both sides have merge by name along the same rules (see MergeAttachments); a
+// conflict sibling has none of its own. An entry deleted on one side stays when the other changed its attachments.
 // The notebook's dictionary of the result holds the words of both sides.
 // The walk keeps its own stack, so the depth of the trees cannot overflow the call stack.
 [[nodiscard]] TMergeResult MergeEntryTrees(const TEntryTreeNode* base, const TEntryTreeNode& ours,

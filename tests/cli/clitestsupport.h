@@ -69,11 +69,15 @@ protected:
         return DumpTree(*model.RootNode());
     }
 
-    // "[title|content children...]" for every child of node, in order.
+    // "[title|content{attachment=bytes} children...]" for every child of node, in order.
     [[nodiscard]] static std::string DumpTree(const TEntryTreeNode& node) {
         std::string out;
-        for (const auto& child : node.Children)
-            out += '[' + child->Title + '|' + child->Content + DumpTree(*child) + ']';
+        for (const auto& child : node.Children) {
+            out += '[' + child->Title + '|' + child->Content;
+            for (const TAttachment& attachment : child->Attachments)
+                out += '{' + attachment.Name + '=' + std::string(attachment.View()) + '}';
+            out += DumpTree(*child) + ']';
+        }
         return out;
     }
 

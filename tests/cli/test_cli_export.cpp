@@ -1,4 +1,5 @@
 #include "clitestsupport.h"
+#include "model/uattachment.h"
 #include "tools/umodeltexts.h"
 
 #include <QDirIterator>
@@ -140,6 +141,45 @@ TEST_F(TCliExportTest, MarkdownExportRefusesAFolderThatIsNotEmpty) {
     EXPECT_EQ(QDir(Dir() + "/notes").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{"keep.md"});
     EXPECT_EQ(QDir(Dir()).entryList({".kv-lockleaf-export-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+}
+
+// Attachments go out and come back through both formats; a changed file in the JSON is refused.
+TEST_F(TCliExportTest, AttachmentsRoundTripThroughJsonAndMarkdown) {
+    TDataModel model{CatalogueModelTexts()};
+    model.ClearTree();
+    TEntryTreeNode* trip = model.AddNode(nullptr, "Trip");
+    model.SetNodeContent(trip, "![beach](" + AttachmentLink("Strand ü.png") + ")");
+    // In name order, as a folder gives them back.
+    trip->Attachments.push_back(
+        MakeAttachment("Strand ü.png", TSecretString(std::string("\x89PNG\r\n\x1a\n\0\xff", 10))));
+    trip->Attachments.push_back(MakeAttachment("notes.txt", TSecretString("n")));
+    model.SetNodeContent(model.AddNode(trip, "Day"), "day");
+    SaveWithWindowCode(model, "att.lockleaf");
+    const std::string tree = DumpTree(*model.RootNode());
+
+    const std::string json = ExportJson("att.lockleaf", "pw");
+    EXPECT_NE(json.find("\"name\": \"notes.txt\", \"type\": \"text/plain\""), std::string::npos) << json;
+    WriteFile("att.json", json);
+    const TCliRun fromJson = Run({"import", "att.json", "-o", "fromjson.lockleaf", "--new-password-file", "npw"});
+    ASSERT_EQ(fromJson.ExitCode, 0) << fromJson.Err;
+    EXPECT_EQ(LoadWithWindowCode("fromjson.lockleaf", NewPassword), tree);
+    EXPECT_EQ(ExportJson("fromjson.lockleaf", "npw"), json);
+
+    std::string changed = json;
+    changed.replace(changed.find("\"data\": \"bg==\""), 14, "\"data\": \"bw==\"");
+    WriteFile("changed.json", changed);
+    const TCliRun refused = Run({"import", "changed.json", "-o", "changed.lockleaf", "--new-password-file", "npw"});
+    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_NE(refused.Err.find("\"notes.txt\" of the entry \"Trip\" does not match"), std::string::npos) << refused.Err;
+    EXPECT_FALSE(Exists("changed.lockleaf"));
+
+    const TCliRun md = Run({"export", "att.lockleaf", "--format", "markdown", "-o", "md", "--password-file", "pw"});
+    ASSERT_EQ(md.ExitCode, 0) << md.Err;
+    EXPECT_EQ(ReadFile("md/01 Trip.md"), "![beach](01%20Trip.files/Strand%20ü.png)");
+    EXPECT_EQ(ReadFile("md/01 Trip.files/notes.txt"), "n");
+    const TCliRun fromMd = Run({"import", "md", "-o", "frommd.lockleaf", "--new-password-file", "npw"});
+    ASSERT_EQ(fromMd.ExitCode, 0) << fromMd.Err;
+    EXPECT_EQ(LoadWithWindowCode("frommd.lockleaf", NewPassword), tree);
 }
 
 TEST_F(TCliExportTest, ImportOfAHandMadeFolderOrdersByNumberThenName) {

@@ -1,7 +1,10 @@
 // The merge rules as a table of small trees, shared by the model's merge test and the command-line merge test.
-// A tree is written one entry a line: a leading space per level, then "title=text".
+// A tree is written one entry a line: a leading space per level, then "title=text", then "#name=bytes" for each
+// attachment.
 #pragma once
 
+#include "crypto/usecrets.h"
+#include "model/uattachment.h"
 #include "model/uentrytreenode.h"
 
 #include <cctype>
@@ -23,7 +26,16 @@ inline std::unique_ptr<TEntryTreeNode> TreeFrom(const std::string& lines) {
         const std::size_t depth = line.find_first_not_of(' ');
         const std::size_t eq = line.find('=');
         auto* entry = new TEntryTreeNode(line.substr(depth, eq - depth));
-        entry->Content = line.substr(eq + 1);
+        std::size_t hash = line.find('#', eq);
+        entry->Content = line.substr(eq + 1, hash == std::string::npos ? std::string::npos : hash - eq - 1);
+        while (hash != std::string::npos) {
+            const std::size_t next = line.find('#', hash + 1);
+            const std::string attachment = line.substr(hash + 1, next == std::string::npos ? next : next - hash - 1);
+            const std::size_t is = attachment.find('=');
+            entry->Attachments.push_back(
+                MakeAttachment(attachment.substr(0, is), TSecretString(attachment.substr(is + 1))));
+            hash = next;
+        }
         parents.resize(depth + 1);
         parents.back()->AddChild(entry);
         parents.push_back(entry);
@@ -90,6 +102,22 @@ inline const TMergeCase MergeCases[] = {
     {"two-way deletes nothing", std::nullopt, "A=1", "A=1\nB=2", "[A|1][B|2]", 0},
     {"two-way differing texts", std::nullopt, "A=1\n C=x", "A=2\n C=y",
      "[A|1[C|x][C (conflict 2024-05-06 07:08)|y]][A (conflict 2024-05-06 07:08)|2]", 2},
+    {"attachment added by theirs", "A=1", "A=1", "A=1#x.png=P", "[A|1{x.png=P}]", 0},
+    {"attachment changed by ours", "A=1#x=P", "A=1#x=Q", "A=1#x=P", "[A|1{x=Q}]", 0},
+    {"attachment changed by theirs, another added by ours", "A=1#x=P", "A=1#x=P#y=R", "A=1#x=Q", "[A|1{x=Q}{y=R}]", 0},
+    {"attachment changed alike", "A=1#x=P", "A=1#x=Q", "A=1#x=Q", "[A|1{x=Q}]", 0},
+    {"attachment changed differently", "A=1#scan 1.png=P", "A=1#scan 1.png=Q", "A=1#scan 1.png=R",
+     "[A|1{scan 1.png=Q}{scan 1 (conflict 2024-05-06 07:08).png=R}]", 1},
+    {"attachment added by both differently", "A=1", "A=1#Größe.tar.gz=Q", "A=1#Größe.tar.gz=R",
+     "[A|1{Größe.tar.gz=Q}{Größe.tar (conflict 2024-05-06 07:08).gz=R}]", 1},
+    {"attachment removed by ours", "A=1#x=P#y=S", "A=1#y=S", "A=1#x=P#y=S", "[A|1{y=S}]", 0},
+    {"attachment removed by theirs, changed by ours", "A=1#x=P", "A=1#x=Q", "A=1", "[A|1{x=Q}]", 0},
+    {"text and attachment changed differently", "A=1#x=P", "A=2#x=Q", "A=3#x=R",
+     "[A|2{x=Q}{x (conflict 2024-05-06 07:08)=R}][A (conflict 2024-05-06 07:08)|3]", 2},
+    {"deleted by ours, attachment added by theirs", "A=1\nB=2", "A=1", "A=1\nB=2#x=P", "[A|1][B|2{x=P}]", 0},
+    {"deleted by theirs, attachments unchanged", "A=1\nB=2#x=P", "A=1\nB=2#x=P", "A=1", "[A|1]", 0},
+    {"two-way attachments of both sides", std::nullopt, "A=1#x=P#z=S#same=E", "A=1#y=Q#z=T#same=E",
+     "[A|1{x=P}{z=S}{same=E}{y=Q}{z (conflict 2024-05-06 07:08)=T}]", 1},
 };
 
 inline std::string MergeCaseName(const TMergeCase& c) {

@@ -20,11 +20,19 @@ inline TModelTexts TestModelTexts() {
     return {Translate("tree.rootnode"), Translate("tree.defaultnode"), Translate("tree.defaultcontent")};
 }
 
-// "[title|content children...]" for every child of node, in order; the node itself is left out.
+// "{name=bytes}" for each attachment of entry, in order.
+inline std::string DumpAttachments(const TEntryTreeNode& entry) {
+    std::string out;
+    for (const TAttachment& attachment : entry.Attachments)
+        out += '{' + attachment.Name + '=' + std::string(attachment.View()) + '}';
+    return out;
+}
+
+// "[title|content{attachments} children...]" for every child of node, in order; the node itself is left out.
 inline std::string DumpChildren(const TEntryTreeNode& node) {
     std::string out;
     for (const auto& child : node.Children) {
-        out += '[' + child->Title + '|' + child->Content + DumpChildren(*child) + ']';
+        out += '[' + child->Title + '|' + child->Content + DumpAttachments(*child) + DumpChildren(*child) + ']';
         EXPECT_EQ(child->Parent, &node) << "parent link of " << child->Title;
     }
     return out;

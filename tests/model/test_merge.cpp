@@ -1,6 +1,7 @@
 // The merge of entry trees, rule by rule.
 #include "model/uentrytreecopy.h"
 #include "model/umerge.h"
+#include "model/umergeattachments.h"
 
 #include "mergecases.h"
 #include "modeltestsupport.h"
@@ -28,6 +29,26 @@ TEST_P(MergeTable, FollowsItsRule) {
 
 INSTANTIATE_TEST_SUITE_P(Rules, MergeTable, ::testing::ValuesIn(MergeCases),
                          [](const auto& info) { return MergeCaseName(info.param); });
+
+// Only here, where the merge's time is the table's: the command line's own time never names the copy of ours.
+TEST(Merge, ConflictingAttachmentTakesAFreeName) {
+    const auto base = TreeFrom("A=1#x.png=P");
+    const auto ours = TreeFrom("A=1#x.png=Q#x (conflict 2024-05-06 07:08).png=Z");
+    const auto theirs = TreeFrom("A=1#x.png=R");
+    const TMergeResult merged = MergeEntryTrees(base.get(), *ours, *theirs, MergeCaseSuffix);
+    EXPECT_EQ(DumpChildren(*merged.Root),
+              "[A|1{x.png=Q}{x (conflict 2024-05-06 07:08).png=Z}{x (conflict 2024-05-06 07:08) (2).png=R}]");
+    EXPECT_EQ(merged.Conflicts, 1);
+}
+
+TEST(Merge, ConflictNameOfALongAttachmentKeepsItsEndingAndFits) {
+    // The cut falls inside the "ü".
+    const std::string name = std::string(167, 'a') + "\xC3\xBC" + std::string(20, 'b') + ".pdf";
+    const std::string conflict = ConflictAttachmentName(name, MergeCaseSuffix);
+    EXPECT_TRUE(IsAttachmentName(conflict)) << conflict;
+    EXPECT_TRUE(conflict.ends_with(MergeCaseSuffix + ".pdf")) << conflict;
+    EXPECT_TRUE(conflict.starts_with(std::string(167, 'a') + " (conflict")) << conflict;
+}
 
 TEST(Merge, WalksTheDeepestTreeWithoutRecursion) {
     auto build = [](const std::string& leafText) {

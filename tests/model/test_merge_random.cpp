@@ -1,6 +1,7 @@
 // The merge of random notebooks edited at random on both sides, checked against the rules that hold whatever
 // the edits were. The edits are made on trees whose entries keep an id, so the check knows which entry of one
 // version is which of another even where titles repeat; the merge itself sees only titles and texts.
+#include "model/uattachment.h"
 #include "model/uentrytreecopy.h"
 #include "model/umerge.h"
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -39,6 +41,7 @@ struct TModelEntry {
     std::string Text;
     int Parent = -1;
     std::vector<int> Children;
+    std::map<std::string, std::string> Attachments; // name -> bytes
 };
 
 // A notebook as the test edits it: entries by id, 0 the root.
@@ -51,7 +54,7 @@ public:
     explicit TEditor(std::uint32_t seed) : FRandom(seed) {}
 
     TModelTree RandomTree() {
-        TModelTree tree{{0, {"root", "", -1, {}}}};
+        TModelTree tree{{0, {"root", "", -1, {}, {}}}};
         // Small trees make both sides touch the same entries often.
         const int size = 1 + FRandom.Below(FRandom.Percent(50) ? 8 : 24);
         for (int i = 0; i < size; ++i)
@@ -64,7 +67,7 @@ public:
         const int count = FRandom.Below(6);
         const bool onlyReorders = FRandom.Percent(15);
         for (int i = 0; i < count; ++i) {
-            switch (onlyReorders ? 5 : FRandom.Below(6)) {
+            switch (onlyReorders ? 5 : FRandom.Below(8)) {
             case 0:
                 Add(tree);
                 break;
@@ -79,6 +82,12 @@ public:
                 break;
             case 4:
                 Move(tree);
+                break;
+            case 6:
+                PutAttachment(tree);
+                break;
+            case 7:
+                RemoveAttachment(tree);
                 break;
             default:
                 Reorder(tree);
@@ -113,8 +122,30 @@ private:
     void Add(TModelTree& tree) {
         const int parent = FRandom.Pick(Ids(tree, true));
         const int id = FNextId++;
-        tree[id] = {NewTitle(), NewText(), parent, {}};
+        tree[id] = {NewTitle(), NewText(), parent, {}, {}};
         Insert(tree, id, parent);
+        if (FRandom.Percent(30))
+            tree[id].Attachments[NewAttachmentName()] = "bytes " + std::to_string(FNextText++);
+    }
+    // Few names, so that both sides often add or change the same one; the bytes are new each time.
+    std::string NewAttachmentName() {
+        static const std::vector<std::string> names{"a.png", "a.png", "scan 1.pdf", "Größe"};
+        return FRandom.Pick(names);
+    }
+    void PutAttachment(TModelTree& tree) {
+        if (tree.size() > 1)
+            tree[FRandom.Pick(Ids(tree, false))].Attachments[NewAttachmentName()] =
+                "bytes " + std::to_string(FNextText++);
+    }
+    void RemoveAttachment(TModelTree& tree) {
+        std::vector<int> holders;
+        for (const auto& [id, entry] : tree)
+            if (!entry.Attachments.empty())
+                holders.push_back(id);
+        if (holders.empty())
+            return;
+        auto& attachments = tree[FRandom.Pick(holders)].Attachments;
+        attachments.erase(std::next(attachments.begin(), FRandom.Below(static_cast<int>(attachments.size()))));
     }
     void ChangeText(TModelTree& tree) {
         if (tree.size() > 1)
@@ -175,13 +206,25 @@ std::unique_ptr<TEntryTreeNode> Build(const TModelTree& tree) {
     while (!pending.empty()) {
         const auto [id, node] = pending.back();
         pending.pop_back();
-        for (const int child : tree.at(id).Children)
-            pending.emplace_back(child, node->AddNewChild(tree.at(child).Title, tree.at(child).Text));
+        for (const int child : tree.at(id).Children) {
+            TEntryTreeNode* entry = node->AddNewChild(tree.at(child).Title, tree.at(child).Text);
+            for (const auto& [name, bytes] : tree.at(child).Attachments)
+                entry->Attachments.push_back(MakeAttachment(name, TSecretString(bytes)));
+            pending.emplace_back(child, entry);
+        }
     }
     return root;
 }
 
-// Each entry as its path of titles and its text; a conflict entry also as the entry it stands beside.
+// name without the merge's conflict suffix, for a conflicting copy of an attachment.
+std::string WithoutConflictSuffix(std::string name) {
+    if (const std::size_t at = name.find(MergeCaseSuffix); at != std::string::npos)
+        name.erase(at, MergeCaseSuffix.size());
+    return name;
+}
+
+// Each entry as its path of titles and its text; a conflict entry also as the entry it stands beside. Each
+// attachment as its entry's path, its name and bytes; a conflicting copy also under the name it had.
 std::set<std::string> Signatures(const TEntryTreeNode& root) {
     std::set<std::string> signatures;
     std::vector<std::string> path;
@@ -191,6 +234,11 @@ std::set<std::string> Signatures(const TEntryTreeNode& root) {
         for (const std::string& title : path)
             joined += title + '\x1f';
         signatures.insert(joined + entry.Title + '\x1e' + entry.Content);
+        for (const TAttachment& attachment : entry.Attachments) {
+            const std::string bytes = '=' + std::string(attachment.View());
+            signatures.insert(joined + entry.Title + '\x1d' + attachment.Name + bytes);
+            signatures.insert(joined + entry.Title + '\x1d' + WithoutConflictSuffix(attachment.Name) + bytes);
+        }
         const std::string& title = entry.Title;
         if (title.size() > MergeCaseSuffix.size() &&
             title.compare(title.size() - MergeCaseSuffix.size(), MergeCaseSuffix.size(), MergeCaseSuffix) == 0)
@@ -204,6 +252,8 @@ int ConflictEntries(const TEntryTreeNode& root) {
     int count = 0;
     ForEachDescendant(root, [&count](const TEntryTreeNode& entry, int) {
         count += entry.Title.find(MergeCaseSuffix) != std::string::npos ? 1 : 0;
+        for (const TAttachment& attachment : entry.Attachments)
+            count += attachment.Name.find(MergeCaseSuffix) != std::string::npos ? 1 : 0;
     });
     return count;
 }
@@ -218,7 +268,7 @@ bool SameModelSubtree(const TModelTree& a, const TModelTree& b, int top) {
             return false;
         const TModelEntry& entry = a.at(id);
         if (entry.Title != other->second.Title || entry.Text != other->second.Text ||
-            entry.Children != other->second.Children)
+            entry.Children != other->second.Children || entry.Attachments != other->second.Attachments)
             return false;
         pending.insert(pending.end(), entry.Children.begin(), entry.Children.end());
     }
@@ -269,8 +319,8 @@ std::string BrokenRule(const TModelTree& baseModel, const TModelTree& oursModel,
             if (inBase.count(signature) == 0 && inResult.count(signature) == 0)
                 return "a change of one side is missing: " + signature;
 
-    std::set<std::string> resultTexts;
-    ForEachDescendant(*merged.Root, [&](const TEntryTreeNode& entry, int) { resultTexts.insert(entry.Content); });
+    std::map<std::string, const TEntryTreeNode*> resultTexts;
+    ForEachDescendant(*merged.Root, [&](const TEntryTreeNode& entry, int) { resultTexts[entry.Content] = &entry; });
     for (const auto& [deleter, keeper] : {std::pair{&oursModel, &theirsModel}, std::pair{&theirsModel, &oursModel}}) {
         for (const auto& [id, entry] : baseModel) {
             if (id == 0 || entry.Text.empty() || deleter->count(id) != 0 || keeper->count(id) == 0)
@@ -280,6 +330,26 @@ std::string BrokenRule(const TModelTree& baseModel, const TModelTree& oursModel,
                 continue;
             if (resultTexts.count(entry.Text) != 0)
                 return "an entry deleted on one side and left alone on the other came back: " + entry.Text;
+        }
+        // An entry that kept its place and text on both sides is found by its text in the result.
+        for (const auto& [id, entry] : baseModel) {
+            if (id == 0 || entry.Text.empty() || deleter->count(id) == 0 || keeper->count(id) == 0)
+                continue;
+            const TModelEntry& deleting = deleter->at(id);
+            const TModelEntry& keeping = keeper->at(id);
+            if (deleting.Text != entry.Text || keeping.Text != entry.Text || deleting.Title != entry.Title ||
+                keeping.Title != entry.Title || deleting.Parent != entry.Parent || keeping.Parent != entry.Parent ||
+                !SameNamedAncestors(baseModel, *deleter, id) || !SameNamedAncestors(baseModel, *keeper, id))
+                continue;
+            const auto inResult = resultTexts.find(entry.Text);
+            if (inResult == resultTexts.end())
+                return "an entry both sides kept is missing: " + entry.Text;
+            for (const auto& [name, bytes] : entry.Attachments) {
+                const auto kept = keeping.Attachments.find(name);
+                if (deleting.Attachments.count(name) == 0 && kept != keeping.Attachments.end() &&
+                    kept->second == bytes && FindAttachment(*inResult->second, name) != nullptr)
+                    return "an attachment removed on one side and left alone on the other came back: " + name;
+            }
         }
     }
 
