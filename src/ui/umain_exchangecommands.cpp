@@ -96,11 +96,10 @@ void TMainForm::ExportTo(const TExportChoice& choice, const QString& path, const
     // Every export is plain text: the files are their owner's alone, as the document itself is.
     switch (choice.Format) {
     case TExportFormat::Html:
-        WriteFileAtomic(target, NotebookToHtml(root, NotebookTitle().toStdString()), TFileMode::OwnerOnly);
+        WriteFileAtomic(target, NotebookToHtml(root, NotebookTitle().toStdString()).Text(), TFileMode::OwnerOnly);
         break;
     case TExportFormat::Pdf: {
-        const QByteArray pdf =
-            HtmlToPdf(QString::fromStdString(NotebookToHtml(root, NotebookTitle().toStdString())), NotebookTitle());
+        const QByteArray pdf = HtmlToPdf(NotebookToPrintableHtml(root, NotebookTitle().toStdString()), NotebookTitle());
         WriteFileAtomic(target, pdf.toStdString(), TFileMode::OwnerOnly);
         break;
     }
@@ -181,10 +180,10 @@ void TMainForm::ActionPrintExecute() {
     const TEntryTreeNode* current = CurrentNode();
     const std::unique_ptr<TEntryTreeNode> selected = current != nullptr ? RootAbove(*current) : nullptr;
     try {
-        PrintHtml(QString::fromStdString(
-                      NotebookToHtml(selected ? *selected : *Model().RootNode(), NotebookTitle().toStdString())),
+        PrintHtml(NotebookToPrintableHtml(selected ? *selected : *Model().RootNode(), NotebookTitle().toStdString()),
                   NotebookTitle(), printer);
     } catch (const std::exception& error) {
         Dialogs().ShowMessage(this, {TMsgKind::Error, {}, Tr("dialog.error.print", {error.what()}), TMsgButtons::Ok});
     }
 }
+
