@@ -142,7 +142,8 @@ bool DelimiterRow(std::string_view line, std::vector<std::string>& alignments) {
 
 class TBlockRenderer {
 public:
-    explicit TBlockRenderer(int headingShift) : HeadingShift(std::clamp(headingShift, 0, 5)) {}
+    TBlockRenderer(int headingShift, const TAttachmentLookup& attachments)
+        : HeadingShift(std::clamp(headingShift, 0, 5)), Attachments(attachments) {}
     void Line(std::string_view raw);
     std::string Finish() {
         CloseFrom(0);
@@ -160,6 +161,7 @@ private:
     enum class TLeafKind { None, Paragraph, Fenced, Indented, Table };
 
     int HeadingShift;
+    const TAttachmentLookup& Attachments;
     std::string Html;
     std::vector<TContainer> Open;
     TLeafKind Leaf = TLeafKind::None;
@@ -320,7 +322,7 @@ void TBlockRenderer::Leaf_(std::string_view rest) {
             joined += (joined.empty() ? "" : "\n") + line;
         Lines.clear();
         Leaf = TLeafKind::None;
-        BlockHtml("<" + tag + ">" + RenderMarkdownInline(joined) + "</" + tag + ">\n", false);
+        BlockHtml("<" + tag + ">" + RenderMarkdownInline(joined, Attachments) + "</" + tag + ">\n", false);
         return;
     }
     std::size_t hashes = 0;
@@ -335,7 +337,7 @@ void TBlockRenderer::Leaf_(std::string_view rest) {
         else if (closing + 1 < title.size() && (title[closing] == ' ' || title[closing] == '\t'))
             title = Trim(title.substr(0, closing + 1));
         const std::string tag = HeadingTag(hashes);
-        BlockHtml("<" + tag + ">" + RenderMarkdownInline(title) + "</" + tag + ">\n", false);
+        BlockHtml("<" + tag + ">" + RenderMarkdownInline(title, Attachments) + "</" + tag + ">\n", false);
         return;
     }
     if (IsThematicBreak(text)) {
@@ -399,7 +401,7 @@ void TBlockRenderer::CloseLeaf() {
             joined += (joined.empty() ? "" : "\n") + line;
         while (!joined.empty() && (joined.back() == ' ' || joined.back() == '\t'))
             joined.pop_back();
-        BlockHtml(RenderMarkdownInline(joined), true);
+        BlockHtml(RenderMarkdownInline(joined, Attachments), true);
         break;
     }
     case TLeafKind::Indented:
@@ -429,7 +431,7 @@ void TBlockRenderer::CloseLeaf() {
                     html += " align=\"" + Alignments[column] + "\"";
                 html += ">";
                 if (column < Rows[row].size())
-                    html += RenderMarkdownInline(Rows[row][column]);
+                    html += RenderMarkdownInline(Rows[row][column], Attachments);
                 html += std::string("</") + cell + ">";
             }
             html += "</tr>\n";
@@ -462,8 +464,8 @@ void TBlockRenderer::CloseFrom(std::size_t index) {
 
 } // namespace
 
-std::string MarkdownToHtml(std::string_view markdown, int headingShift) {
-    TBlockRenderer renderer(headingShift);
+std::string MarkdownToHtml(std::string_view markdown, int headingShift, const TAttachmentLookup& attachments) {
+    TBlockRenderer renderer(headingShift, attachments);
     std::size_t start = 0;
     while (start <= markdown.size()) {
         std::size_t end = markdown.find('\n', start);

@@ -1,5 +1,6 @@
 #include "tools/umarkdowninline.h"
 
+#include "model/uattachment.h"
 #include "tools/uhtmlescape.h"
 
 #include <algorithm>
@@ -83,9 +84,35 @@ std::string LinkHtml(std::string_view url, const std::string& innerHtml) {
     return "<a href=\"" + EscapeHtml(url) + "\">" + innerHtml + "</a>";
 }
 
+// The reference to an attachment as the lookup wants it shown; label: its text as written, labelHtml rendered.
+std::string AttachmentReferenceHtml(const TAttachmentHtml& shown, const std::string& name, bool picture,
+                                    std::string_view label, const std::string& labelHtml) {
+    using TKind = TAttachmentHtml::TKind;
+    switch (shown.Kind) {
+    case TKind::Picture: {
+        const std::string image = "<img src=\"" + EscapeHtml(shown.Url) + "\" alt=\"" + EscapeHtml(label) + "\" />";
+        return shown.Href.empty() ? image : "<a href=\"" + EscapeHtml(shown.Href) + "\">" + image + "</a>";
+    }
+    case TKind::Link: {
+        std::string html = "<a href=\"" + EscapeHtml(shown.Url) + "\"";
+        if (shown.Download)
+            html += " download=\"" + EscapeHtml(name) + "\"";
+        // A picture offered as a file has no text of its own to click: its alt text, or else its name.
+        const std::string inner = !labelHtml.empty() ? labelHtml : EscapeHtml(name);
+        return html + ">" + inner + "</a>";
+    }
+    case TKind::Text:
+        return EscapeHtml(shown.Text);
+    case TKind::Absent:
+        break;
+    }
+    return picture ? "[" + (labelHtml.empty() ? EscapeHtml(name) : labelHtml) + "]" : labelHtml;
+}
+
 class TInlineParser {
 public:
-    TInlineParser(std::string_view text, bool allowLinks) : Text(text), AllowLinks(allowLinks) {}
+    TInlineParser(std::string_view text, bool allowLinks, const TAttachmentLookup* attachments = nullptr)
+        : Text(text), AllowLinks(allowLinks), Attachments(attachments) {}
 
     std::string Render() {
         Tokenize();
@@ -112,6 +139,7 @@ public:
 private:
     std::string_view Text;
     bool AllowLinks;
+    const TAttachmentLookup* Attachments;
     std::vector<TToken> Tokens;
     std::string Pending;
     // Lengths of backtick runs known to have no closing run further on: a text full of unmatched runs is read
@@ -229,7 +257,8 @@ private:
         return end;
     }
 
-    // [text](url) and ![alt](url). Images are never fetched: they show as a link to the picture.
+    // [text](url) and ![alt](url). Images are never fetched: they show as a link to the picture. Only an image of
+    // the entry's own attachments is shown, as the lookup decides.
     std::size_t Link(std::size_t pos) {
         const bool image = Text[pos] == '!';
         const std::size_t open = pos + (image ? 1 : 0);
@@ -267,6 +296,12 @@ private:
             target = target.substr(1, target.size() - 2);
         const std::string_view label = Text.substr(open + 1, close - open - 1);
         std::string inner = TInlineParser(label, false).Render();
+        if (const std::string name = AttachmentNameOfLink(target); !name.empty()) {
+            const TAttachmentHtml shown =
+                Attachments != nullptr && *Attachments ? (*Attachments)(name, image) : TAttachmentHtml();
+            AddHtml(AttachmentReferenceHtml(shown, name, image, label, inner));
+            return end + 1;
+        }
         if (image)
             inner = "[" + (inner.empty() ? std::string("image") : inner) + "]";
         AddHtml(LinkHtml(target, inner));
@@ -352,6 +387,6 @@ private:
 
 } // namespace
 
-std::string RenderMarkdownInline(std::string_view text) {
-    return TInlineParser(text, true).Render();
+std::string RenderMarkdownInline(std::string_view text, const TAttachmentLookup& attachments) {
+    return TInlineParser(text, true, &attachments).Render();
 }

@@ -62,6 +62,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
     });
     ConnectSession();
     CreateSpelling();
+    ConnectPreview();
     CreateLock(); // reads its setting after the first read above has reported a settings file it cannot write
     ApplyTranslations();
     ApplyViewSettings();

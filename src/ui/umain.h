@@ -218,6 +218,8 @@ private:
     void CreateViewCommands();
     // Spelling, once the session is there (umain_viewcommands.cpp).
     void CreateSpelling();
+    // The preview's way to the shown entry's attachments, once the session is there (umain_viewcommands.cpp).
+    void ConnectPreview();
     // Keys of the tree alone (Delete, Insert, Ctrl+Shift+Left and Right) and F2 (umain_nodecommands.cpp).
     void CreateTreeKeys();
     void ApplyViewSettings();
@@ -229,6 +231,8 @@ private:
     [[nodiscard]] QString NotebookTitle() const;
     void ExportTo(const TExportChoice& choice, const QString& path, const TEntryTreeNode& root);
     void ImportFrom(const TImportChoice& choice);
+    // Asks where to save the attachment named name of the entry, then writes it there (owner-only).
+    void SaveAttachmentAs(TEntryId entry, const QString& name);
 
     // The file on the disk and other writers (umain_diskchanges.cpp).
     enum class TDiskDecision { Write, Stop, SavedElsewhere };

@@ -1,9 +1,10 @@
 // File > Export, Import and Print: the notebook or the selected entry as HTML, PDF, a Markdown folder or JSON;
-// text files, a Markdown folder or a JSON export read in as new entries.
+// text files, a Markdown folder or a JSON export read in as new entries; an attachment saved as a file.
 #include "ui/umain.h"
 
 #include "core/ufileio.h"
 #include "core/uutf8text.h"
+#include "model/uattachment.h"
 #include "model/udatamodel.h"
 #include "model/ujsonexchange.h"
 #include "model/umarkdownexchange.h"
@@ -96,11 +97,10 @@ void TMainForm::ExportTo(const TExportChoice& choice, const QString& path, const
     // Every export is plain text: the files are their owner's alone, as the document itself is.
     switch (choice.Format) {
     case TExportFormat::Html:
-        WriteFileAtomic(target, NotebookToHtml(root, NotebookTitle().toStdString()), TFileMode::OwnerOnly);
+        WriteFileAtomic(target, NotebookToHtml(root, NotebookTitle().toStdString()).Text(), TFileMode::OwnerOnly);
         break;
     case TExportFormat::Pdf: {
-        const QByteArray pdf =
-            HtmlToPdf(QString::fromStdString(NotebookToHtml(root, NotebookTitle().toStdString())), NotebookTitle());
+        const QByteArray pdf = HtmlToPdf(NotebookToPrintableHtml(root, NotebookTitle().toStdString()), NotebookTitle());
         WriteFileAtomic(target, pdf.toStdString(), TFileMode::OwnerOnly);
         break;
     }
@@ -181,10 +181,34 @@ void TMainForm::ActionPrintExecute() {
     const TEntryTreeNode* current = CurrentNode();
     const std::unique_ptr<TEntryTreeNode> selected = current != nullptr ? RootAbove(*current) : nullptr;
     try {
-        PrintHtml(QString::fromStdString(
-                      NotebookToHtml(selected ? *selected : *Model().RootNode(), NotebookTitle().toStdString())),
+        PrintHtml(NotebookToPrintableHtml(selected ? *selected : *Model().RootNode(), NotebookTitle().toStdString()),
                   NotebookTitle(), printer);
     } catch (const std::exception& error) {
         Dialogs().ShowMessage(this, {TMsgKind::Error, {}, Tr("dialog.error.print", {error.what()}), TMsgButtons::Ok});
+    }
+}
+
+void TMainForm::SaveAttachmentAs(TEntryId entry, const QString& name) {
+    const TDocumentSession::TBusy busy(*FSession);
+    TFileDialogRequest request;
+    request.Title = Tr("dialog.saveattachment.title");
+    request.InitialName = name;
+    const QString path = Dialogs().SaveFileName(this, request);
+    if (path.isEmpty())
+        return;
+    // Looked up after the question, which let events through: the entry, or the file, may be gone by now.
+    const TEntryTreeNode* owner = IsLocked() ? nullptr : Model().FindEntry(entry);
+    const TAttachment* attachment = owner != nullptr ? FindAttachment(*owner, name.toStdString()) : nullptr;
+    if (attachment == nullptr || attachment->Bytes == nullptr) {
+        Dialogs().ShowMessage(
+            this, {TMsgKind::Error, {}, Tr("dialog.saveattachment.gone", {name.toStdString()}), TMsgButtons::Ok});
+        return;
+    }
+    // A file taken out of the notebook is no longer encrypted: it is its owner's alone, as every export is.
+    try {
+        WriteFileAtomic(path.toStdString(), attachment->Bytes->Text(), TFileMode::OwnerOnly);
+    } catch (const std::exception& error) {
+        Dialogs().ShowMessage(
+            this, {TMsgKind::Error, {}, Tr("dialog.error.saveattachment", {error.what()}), TMsgButtons::Ok});
     }
 }

@@ -55,6 +55,11 @@ void TMainForm::CreateSpelling() {
     connect(FSession, &TDocumentSession::TreeReplaced, FSpelling, &TSpelling::DocumentChanged);
 }
 
+void TMainForm::ConnectPreview() {
+    FPreview->SetSession(*FSession);
+    connect(FPreview, &TPreviewPane::AttachmentClicked, this, &TMainForm::SaveAttachmentAs);
+}
+
 void TMainForm::ApplyViewTranslations() {
     MenuView->setTitle(Tr("menu.view"));
     FSpelling->ApplyTranslations();
@@ -93,7 +98,9 @@ void TMainForm::UpdatePreview() {
         FPreview->SetTextPixelSize(QFontInfo(ChooseEditorFont()).pixelSize() +
                                    static_cast<int>(FEditor->SendScintilla(QsciScintillaBase::SCI_GETZOOM)));
         // A text too long to edit is too long to render on the way: the preview stays empty for it.
-        FPreview->ShowMarkdown(FEditor->IsCut() ? std::string() : FEditor->Utf8Text());
+        const TEntryTreeNode* entry = CurrentNode();
+        FPreview->ShowMarkdown(FEditor->IsCut() ? std::string() : FEditor->Utf8Text(),
+                               entry != nullptr ? entry->Id() : kNoEntryId);
     }
 }
 

@@ -72,6 +72,68 @@ INSTANTIATE_TEST_SUITE_P(
         TSample{"CrLfLines", "# T\r\n\r\ntext\r\n", "<h1>T</h1>\n<p>text</p>\n"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// References to the entry's own files, rendered as a lookup says; the lookup here plays every kind of page.
+struct TAttachmentSample {
+    const char* Name;
+    std::string Markdown;
+    std::string Html;
+};
+
+TAttachmentHtml PageLookup(const std::string& name, bool picture) {
+    TAttachmentHtml shown;
+    if (name == "cat.png" && picture) {
+        shown.Kind = TAttachmentHtml::TKind::Picture;
+        shown.Url = "img:" + name;
+    } else if (name == "shown & saved.png") {
+        shown.Kind = TAttachmentHtml::TKind::Picture;
+        shown.Url = "img:1";
+        shown.Href = "save:1";
+    } else if (name == "cat.png" || name == "logo.svg" || name == "letter one.pdf") {
+        shown.Kind = TAttachmentHtml::TKind::Link;
+        shown.Url = "file:" + name;
+        shown.Download = true;
+    } else if (name == "paper.pdf") {
+        shown.Kind = TAttachmentHtml::TKind::Text;
+        shown.Text = "paper.pdf (2 KiB)";
+    }
+    return shown;
+}
+
+class AttachmentSamples : public testing::TestWithParam<TAttachmentSample> {};
+
+TEST_P(AttachmentSamples, Html) {
+    EXPECT_EQ(MarkdownToHtml(GetParam().Markdown, 0, PageLookup), GetParam().Html) << GetParam().Markdown;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MarkdownHtml, AttachmentSamples,
+    testing::Values(
+        TAttachmentSample{"Picture", "![a \"cat\" <3](attachment:cat.png)",
+                          "<p><img src=\"img:cat.png\" alt=\"a &quot;cat&quot; &lt;3\" /></p>\n"},
+        TAttachmentSample{"PictureThatSaves", "| ![](attachment:shown%20&%20saved.png) |\n|---|",
+                          "<table>\n<thead>\n<tr><th><a href=\"save:1\"><img src=\"img:1\" alt=\"\" /></a></th></tr>\n"
+                          "</thead>\n</table>\n"},
+        TAttachmentSample{
+            "LinkToAFile", "# [the *letter*](attachment:letter%20one.pdf)",
+            "<h1><a href=\"file:letter one.pdf\" download=\"letter one.pdf\">the <em>letter</em></a></h1>\n"},
+        TAttachmentSample{"PictureTheLookupOffersAsAFile", "![](attachment:logo.svg) and [cat](attachment:cat.png)",
+                          "<p><a href=\"file:logo.svg\" download=\"logo.svg\">logo.svg</a> and "
+                          "<a href=\"file:cat.png\" download=\"cat.png\">cat</a></p>\n"},
+        TAttachmentSample{"TextOnPaper", "See [the paper](attachment:paper.pdf).", "<p>See paper.pdf (2 KiB).</p>\n"},
+        TAttachmentSample{"MissingKeepsItsText",
+                          "![gone](attachment:gone.png) ![](attachment:x.png) [text](attachment:y)",
+                          "<p>[gone] [x.png] text</p>\n"},
+        TAttachmentSample{"NoAttachmentNameStaysText", "[up](attachment:../cat.png) ![x](attachment:)",
+                          "<p>up [x]</p>\n"},
+        TAttachmentSample{"WebPicturesStayLinks", "![cat](https://example.org/cat.png)",
+                          "<p><a href=\"https://example.org/cat.png\">[cat]</a></p>\n"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A renderer without a lookup shows no file: references keep their text, as before attachments existed.
+TEST(MarkdownHtml, WithoutALookupAttachmentsAreText) {
+    EXPECT_EQ(MarkdownToHtml("![x](attachment:cat.png) [y](attachment:cat.png)"), "<p>[x] y</p>\n");
+}
+
 // A note's headings shifted below the heading its entry has on an exported page, never past h6.
 TEST(MarkdownHtml, HeadingsShiftBelowTheirEntry) {
     const struct {
