@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 QImage DecodePicture(std::string_view bytes, std::string_view mediaType, QSize fitInto) {
@@ -33,6 +35,14 @@ QImage DecodePicture(std::string_view bytes, std::string_view mediaType, QSize f
     if (fitInto.isValid() && (size.width() > fitInto.width() || size.height() > fitInto.height()))
         target = size.scaled(fitInto, Qt::KeepAspectRatio);
     target = target.boundedTo(QSize(kPictureMaxSide, kPictureMaxSide));
+    // Scaling works in 32 bits a pixel, whatever the picture was read in (a one-bit scan takes a 32nd of that):
+    // the result is held to the same memory as the reading.
+    constexpr qint64 kMostPixels = qint64{kPictureAllocationLimitMiB} * 1024 * 1024 / 4;
+    if (qint64{target.width()} * target.height() > kMostPixels) {
+        const double shrink = std::sqrt(static_cast<double>(kMostPixels) / (qint64{target.width()} * target.height()));
+        target = QSize(std::max(1, static_cast<int>(target.width() * shrink)),
+                       std::max(1, static_cast<int>(target.height() * shrink)));
+    }
     if (target != size && reader.supportsOption(QImageIOHandler::ScaledSize))
         reader.setScaledSize(target);
     QImage image;
