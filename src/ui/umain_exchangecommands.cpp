@@ -108,7 +108,7 @@ void TMainForm::ExportTo(const TExportChoice& choice, const QString& path, const
         ExportMarkdownFolder(root, target);
         break;
     case TExportFormat::Json:
-        WriteFileAtomic(target, EntriesToJson(root), TFileMode::OwnerOnly);
+        WriteFileAtomic(target, EntriesToJsonText(root).Text(), TFileMode::OwnerOnly);
         break;
     }
 }

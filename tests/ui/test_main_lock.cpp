@@ -63,6 +63,7 @@ std::string EntryText(const TEntryTreeNode& entry) {
 
 class MainLockTest : public MainWindowTest {
 protected:
+    void ExpectNoExportedTextAfterALock(const std::vector<std::pair<const char*, TExportFormat>>& formats);
     // A stored document with entries "One" ("first") and "Two" > "Two.1" ("nested"), opened in the window.
     void OpenSample() {
         TDataModel model{CatalogueModelTexts()};
@@ -589,16 +590,8 @@ TEST_F(MainLockTest, NoWordOfTheNotebooksDictionaryIsLeftInMemoryAfterALock) {
 // the window locks. Not met yet, so not run: every export leaves two UTF-8 copies of the note in freed heap
 // blocks, the PDF export about fifteen UTF-16 ones, and a second lock after an unlock leaves UTF-16 copies even
 // without an export.
-TEST_F(MainLockTest, DISABLED_NoExportedTextIsLeftInMemoryAfterALock) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer keeps freed blocks in quarantine, where the scan sees copies a normal heap reuses";
-#endif
-    const std::pair<const char*, TExportFormat> formats[] = {
-        {"html", TExportFormat::Html},
-        {"json", TExportFormat::Json},
-        {"md", TExportFormat::MarkdownFolder},
-        {"pdf", TExportFormat::Pdf},
-    };
+// Exports each format, locks and scans the process for the note text typed before the export.
+void MainLockTest::ExpectNoExportedTextAfterALock(const std::vector<std::pair<const char*, TExportFormat>>& formats) {
     OpenSample();
     Named<TSourceEditor>(Window, "FEditor")->SendScintilla(QsciScintillaBase::SCI_SETPOSITIONCACHE, 0UL);
     Window->show();
@@ -626,4 +619,20 @@ TEST_F(MainLockTest, DISABLED_NoExportedTextIsLeftInMemoryAfterALock) {
         Unlock(Password);
         ASSERT_FALSE(Window->IsLocked());
     }
+}
+
+TEST_F(MainLockTest, NoExportedTextIsLeftInMemoryAfterALock) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer keeps freed blocks in quarantine, where the scan sees copies a normal heap reuses";
+#endif
+    ExpectNoExportedTextAfterALock(
+        {{"html", TExportFormat::Html}, {"json", TExportFormat::Json}, {"md", TExportFormat::MarkdownFolder}});
+}
+
+// Still failing: Qt's text layout of the PDF keeps UTF-16 copies of the text in blocks it frees unwiped.
+TEST_F(MainLockTest, DISABLED_NoPdfTextIsLeftInMemoryAfterALock) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer keeps freed blocks in quarantine, where the scan sees copies a normal heap reuses";
+#endif
+    ExpectNoExportedTextAfterALock({{"pdf", TExportFormat::Pdf}});
 }
