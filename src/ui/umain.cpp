@@ -63,6 +63,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
     ConnectSession();
     CreateSpelling();
     ConnectPreview();
+    CreateAttachments();
     CreateLock(); // reads its setting after the first read above has reported a settings file it cannot write
     ApplyTranslations();
     ApplyViewSettings();
@@ -137,6 +138,15 @@ void TMainForm::RunCommand(void (TMainForm::*handler)()) {
     }
 }
 
+void TMainForm::RunCommand(const std::function<void()>& command) {
+    const TDocumentSession::TBusy busy(*FSession);
+    try {
+        command();
+    } catch (const std::exception& error) {
+        ShowUnexpectedError(this, error);
+    }
+}
+
 void TMainForm::RunReportingErrors(const std::function<void()>& step) {
     try {
         step();
@@ -180,8 +190,9 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (FormCloseQuery())
+    if (FormCloseQuery()) {
         event->accept();
-    else
+        FOpenedAttachments.Close(); // the copies handed to other programs go with the window
+    } else
         event->ignore();
 }

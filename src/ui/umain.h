@@ -4,6 +4,7 @@
 
 #include "model/uentryplace.h"
 #include "session/udocumentsession.h"
+#include "session/uopenedattachments.h"
 #include "ui/udialogseam.h"
 
 #include <QList>
@@ -29,6 +30,7 @@ class QSplitter;
 class QTimer;
 class QToolBar;
 class QModelIndex;
+class TAttachmentStrip;
 class TConflictCopies;
 class TDataModel;
 class TDiskWatch;
@@ -148,6 +150,7 @@ public slots:
     void ActionZoomOutExecute();
     void ActionZoomResetExecute();
     void ActionLockExecute();
+    void ActionAttachFileExecute();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -179,6 +182,7 @@ private:
     // Runs a command of the user: the session is busy meanwhile, and what the command did not catch itself is
     // shown instead of leaving the slot. Every entry point of the window's commands goes through it.
     void RunCommand(void (TMainForm::*handler)());
+    void RunCommand(const std::function<void()>& command);
     // How the window waits for the session's work on a worker thread: painting, but taking no input; what the
     // user types meanwhile comes once the work is done. Past 300 ms the status bar says so.
     void WaitForWork(const std::function<bool()>& done);
@@ -297,6 +301,28 @@ private:
     void ShowLockPanel(bool locked);
     [[nodiscard]] bool LockedCloseQuery();
 
+    // Attachments (umain_attachments.cpp): Node > Attach File, files dropped on a tree row or the editor, a picture
+    // pasted into the editor, and the strip below the editor with its commands.
+    void CreateAttachments();
+    // Attaches the files to the entry with that id, saying why for each one it cannot take; when that entry is the
+    // one shown, the pictures get a reference in its text at position (a byte position of the editor), if given.
+    void AttachFiles(TEntryId id, const QStringList& files, std::optional<long> position);
+    // Runs attach as a command once the event that asked for it (a drop) has been answered.
+    void AttachLater(std::function<void()> attach);
+    // Whether the clipboard held a picture alone; it is attached to the entry shown as a PNG and referenced at the
+    // caret.
+    bool PasteImage();
+    void InsertIntoEditor(long position, const std::string& text);
+    void ReplaceInEditor(const std::string& from, const std::string& to);
+    void ShowAttachmentsOf(const TEntryTreeNode* entry);
+    // The lock lets go of everything: the strip's thumbnails, removed attachments and the copies given to programs.
+    void ReleaseAttachments();
+    void OpenAttachment(const QString& name);
+    void SaveAttachmentAs(const QString& name);
+    void RenameAttachment(const QString& name);
+    void RemoveAttachment(const QString& name);
+    void UndoRemoveAttachment();
+
     // Recent files (umain_recentfiles.cpp).
     void BuildRecentMenu();
     void RecentFileClick(QAction* item);
@@ -371,6 +397,7 @@ private:
     QAction* ActionZoomOut = nullptr;
     QAction* ActionZoomReset = nullptr;
     QAction* ActionLock = nullptr;
+    QAction* ActionAttachFile = nullptr;
     TLockPanel* FLockPanel = nullptr; // the window's only content while locked (object name "LockPanel")
 
     TDocumentSession* FSession = nullptr;
@@ -394,5 +421,9 @@ private:
     std::unique_ptr<TLockedView> FLocked;
     QWidget* FUnlockedCentral = nullptr; // the document's widgets, kept aside while locked
     QList<QAction*> FActionsDisabledByLock;
-    TLockController* FLockController = nullptr; // idle time and the desktop's lock and sleep signals
+    TLockController* FLockController = nullptr;   // idle time and the desktop's lock and sleep signals
+    TAttachmentStrip* FAttachmentStrip = nullptr; // below the editor (object name "FAttachmentStrip")
+    // Attachments removed since the last save, by entry, for Undo Remove; forgotten on save, discard, replace, lock.
+    std::vector<std::pair<TEntryId, TDataModel::TRemovedAttachment>> FRemovedAttachments;
+    TOpenedAttachments FOpenedAttachments; // the copies handed to other programs, wiped on close and lock
 };

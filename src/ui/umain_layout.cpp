@@ -8,6 +8,7 @@
 #include "editor/usourceeditor.h"
 #include "model/udatamodel.h"
 #include "ui/uactiontable.h"
+#include "ui/uattachmentstrip.h"
 #include "ui/ucutnotice.h"
 #include "ui/ufindbar.h"
 #include "ui/uhintonlytooltips.h"
@@ -66,6 +67,8 @@ void TMainForm::CreateClientArea() {
     editorColumn->addWidget(FEditor, 1);
     FFindBar = new TFindBar(FEditor, editorPane);
     editorColumn->addWidget(FFindBar);
+    FAttachmentStrip = new TAttachmentStrip(editorPane);
+    editorColumn->addWidget(FAttachmentStrip);
     FPreview = new TPreviewPane(FSplitter);
     FPreview->hide();
 
@@ -162,6 +165,8 @@ std::span<const TActionRow<TMainForm>> TMainForm::ActionTable() {
          {Keys("Ctrl+0")}, NoImage, &W::ActionZoomResetExecute},
         {&W::ActionLock, "ActionLock", "menu.file.lock", nullptr,
          {Keys("Ctrl+L")}, NoImage, &W::ActionLockExecute, false, "system-lock-screen"},
+        {&W::ActionAttachFile, "ActionAttachFile", "menu.node.attachfile", "tooltip.attachfile",
+         {}, NoImage, &W::ActionAttachFileExecute, false, "mail-attachment"},
     };
     // clang-format on
     return rows;
@@ -221,6 +226,8 @@ void TMainForm::CreateMenus() {
         {ActionAddSibling, ActionNewSibling, ActionAddChild, ActionRename, ActionDelete, ActionMoveUp, ActionMoveDown});
     MenuNode->addSeparator();
     MenuNode->addActions({ActionMoveLeft, ActionMoveRight});
+    MenuNode->addSeparator();
+    MenuNode->addAction(ActionAttachFile);
 
     MenuView = bar->addMenu(QStringLiteral("&View"));
     MenuView->addAction(ActionPreview);
@@ -279,6 +286,8 @@ void TMainForm::CreateTreePopupMenu() {
     TreePopupMenu->addActions({ActionRename, ActionDelete});
     TreePopupMenu->addSeparator();
     TreePopupMenu->addActions({ActionMoveUp, ActionMoveDown});
+    TreePopupMenu->addSeparator();
+    TreePopupMenu->addAction(ActionAttachFile);
 }
 
 void TMainForm::ShowTreePopupMenu(const QPoint& pos) {

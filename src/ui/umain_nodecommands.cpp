@@ -148,6 +148,9 @@ void TMainForm::ActionPasteExecute() {
     // Without an entry the editor is empty and disabled: pasted text would be stored nowhere.
     if (CurrentNode() == nullptr)
         return;
+    // A picture alone (a screenshot) becomes an attachment referenced at the caret.
+    if (PasteImage())
+        return;
     FEditor->paste();
 }
 

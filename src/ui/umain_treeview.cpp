@@ -88,6 +88,7 @@ void TMainForm::ShowEntryInEditor(TEntryTreeNode* entry) {
     FEditor->SetUtf8Text(entry != nullptr ? std::string_view(entry->Content) : std::string_view());
     FEditor->ResetChangeBar();
     FEditor->setEnabled(entry != nullptr);
+    ShowAttachmentsOf(entry);
 }
 
 void TMainForm::EditorChange() {

@@ -4,10 +4,21 @@
 
 #include <QDragLeaveEvent>
 #include <QDropEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
 
 #include <algorithm>
+
+QStringList LocalFilesOf(const QMimeData* mime) {
+    QStringList files;
+    if (mime == nullptr || !mime->hasUrls())
+        return files;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            files.append(url.toLocalFile());
+    return files;
+}
 
 TEntryTreeWidget::TEntryTreeWidget(QWidget* parent) : QTreeView(parent) {
     setHeaderHidden(true);
@@ -45,9 +56,28 @@ void TEntryTreeWidget::mousePressEvent(QMouseEvent* event) {
     QTreeView::mousePressEvent(event);
 }
 
+void TEntryTreeWidget::dragEnterEvent(QDragEnterEvent* event) {
+    // Files from another program are taken as a copy; the view itself only knows moves of its own rows.
+    if (OnFilesDrop && !LocalFilesOf(event->mimeData()).isEmpty()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
+    QTreeView::dragEnterEvent(event);
+}
+
 void TEntryTreeWidget::dragMoveEvent(QDragMoveEvent* event) {
     QTreeView::dragMoveEvent(event); // keeps the view's scrolling near its edges
     const QModelIndex target = indexAt(event->position().toPoint());
+    if (OnFilesDrop && !LocalFilesOf(event->mimeData()).isEmpty()) {
+        if (target.isValid()) {
+            event->setDropAction(Qt::CopyAction);
+            event->accept();
+        } else {
+            event->ignore();
+        }
+        return;
+    }
     if (OnDragOver && OnDragOver(event->source(), target)) {
         event->setDropAction(Qt::MoveAction);
         event->accept();
@@ -61,6 +91,12 @@ void TEntryTreeWidget::dropEvent(QDropEvent* event) {
     QTreeView::dragLeaveEvent(&leave); // ends the drag state and the scrolling of the view
     const QPoint point = event->position().toPoint();
     const QModelIndex target = indexAt(point);
+    if (const QStringList files = OnFilesDrop ? LocalFilesOf(event->mimeData()) : QStringList(); !files.isEmpty()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        OnFilesDrop(target, files);
+        return;
+    }
     // The main window moves the entry in the data model; the view itself must not remove the dragged row.
     event->setDropAction(Qt::IgnoreAction);
     event->accept();

@@ -4,11 +4,16 @@
 
 #include "model/uentrytreenode.h"
 
+#include <QStringList>
 #include <QTreeView>
 
 #include <functional>
 
+class QMimeData;
 class TEntryTreeModel;
+
+// The local files among what a drag from another program carries; nothing is ever fetched from elsewhere.
+[[nodiscard]] QStringList LocalFilesOf(const QMimeData* mime);
 
 class TEntryTreeWidget : public QTreeView {
     Q_OBJECT
@@ -21,6 +26,8 @@ public:
     std::function<void(const QModelIndex& target)> OnDragDrop;
     // A drop on the upper or lower edge of target's row: between it and its neighbour.
     std::function<void(const QModelIndex& target, bool after)> OnDropBeside;
+    // Local files from another program dropped on target's row; without it such drags are refused.
+    std::function<void(const QModelIndex& target, const QStringList& files)> OnFilesDrop;
 
     // Shows the entries of model, which must outlive the view's use of it.
     void SetEntryModel(TEntryTreeModel* model);
@@ -35,6 +42,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 

@@ -5,6 +5,7 @@
 #include "editor/ueditorgutter.h"
 #include "editor/usourceeditor.h"
 #include "settings/usettings.h"
+#include "ui/uattachmentstrip.h"
 #include "ui/ufindbar.h"
 #include "ui/upreviewpane.h"
 #include "ui/uspelling.h"
@@ -110,6 +111,11 @@ void TMainForm::SavePreviewWidth() {
 }
 
 void TMainForm::ActionUndoExecute() {
+    // On the attachment strip, Undo puts back the attachment removed last.
+    if (FAttachmentStrip->HasFocusWithin() && FAttachmentStrip->CanUndoRemove()) {
+        UndoRemoveAttachment();
+        return;
+    }
     FEditor->undo();
 }
 

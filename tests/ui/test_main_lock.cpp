@@ -7,6 +7,7 @@
 #include "spell/uspellchecker.h"
 #include "spell/uspellhighlighter.h"
 #include "tools/umodeltexts.h"
+#include "ui/uattachmentstrip.h"
 #include "ui/uencryptiondialog.h"
 #include "ui/ufindbar.h"
 #include "ui/ulockpanel.h"
@@ -22,6 +23,7 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -475,6 +477,47 @@ TEST_F(MainLockTest, NoSearchHitIsLeftInMemoryAfterAnIdleLock) {
     const std::map<std::string, int> found = FindInOwnMemory(needle);
     for (const auto& [region, count] : found)
         ADD_FAILURE() << count << " copies of the note text left in " << region;
+}
+
+// An attachment is kept like the notes: a lock leaves none of its bytes in memory, neither in the tree nor in
+// what reading the file, showing the strip and the undo of a removal held.
+TEST_F(MainLockTest, NoAttachmentIsLeftInMemoryAfterALock) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer keeps freed blocks in quarantine, where the scan sees copies a normal heap reuses";
+#endif
+    OpenSample();
+    Window->show();
+    Window->SelectEntry(Root()->Children[0].get(), true);
+    QString marker = QStringLiteral("mk%1q").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    const std::string needle = Shifted(marker);
+    const QString kept = PathOf(QStringLiteral("kept.txt"));
+    const QString removed = PathOf(QStringLiteral("removed.txt"));
+    for (const QString& path : {kept, removed}) {
+        // Written straight from one buffer, which is overwritten after: the test keeps no copy of its own.
+        // The marker in the middle of a page of text, where no bookkeeping of the heap writes over a freed copy.
+        QByteArray bytes =
+            (QStringLiteral("attached: ").repeated(30) + marker + QStringLiteral("\n").repeated(3000)).toUtf8();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        bytes.fill('#');
+    }
+    marker.fill(QLatin1Char('#'));
+    Script.OpenManyAnswers.push_back({kept, removed});
+    Named<QAction>(Window, "ActionAttachFile")->trigger();
+    ASSERT_EQ(Root()->Children[0]->Attachments.size(), 2u);
+    // One of them removed, so that Undo Remove holds it.
+    Named<TAttachmentStrip>(Window, "FAttachmentStrip")->SelectName(QStringLiteral("removed.txt"));
+    Named<QToolButton>(Window, "ButtonAttachmentRemove")->click();
+    ASSERT_EQ(Root()->Children[0]->Attachments.size(), 1u);
+    QApplication::processEvents();
+    ASSERT_FALSE(FindInOwnMemory(needle).empty()) << "the scan does not see the attachment while unlocked";
+
+    Named<QAction>(Window, "ActionLock")->trigger();
+    ASSERT_TRUE(Window->IsLocked());
+    QApplication::processEvents();
+    for (const auto& [region, count] : FindInOwnMemory(needle))
+        ADD_FAILURE() << count << " copies of the attachment's bytes left in " << region;
 }
 
 QString RandomWord();

@@ -123,7 +123,8 @@ TEST_F(MainWindowTest, ToolbarMenusAndPopupHoldTheCommandsInOrder) {
     EXPECT_EQ(Named<QMenu>(w, "MenuView")->actions().at(10)->menu(), Named<QMenu>(w, "MenuSpellingLanguage"));
     EXPECT_EQ(ObjectNames(Named<QMenu>(w, "MenuNode")->actions()),
               QStringList({"ActionAddSibling", "ActionNewSibling", "ActionAddChild", "ActionRename", "ActionDelete",
-                           "ActionMoveUp", "ActionMoveDown", "|", "ActionMoveLeft", "ActionMoveRight"}));
+                           "ActionMoveUp", "ActionMoveDown", "|", "ActionMoveLeft", "ActionMoveRight", "|",
+                           "ActionAttachFile"}));
     EXPECT_EQ(ObjectNames(Named<QMenu>(w, "MenuTools")->actions()),
               QStringList({"ActionSetPassword", "|", "ActionPasswordGen", "ActionSearch", "ActionSettings",
                            "ActionTextEncryption"}));
@@ -131,7 +132,7 @@ TEST_F(MainWindowTest, ToolbarMenusAndPopupHoldTheCommandsInOrder) {
               QStringList({"ActionCheckUpdates", "|", "ActionAbout"}));
     EXPECT_EQ(ObjectNames(Named<QMenu>(w, "TreePopupMenu")->actions()),
               QStringList({"ActionAddSibling", "ActionNewSibling", "ActionAddChild", "|", "ActionRename",
-                           "ActionDelete", "|", "ActionMoveUp", "ActionMoveDown"}));
+                           "ActionDelete", "|", "ActionMoveUp", "ActionMoveDown", "|", "ActionAttachFile"}));
 }
 
 TEST_F(MainWindowTest, CatalogueTextsAndShortcutsAreApplied) {
