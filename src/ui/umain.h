@@ -318,7 +318,7 @@ private:
     // The lock lets go of everything: the strip's thumbnails, removed attachments and the copies given to programs.
     void ReleaseAttachments();
     void OpenAttachment(const QString& name);
-    void SaveAttachmentAs(const QString& name);
+    void SaveCurrentAttachmentAs(const QString& name);
     void RenameAttachment(const QString& name);
     void RemoveAttachment(const QString& name);
     void UndoRemoveAttachment();

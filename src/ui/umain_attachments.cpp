@@ -130,7 +130,7 @@ void TMainForm::CreateAttachments() {
         return [this, method](const QString& name) { RunCommand([this, method, name] { (this->*method)(name); }); };
     };
     connect(FAttachmentStrip, &TAttachmentStrip::OpenRequested, this, command(&TMainForm::OpenAttachment));
-    connect(FAttachmentStrip, &TAttachmentStrip::SaveAsRequested, this, command(&TMainForm::SaveAttachmentAs));
+    connect(FAttachmentStrip, &TAttachmentStrip::SaveAsRequested, this, command(&TMainForm::SaveCurrentAttachmentAs));
     connect(FAttachmentStrip, &TAttachmentStrip::RenameRequested, this, command(&TMainForm::RenameAttachment));
     connect(FAttachmentStrip, &TAttachmentStrip::RemoveRequested, this, command(&TMainForm::RemoveAttachment));
     connect(FAttachmentStrip, &TAttachmentStrip::UndoRemoveRequested, this,
@@ -239,6 +239,7 @@ void TMainForm::AttachFiles(TEntryId id, const QStringList& files, std::optional
         return;
     ShowAttachmentsOf(shown);
     FAttachmentStrip->SelectName(last);
+    UpdatePreview();
     if (position && !references.empty())
         InsertIntoEditor(*position, references);
 }
@@ -339,31 +340,9 @@ void TMainForm::OpenAttachment(const QString& name) {
     statusBar()->showMessage(Tr("attachments.status.opened", {name.toStdString()}), StatusMessageMs);
 }
 
-void TMainForm::SaveAttachmentAs(const QString& name) {
-    const TEntryTreeNode* asked = CurrentNode();
-    if (asked == nullptr || FindAttachment(*asked, name.toStdString()) == nullptr)
-        return;
-    const TEntryId id = asked->Id();
-    TFileDialogRequest request;
-    request.Title = Tr("attachments.saveas.title");
-    request.InitialName = name;
-    const QString path = Dialogs().SaveFileName(this, request);
-    if (path.isEmpty())
-        return;
-    // Found again after the question, which lets events through.
-    const TEntryTreeNode* entry = Model().FindEntry(id);
-    const TAttachment* attachment = entry != nullptr ? FindAttachment(*entry, name.toStdString()) : nullptr;
-    if (attachment == nullptr)
-        return;
-    static const std::string nothing;
-    try {
-        WriteFileAtomic(path.toStdString(), attachment->Bytes != nullptr ? attachment->Bytes->Text() : nothing,
-                        TFileMode::OwnerOnly);
-    } catch (const ESystemFailure& error) {
-        Dialogs().ShowMessage(
-            this,
-            {TMsgKind::Error, {}, Tr("attachments.error.save", {path.toStdString(), error.Reason()}), TMsgButtons::Ok});
-    }
+void TMainForm::SaveCurrentAttachmentAs(const QString& name) {
+    if (const TEntryTreeNode* entry = CurrentNode())
+        SaveAttachmentAs(entry->Id(), name);
 }
 
 void TMainForm::RenameAttachment(const QString& name) {
@@ -398,6 +377,7 @@ void TMainForm::RenameAttachment(const QString& name) {
     ReplaceInEditor("](" + AttachmentLink(name.toStdString()) + ")", "](" + AttachmentLink(newName) + ")");
     ShowAttachmentsOf(entry);
     FAttachmentStrip->SelectName(value);
+    UpdatePreview();
 }
 
 void TMainForm::ReplaceInEditor(const std::string& from, const std::string& to) {
@@ -434,6 +414,7 @@ void TMainForm::RemoveAttachment(const QString& name) {
     FRemovedAttachments.emplace_back(entry->Id(), std::move(*removed));
     MarkModified();
     ShowAttachmentsOf(entry);
+    UpdatePreview();
     statusBar()->showMessage(Tr("attachments.status.removed", {name.toStdString()}), StatusMessageMs);
 }
 
@@ -454,4 +435,5 @@ void TMainForm::UndoRemoveAttachment() {
     MarkModified();
     ShowAttachmentsOf(entry);
     FAttachmentStrip->SelectName(QString::fromStdString(entry->Attachments[index].Name));
+    UpdatePreview();
 }

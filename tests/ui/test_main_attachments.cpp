@@ -70,11 +70,12 @@ protected:
         Named<QAction>(w, "ActionPreview")->trigger();
         auto* preview = Named<TPreviewPane>(w, "FPreview");
         preview->RenderNow();
-        // The pane is about as wide as the picture: it is shown at its size or fitted to the pane.
+        // The pane is about as wide as the picture: it is shown at its size or fitted to the pane, in its shape.
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 const QSize shown = FirstPictureShown(*preview);
-                return shown.width() > 300 && shown.width() <= 360 &&
+                const int room = preview->viewport()->width();
+                return shown.width() <= 360 && shown.width() <= room && shown.width() >= std::min(360, room) - 60 &&
                        std::abs(shown.height() * 9 - shown.width() * 5) < 9;
             },
             20000))
