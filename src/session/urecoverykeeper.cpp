@@ -9,6 +9,15 @@
 #include <exception>
 #include <mutex>
 
+namespace {
+// Copies are written on a thread of their own: Qt's painting hands pieces of large fills to the global pool and
+// waits for them, so a copy of a large notebook written there would make the window wait for it.
+QThreadPool& RecoveryThreads() {
+    static QThreadPool pool;
+    return pool;
+}
+} // namespace
+
 // One copy on its way to the disk. The worker owns the clone and the password; the keeper and the worker share
 // the rest.
 struct TRecoveryKeeper::TJob {
@@ -109,7 +118,7 @@ void TRecoveryKeeper::Tick() {
     job->Password.Assign(FSession.Model().Password().View());
     job->Owner = this;
     FJob = job;
-    QThreadPool::globalInstance()->start([job] {
+    RecoveryThreads().start([job] {
         QString error;
         try {
             WriteRecoveryCopy(job->CopyPath, *job->Tree, job->Password);

@@ -53,16 +53,24 @@ QImage DecodePicture(std::string_view bytes, std::string_view mediaType, QSize f
     return image;
 }
 
+QThreadPool& PictureThreads() {
+    static QThreadPool pool;
+    return pool;
+}
+
 void DecodePictureLater(std::shared_ptr<const TSecretString> bytes, std::string mediaType, QSize fitInto,
                         QObject* receiver, std::function<void(QImage)> done) {
     // The worker never looks at the receiver: whether it is still there is asked on its own thread, through the
     // application object, which outlives every window.
-    QThreadPool::globalInstance()->start([bytes = std::move(bytes), mediaType = std::move(mediaType), fitInto,
-                                          guard = QPointer<QObject>(receiver), done = std::move(done)]() mutable {
+    PictureThreads().start([bytes = std::move(bytes), mediaType = std::move(mediaType), fitInto,
+                            guard = QPointer<QObject>(receiver), done = std::move(done)]() mutable {
         QImage image = bytes != nullptr ? DecodePicture(bytes->View(), mediaType, fitInto) : QImage();
         bytes.reset();
+        QCoreApplication* application = QCoreApplication::instance();
+        if (application == nullptr)
+            return;
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
+            application,
             [guard = std::move(guard), image = std::move(image), done = std::move(done)] {
                 if (!guard.isNull())
                     done(image);

@@ -14,6 +14,7 @@
 #include <string_view>
 
 class QObject;
+class QThreadPool;
 
 // The most memory one decoded picture may take, and the longest side it may have before it is scaled down.
 inline constexpr int kPictureAllocationLimitMiB = 256;
@@ -27,6 +28,10 @@ inline constexpr int kPictureMaxSide = 16384;
 // then. The bytes are held (shared, never copied) until the worker is done with them.
 void DecodePictureLater(std::shared_ptr<const TSecretString> bytes, std::string mediaType, QSize fitInto,
                         QObject* receiver, std::function<void(QImage)> done);
+
+// The threads pictures are decoded and encoded on. Not Qt's global pool: its painting hands pieces of large fills
+// to that pool and waits for them, so a picture worked on there would make the window wait for it.
+[[nodiscard]] QThreadPool& PictureThreads();
 
 // The mark shown in place of a picture that could not be decoded.
 [[nodiscard]] QImage BrokenPictureMark(QSize size);

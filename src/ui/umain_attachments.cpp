@@ -1,6 +1,7 @@
 // Attachments in the main window: Node > Attach File, files dropped on a tree row or into the editor, a picture
 // pasted into the editor, and the strip below the editor with Open, Save As, Rename, Remove and Undo Remove.
 // Every change goes through the command barrier and marks the document modified, as typing does.
+#include "ui/uattachmentpicture.h"
 #include "ui/umain.h"
 
 #include "core/ufileio.h"
@@ -274,7 +275,7 @@ bool TMainForm::PasteImage() {
         };
         auto job = std::make_shared<TJob>();
         job->Image = image;
-        QThreadPool::globalInstance()->start([job] {
+        PictureThreads().start([job] {
             job->Png = EncodePng(job->Image);
             job->Image = QImage();
             job->Done = true;
