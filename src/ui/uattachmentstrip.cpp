@@ -15,7 +15,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolButton>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <string>
@@ -59,6 +59,15 @@ TAttachmentStrip::TAttachmentStrip(QWidget* parent) : QWidget(parent) {
     FTitle->setObjectName(QStringLiteral("LabelAttachments"));
     row->addWidget(FTitle);
     row->addStretch(1);
+    // A tool bar, so that a narrow column never has to make room for every caption: what does not fit goes into
+    // its extension menu.
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("AttachmentToolBar"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setIconSize(QSize(16, 16));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setContextMenuPolicy(Qt::PreventContextMenu);
 
     const struct {
         QAction* TAttachmentStrip::*Field;
@@ -77,13 +86,11 @@ TAttachmentStrip::TAttachmentStrip(QWidget* parent) : QWidget(parent) {
         if (image >= 0)
             action->setIcon(ToolImage(image));
         this->*field = action;
-        auto* button = new QToolButton(this);
-        button->setObjectName(QStringLiteral("Button") + QString::fromLatin1(name).mid(6));
-        button->setDefaultAction(action);
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setAutoRaise(true);
-        row->addWidget(button);
+        bar->addAction(action);
+        // "ButtonAttachmentOpen", ...: how tests find the buttons.
+        bar->widgetForAction(action)->setObjectName(QStringLiteral("Button") + QString::fromLatin1(name).mid(6));
     }
+    row->addWidget(bar, 0);
     column->addLayout(row);
 
     FList = new QListWidget(this);

@@ -475,6 +475,23 @@ TEST_F(MainAttachmentsTest, TheContextMenuOffersTheCommandsOfTheAttachmentUnderT
     EXPECT_EQ(entry->Attachments[0].Name, "two.txt");
 }
 
+// The strip never widens the editor's column: captions that do not fit go into its tool bar's extension menu, so
+// the preview beside it keeps its width.
+TEST_F(MainAttachmentsTest, TheStripAsksForLittleWidthInEitherLanguage) {
+    for (const char* language : {"en", "de"}) {
+        SCOPED_TRACE(language);
+        SetLanguage(language);
+        ShowWith(QStringLiteral("text"));
+        AttachThroughMenu({MakeFile(QStringLiteral("a.txt"), "a")});
+        ASSERT_FALSE(Strip()->isHidden());
+        EXPECT_LT(Strip()->minimumSizeHint().width(), 260);
+        Script.MessageAnswers.push_back(TMsgAnswer::No);
+        Window->close();
+        Window.reset();
+    }
+    SetLanguage("en");
+}
+
 // Pictures of the strip for a reviewer: an entry with a picture and two other files, in English and German.
 class AttachmentScreenshotTest : public MainAttachmentsTest {
 protected:
