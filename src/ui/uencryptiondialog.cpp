@@ -1,6 +1,7 @@
 #include "ui/uencryptiondialog.h"
 
 #include "core/ufileio.h"
+#include "core/ufreedmemorywipe.h"
 #include "core/uutf8text.h"
 #include "crypto/ulockleafcrypto.h"
 #include "crypto/usecrets.h"
@@ -71,6 +72,7 @@ QString WithTxtExtension(const QString& path) {
 
 TEncryptionForm::TEncryptionForm(QWidget* owner) : QMainWindow(owner), FEditor(new QPlainTextEdit(this)) {
     setAttribute(Qt::WA_DeleteOnClose);
+    WipeFreedHeapBlocks();
     // The main window alone decides when the program ends; open text windows go with it.
     setAttribute(Qt::WA_QuitOnClose, false);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &QObject::deleteLater);

@@ -1,5 +1,6 @@
 #include "ui/umain.h"
 
+#include "core/ufreedmemorywipe.h"
 #include "editor/usourceeditor.h"
 #include "lockleaf_version.h"
 #include "model/udatamodel.h"
@@ -33,6 +34,8 @@ const QString ProductName = QStringLiteral(LOCKLEAF_PRODUCT_NAME);
 } // namespace
 
 TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindow(parent) {
+    // The window shows note text through libraries that copy it and free the copies unwiped.
+    WipeFreedHeapBlocks();
     setWindowTitle(ProductName);
     CreateClientArea();
     CreateActions();

@@ -2,6 +2,7 @@
 // lock panel asks for the password to bring the document back as it was.
 #include "ui/umain.h"
 
+#include "core/ufreedmemorywipe.h"
 #include "crypto/ulockleafcrypto.h"
 #include "crypto/usecrets.h"
 #include "editor/usourceeditor.h"
@@ -30,10 +31,6 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <exception>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -174,10 +171,7 @@ void TMainForm::WipeWindowTexts() {
     // A locked window shows no titles: the sealed session's tree is empty, and the view shows that.
     FFindBar->Wipe();
     FPreview->Wipe();
-#if defined(__GLIBC__)
-    // Hands free heap pages back to the system, which drops what freed copies of the text lay in them.
-    malloc_trim(0);
-#endif
+    WipeThreadHeapCache();
 }
 
 void TMainForm::ShowLockPanel(bool locked) {

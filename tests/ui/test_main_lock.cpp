@@ -630,9 +630,8 @@ TEST_F(MainLockTest, NoWordOfTheNotebooksDictionaryIsLeftInMemoryAfterALock) {
 }
 
 // What an export made of the notes on its way to the file (the HTML, the JSON, the pages of a PDF) is gone once
-// the window locks. Not met yet, so not run: every export leaves two UTF-8 copies of the note in freed heap
-// blocks, the PDF export about fifteen UTF-16 ones, and a second lock after an unlock leaves UTF-16 copies even
-// without an export.
+// the window locks: the exports build their text in wiping buffers, and the PDF's layout, which copies the text
+// into Qt's own blocks, runs while freed memory is wiped.
 // Exports each format, locks and scans the process for the note text typed before the export.
 void MainLockTest::ExpectNoExportedTextAfterALock(const std::vector<std::pair<const char*, TExportFormat>>& formats) {
     OpenSample();
@@ -668,14 +667,8 @@ TEST_F(MainLockTest, NoExportedTextIsLeftInMemoryAfterALock) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer keeps freed blocks in quarantine, where the scan sees copies a normal heap reuses";
 #endif
-    ExpectNoExportedTextAfterALock(
-        {{"html", TExportFormat::Html}, {"json", TExportFormat::Json}, {"md", TExportFormat::MarkdownFolder}});
-}
-
-// Still failing: Qt's text layout of the PDF keeps UTF-16 copies of the text in blocks it frees unwiped.
-TEST_F(MainLockTest, DISABLED_NoPdfTextIsLeftInMemoryAfterALock) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer keeps freed blocks in quarantine, where the scan sees copies a normal heap reuses";
-#endif
-    ExpectNoExportedTextAfterALock({{"pdf", TExportFormat::Pdf}});
+    ExpectNoExportedTextAfterALock({{"html", TExportFormat::Html},
+                                    {"json", TExportFormat::Json},
+                                    {"md", TExportFormat::MarkdownFolder},
+                                    {"pdf", TExportFormat::Pdf}});
 }
