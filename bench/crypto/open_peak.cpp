@@ -1,6 +1,7 @@
 // lockleaf_open_peak: the peak memory of opening the benchmark's sample document.
 //   lockleaf_open_peak --make FILE   writes the sample document (about 20 MiB, 5,000 entries) to FILE
 //   lockleaf_open_peak --make-pictures FILE   writes a notebook of about 200 MiB, most of it in 50 pictures
+//   lockleaf_open_peak --make-small-entries COUNT FILE   writes COUNT small entries (a million: about 240 MiB)
 //   lockleaf_open_peak FILE          opens it once and prints the file size, the peak resident set and their ratio
 // Run the second form under /usr/bin/time -v for an outside measurement of the same number.
 #include "model/udocumentxml.h"
@@ -11,6 +12,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -28,8 +30,14 @@ int main(int argc, char** argv) {
         model.SaveToFile(argv[2]);
         return 0;
     }
+    if (argc == 4 && std::strcmp(argv[1], "--make-small-entries") == 0) {
+        TDataModel model{CatalogueModelTexts()};
+        FillSmallEntriesDocument(model, std::atoi(argv[2]));
+        model.SaveToFile(argv[3]);
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: lockleaf_open_peak [--make | --make-pictures] FILE\n");
+        std::fprintf(stderr, "usage: lockleaf_open_peak [--make | --make-pictures | --make-small-entries COUNT] FILE\n");
         return 2;
     }
     // One document per run, as the command line reads it.

@@ -72,6 +72,24 @@ void FillSampleDocument(TDataModel& model) {
     }
 }
 
+void FillSmallEntriesDocument(TDataModel& model, int count) {
+    model.ClearTree();
+    model.SetPassword(SamplePassword);
+    TWordSource words;
+    TEntryTreeNode* section = nullptr;
+    for (int i = 0; i < count; ++i) {
+        std::string text;
+        while (text.size() < 80) {
+            text += words.Next();
+            text += ' ';
+        }
+        TEntryTreeNode* entry = model.AddNode(i % 1000 == 0 ? nullptr : section, "Entry " + std::to_string(i));
+        model.SetNodeContent(entry, std::move(text));
+        if (i % 1000 == 0)
+            section = entry;
+    }
+}
+
 std::string SampleDocumentText(const TEntryTreeNode& root) {
     std::string text;
     AppendText(root, text);
