@@ -1,6 +1,7 @@
 // A recovery copy of a notebook of about 100 MiB: the longest the event loop stood still while the copy was
-// taken and written (the window would not repaint or take a key in that time). Yardstick: the same copy written
-// in one go on the calling thread, as a window without a worker would write it.
+// taken and written (the window would not repaint or take a key in that time), for the first copy of a window
+// (the whole tree is copied, a step at a time) and for one after typing (an entry changed since the last copy).
+// Yardstick: the same copy written in one go on the calling thread, as a window without a worker would write it.
 #include "bench_context.h"
 #include "large_documents.h"
 
@@ -57,6 +58,9 @@ double LongestStallDuringCopy(TRecoveryFixture& fixture, double* snapshot = null
     });
     QEventLoop loop;
     QObject::connect(fixture.Keeper.get(), &TRecoveryKeeper::Finished, &loop, &QEventLoop::quit);
+    // Typing in one entry since the last copy.
+    TEntryTreeNode* typedIn = fixture.Session.Model().RootNode()->GetChild(0);
+    typedIn->Content += typedIn->Content.size() % 2 == 0 ? "a" : "b";
     fixture.Session.MarkModified();
     clock.start();
     heartbeat.start();
@@ -80,6 +84,18 @@ void BM_RecoveryCopyStall(benchmark::State& state) {
     state.counters["snapshot_ms"] = snapshot / static_cast<double>(state.iterations());
 }
 
+void BM_FirstRecoveryCopyStall(benchmark::State& state) {
+    TRecoveryFixture& fixture = Fixture();
+    double snapshot = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fixture.Keeper = std::make_unique<TRecoveryKeeper>(fixture.Session, 3600);
+        state.ResumeTiming();
+        state.SetIterationTime(LongestStallDuringCopy(fixture, &snapshot));
+    }
+    state.counters["first_step_ms"] = snapshot / static_cast<double>(state.iterations());
+}
+
 void BM_RecoveryCopyInOneGo(benchmark::State& state) {
     TRecoveryFixture& fixture = Fixture();
     const std::string copy = BenchFile(QStringLiteral("recovery_in_one_go.lockleaf")).toStdString();
@@ -91,5 +107,6 @@ void BM_RecoveryCopyInOneGo(benchmark::State& state) {
 
 } // namespace
 
+BENCHMARK(BM_FirstRecoveryCopyStall)->Name("RecoveryCopy100MiB/first/ours")->UseManualTime()->Iterations(3);
 BENCHMARK(BM_RecoveryCopyStall)->Name("RecoveryCopy100MiB/ours")->UseManualTime()->Iterations(3);
 BENCHMARK(BM_RecoveryCopyInOneGo)->Name("RecoveryCopy100MiB/yardstick")->UseRealTime()->Iterations(3);

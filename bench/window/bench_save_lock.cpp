@@ -6,6 +6,7 @@
 #include "large_documents.h"
 
 #include "model/udatamodel.h"
+#include "session/urecoverykeeper.h"
 #include "ui/umain.h"
 
 #include <QApplication>
@@ -112,6 +113,24 @@ void BM_LockStall(benchmark::State& state, bool stall) {
         stall);
 }
 
+// The same after a recovery copy, whose snapshot of the tree the lock frees too.
+void BM_LockStallAfterACopy(benchmark::State& state) {
+    TMainForm& window = Window();
+    Report(
+        state,
+        [&window] {
+            window.Session().MarkModified();
+            auto* keeper = window.findChild<TRecoveryKeeper*>();
+            keeper->Tick();
+            while (keeper->IsWriting())
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            const TStall measured = Measure([&window] { (void)window.LockDocument(false); });
+            Unlock(window);
+            return measured;
+        },
+        true);
+}
+
 void BM_UnlockStall(benchmark::State& state, bool stall) {
     TMainForm& window = Window();
     Report(
@@ -145,6 +164,7 @@ void BM_FreshOpen(benchmark::State& state) {
 BENCHMARK_CAPTURE(BM_SaveStall, ours, true)->Name("SaveStall100MiB/ours")->UseManualTime()->Iterations(3);
 BENCHMARK_CAPTURE(BM_SaveStall, yardstick, false)->Name("SaveStall100MiB/yardstick")->UseManualTime()->Iterations(3);
 BENCHMARK_CAPTURE(BM_LockStall, ours, true)->Name("LockStall100MiB/ours")->UseManualTime()->Iterations(3);
+BENCHMARK(BM_LockStallAfterACopy)->Name("LockStall100MiB/after a recovery copy/ours")->UseManualTime()->Iterations(3);
 BENCHMARK_CAPTURE(BM_LockStall, yardstick, false)->Name("LockStall100MiB/yardstick")->UseManualTime()->Iterations(3);
 BENCHMARK_CAPTURE(BM_UnlockStall, ours, true)->Name("UnlockStall100MiB/ours")->UseManualTime()->Iterations(3);
 BENCHMARK_CAPTURE(BM_UnlockStall, yardstick, false)

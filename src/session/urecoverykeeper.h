@@ -1,9 +1,11 @@
 // Recovery copies of the open document: written on a timer while a stored document holds something its file
 // does not, deleted once that is saved or thrown away, offered after a crash.
 //
-// The window never waits for a copy: the tree is cloned in one short step (typing cannot change a clone), and the
-// clone is encrypted and written on a worker thread, one copy at a time. Nothing is done while nothing changed
-// since the last copy. Each keeper (each window) writes a copy of its own.
+// The window never waits for a copy: the keeper holds a snapshot of the tree (typing cannot change it), brings it
+// up to date in short steps between the window's events, and hands it to a worker thread, which encrypts and
+// writes it and gives it back for the next copy. After a few edits an update only reads the tree; the first one
+// copies it, a few MiB a step. Nothing is done while nothing changed since the last copy. The snapshot goes when
+// the document is locked or another one opened. Each keeper (each window) writes a copy of its own.
 #pragma once
 
 #include "model/uentrytreenode.h"
@@ -12,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -40,8 +43,10 @@ public:
     void Discard(const QString& copy);
     // Starts a copy now when one is due.
     void Tick();
-    // Whether a copy is being written on the worker.
-    [[nodiscard]] bool IsWriting() const { return FJob != nullptr; }
+    // Whether a copy is being taken or written.
+    [[nodiscard]] bool IsWriting() const { return FJob != nullptr || FTaking; }
+    // Whether the snapshot of a locked or closed document is still being freed (and wiped) on the worker.
+    [[nodiscard]] bool IsLettingGo() const;
 
 signals:
     // A copy started by Tick has ended, written or not.
@@ -52,9 +57,13 @@ signals:
 
 private:
     struct TJob;
+    // One step of bringing the snapshot up to date; the last one hands it to the worker.
+    void TakeStep();
     void Done(const std::shared_ptr<TJob>& job, const QString& error);
     // The document's copies (this keeper's and those restored) have done their job.
     void ForgetCopies(const QString& path);
+    // Frees the snapshot, and lets the worker free the one it holds once written.
+    void DropSnapshot();
 
     TDocumentSession& FSession;
     QTimer* FTimer;
@@ -63,6 +72,11 @@ private:
     std::uint64_t FCopiedChanges{}; // the session's change count in the copy on the disk
     bool FHaveCopy = false;         // whether that copy exists
     bool FFailing = false;          // the last copy failed and was reported
-    std::set<QString> FHeld;        // copies waiting for the user's decision
-    std::set<QString> FRestored;    // copies restored into the document
+    bool FTaking = false;           // the snapshot is being brought up to date, a step at a time
+    // The tree as of the last copy, between copies; null while the worker has it, or before the first copy.
+    std::unique_ptr<TEntryTreeNode> FSnapshot;
+    std::uint64_t FSnapshotGeneration = 0; // counts the snapshots dropped: a worker's older one is not taken back
+    std::shared_ptr<std::atomic<int>> FLettingGo; // snapshots dropped and not yet freed
+    std::set<QString> FHeld;                      // copies waiting for the user's decision
+    std::set<QString> FRestored;                  // copies restored into the document
 };

@@ -7,6 +7,7 @@
 #include "crypto/usecrets.h"
 #include "editor/usourceeditor.h"
 #include "model/udatamodel.h"
+#include "session/urecoverykeeper.h"
 #include "settings/umessages.h"
 #include "ui/uencryptiondialog.h"
 #include "ui/ufindbar.h"
@@ -122,6 +123,8 @@ bool TMainForm::LockDocument(bool automatic) {
         Dialogs().ShowMessage(this, {TMsgKind::Error, {}, Tr("locking.error", {error.what()}), TMsgButtons::Ok});
         return false;
     }
+    // The recovery keeper's snapshot of the tree is freed on its worker; the lock is not done before it is.
+    WaitForWork([this] { return !FRecovery->IsLettingGo(); });
     FLocked = std::move(view);
     WipeWindowTexts();
     ShowLockPanel(true);

@@ -3,6 +3,7 @@
 #include "mainwindowfixture.h"
 
 #include "editor/usourceeditor.h"
+#include "session/urecoverykeeper.h"
 #include "spell/uplainspellhighlighter.h"
 #include "spell/uspellchecker.h"
 #include "spell/uspellhighlighter.h"
@@ -423,6 +424,11 @@ TEST_F(MainLockTest, NoNoteTextIsLeftInMemoryAfterALock) {
     QTest::keyClicks(Named<QLineEdit>(Named<TFindBar>(Window, "FFindBar"), "EditFind"), marker.left(8));
     marker.fill(QLatin1Char('#'));
     QApplication::processEvents();
+    // A recovery copy was taken: the keeper holds its snapshot of the tree for the next one.
+    auto* keeper = Window->findChild<TRecoveryKeeper*>();
+    ASSERT_NE(keeper, nullptr);
+    keeper->Tick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->RecoveryCopyWritten(); }, 5000));
     ASSERT_FALSE(FindInOwnMemory(needle).empty()) << "the scan does not see the marker while unlocked";
 
     Named<QAction>(Window, "ActionLock")->trigger();
