@@ -39,31 +39,79 @@ void UpdateAttachments(TEntryTreeNode& to, const TEntryTreeNode& from) {
 }
 } // namespace
 
-bool UpdateSubtreeCopy(TEntryTreeNode& copy, const TEntryTreeNode& source, std::size_t budgetBytes) {
-    if (source.Words == nullptr)
-        copy.Words.reset();
-    else
-        copy.Words = std::make_unique<TNotebookWords>(source.Words->Copy());
+namespace {
+// An entry of the copy with its source, and where it stands: its depth below the copy's top and its index
+// among its parent's children.
+struct TCopyPair {
+    TEntryTreeNode* To;
+    const TEntryTreeNode* From;
+    std::size_t Depth;
+    std::size_t Index;
+};
+
+// The walk's stack as it stood when the entry at path was next, so that a pass goes on there. Empty when the path
+// leads nowhere now (the tree changed since): the pass then ends early, and the pass from the top that follows
+// makes up for it.
+std::vector<TCopyPair> ResumeAt(TEntryTreeNode& copy, const TEntryTreeNode& source,
+                                const std::vector<std::size_t>& path) {
+    std::vector<TCopyPair> pending;
+    TEntryTreeNode* to = &copy;
+    const TEntryTreeNode* from = &source;
+    for (std::size_t depth = 1; depth <= path.size(); ++depth) {
+        const std::size_t index = path[depth - 1];
+        if (to->Children.size() != from->Children.size() || index >= from->Children.size())
+            return {};
+        for (std::size_t i = from->Children.size(); i-- > index + 1;)
+            pending.push_back({to->Children[i].get(), from->Children[i].get(), depth, i});
+        to = to->Children[index].get();
+        from = from->Children[index].get();
+    }
+    pending.push_back({to, from, path.size(), path.empty() ? 0 : path.back()});
+    return pending;
+}
+} // namespace
+
+bool UpdateSubtreeCopy(TEntryTreeNode& copy, const TEntryTreeNode& source, std::size_t budgetBytes,
+                       std::vector<std::size_t>& resume) {
+    const bool fromTheTop = resume.empty();
+    std::vector<TCopyPair> pending = ResumeAt(copy, source, resume);
+    resume.clear();
+    if (fromTheTop) {
+        if (source.Words == nullptr)
+            copy.Words.reset();
+        else
+            copy.Words = std::make_unique<TNotebookWords>(source.Words->Copy());
+    }
     std::size_t copied = 0;
-    std::vector<std::pair<TEntryTreeNode*, const TEntryTreeNode*>> pending{{&copy, &source}};
+    std::vector<std::size_t> path; // the indexes down to the entry in hand
     while (!pending.empty()) {
-        const auto [to, from] = pending.back();
+        const TCopyPair pair = pending.back();
         pending.pop_back();
-        UpdateText(to->Title, from->Title, copied);
-        UpdateText(to->Content, from->Content, copied);
-        UpdateAttachments(*to, *from);
-        if (copied > budgetBytes)
-            return false;
+        if (pair.Depth > 0) {
+            path.resize(pair.Depth - 1);
+            path.push_back(pair.Index);
+        }
+        UpdateText(pair.To->Title, pair.From->Title, copied);
+        UpdateText(pair.To->Content, pair.From->Content, copied);
+        UpdateAttachments(*pair.To, *pair.From);
         // Children are paired by place: after an entry was added or taken away the ones behind it take the texts
         // of their new neighbours, which is still a copy, only a dearer one.
-        while (to->Children.size() > from->Children.size())
-            to->Children.pop_back();
-        while (to->Children.size() < from->Children.size())
-            (void)to->AddNewChild({});
-        for (std::size_t i = to->Children.size(); i-- > 0;)
-            pending.emplace_back(to->Children[i].get(), from->Children[i].get());
+        std::vector<std::unique_ptr<TEntryTreeNode>>& children = pair.To->Children;
+        while (children.size() > pair.From->Children.size())
+            children.pop_back();
+        while (children.size() < pair.From->Children.size())
+            (void)pair.To->AddNewChild({});
+        for (std::size_t i = children.size(); i-- > 0;)
+            pending.push_back({children[i].get(), pair.From->Children[i].get(), pair.Depth + 1, i});
+        if (copied > budgetBytes && !pending.empty()) {
+            const TCopyPair& next = pending.back();
+            resume.assign(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(next.Depth - 1));
+            resume.push_back(next.Index);
+            return false;
+        }
     }
-    return true;
+    // Only a pass from the top that copied nothing over its budget saw the whole tree as it is now.
+    return fromTheTop;
 }
 
 bool SameAttachments(const TEntryTreeNode& a, const TEntryTreeNode& b) {

@@ -6,14 +6,17 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
-// Brings copy, a detached copy of source's subtree made by an earlier call (or a new empty entry), up to date
-// with source: titles, texts, attachments, words and shape. Entries that match are compared and left alone, so
-// after a few edits the update costs a read of the tree instead of a copy of it. Once it has copied more than
-// budgetBytes of text it stops and answers false; the next call goes on where it stopped (after checking again
-// what it did). Holds nothing of source between calls, which may come with edits of source in between.
+// Brings copy, a detached copy of source's subtree made by earlier calls (or a new empty entry), up to date with
+// source: titles, texts, attachments, words and shape. Entries that match are compared and left alone, so after a
+// few edits an update costs a read of the tree instead of a copy of it.
+// A pass stops once it has copied more than budgetBytes of text, leaving in resume where the next call goes on;
+// edits of source may come in between (resume is a path of indexes, not a pointer). The answer is true only for
+// a pass that began at the top with resume empty and went through to the end: then copy is exactly source.
 // The texts it overwrites or frees are wiped first.
-[[nodiscard]] bool UpdateSubtreeCopy(TEntryTreeNode& copy, const TEntryTreeNode& source, std::size_t budgetBytes);
+[[nodiscard]] bool UpdateSubtreeCopy(TEntryTreeNode& copy, const TEntryTreeNode& source, std::size_t budgetBytes,
+                                     std::vector<std::size_t>& resume);
 
 // Whether both entries have the same title, text and attachments and their descendants match one for one, in order.
 [[nodiscard]] bool SameSubtree(const TEntryTreeNode& a, const TEntryTreeNode& b);

@@ -120,6 +120,7 @@ bool TRecoveryKeeper::IsLettingGo() const {
 void TRecoveryKeeper::DropSnapshot() {
     ++FSnapshotGeneration;
     FTaking = false;
+    FResume.clear();
     if (FSnapshot != nullptr) {
         // Wiping and freeing the copy of a large tree takes as long as copying it: not on the window's thread.
         FLettingGo->fetch_add(1);
@@ -157,7 +158,7 @@ void TRecoveryKeeper::TakeStep() {
     }
     if (FSnapshot == nullptr)
         FSnapshot = std::make_unique<TEntryTreeNode>(std::string());
-    if (!UpdateSubtreeCopy(*FSnapshot, *FSession.Model().RootNode(), kSnapshotStepBytes)) {
+    if (!UpdateSubtreeCopy(*FSnapshot, *FSession.Model().RootNode(), kSnapshotStepBytes, FResume)) {
         // The window takes its events; the next step checks again what this one did.
         FTaking = true;
         QTimer::singleShot(0, this, [this, generation = FSnapshotGeneration] {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 class QTimer;
 class TDocumentSession;
@@ -75,6 +76,7 @@ private:
     bool FTaking = false;           // the snapshot is being brought up to date, a step at a time
     // The tree as of the last copy, between copies; null while the worker has it, or before the first copy.
     std::unique_ptr<TEntryTreeNode> FSnapshot;
+    std::vector<std::size_t> FResume;      // where the next step goes on
     std::uint64_t FSnapshotGeneration = 0; // counts the snapshots dropped: a worker's older one is not taken back
     std::shared_ptr<std::atomic<int>> FLettingGo; // snapshots dropped and not yet freed
     std::set<QString> FHeld;                      // copies waiting for the user's decision

@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -63,15 +64,17 @@ TEST(UpdateSubtreeCopy, FollowsEveryKindOfEdit) {
         SCOPED_TRACE(edit.Name);
         const std::unique_ptr<TEntryTreeNode> source = Sample();
         TEntryTreeNode copy{std::string()};
-        ASSERT_TRUE(UpdateSubtreeCopy(copy, *source, 1u << 20));
+        std::vector<std::size_t> resume;
+        ASSERT_TRUE(UpdateSubtreeCopy(copy, *source, 1u << 20, resume));
         ExpectSame(copy, *source);
         edit.Apply(*source);
-        ASSERT_TRUE(UpdateSubtreeCopy(copy, *source, 1u << 20));
+        ASSERT_TRUE(UpdateSubtreeCopy(copy, *source, 1u << 20, resume));
         ExpectSame(copy, *source);
     }
 }
 
-// With a small budget the copy is taken over many calls, with edits in between; the last call's copy is exact.
+// With a small budget the copy is taken over many calls, with edits in between (typing, entries added and deleted,
+// which move the place where the next call goes on); the last call's copy is exact.
 TEST(UpdateSubtreeCopy, ASmallBudgetTakesManyCallsAndEndsExact) {
     std::mt19937 random(7);
     TEntryTreeNode source{std::string()};
@@ -80,8 +83,9 @@ TEST(UpdateSubtreeCopy, ASmallBudgetTakesManyCallsAndEndsExact) {
         parent->AddNewChild("Entry " + std::to_string(i), std::string(100 + random() % 400, 'a' + i % 26));
     }
     TEntryTreeNode copy{std::string()};
+    std::vector<std::size_t> resume;
     int calls = 1;
-    while (!UpdateSubtreeCopy(copy, source, 2000)) {
+    while (!UpdateSubtreeCopy(copy, source, 2000, resume)) {
         ++calls;
         ASSERT_LT(calls, 1000);
         // Typing between the steps, here and there.
@@ -89,10 +93,12 @@ TEST(UpdateSubtreeCopy, ASmallBudgetTakesManyCallsAndEndsExact) {
         entry->Content += " typed";
         if (calls % 7 == 0)
             entry->AddNewChild("new", "added between steps");
+        if (calls % 11 == 0)
+            source.Children.erase(source.Children.begin());
     }
     EXPECT_GT(calls, 20);
     EXPECT_TRUE(SameSubtree(copy, source));
-    EXPECT_TRUE(UpdateSubtreeCopy(copy, source, 0)) << "an exact copy copies nothing";
+    EXPECT_TRUE(UpdateSubtreeCopy(copy, source, 0, resume)) << "an exact copy copies nothing";
 }
 
 } // namespace
