@@ -678,3 +678,33 @@ TEST_F(MainLockTest, NoExportedTextIsLeftInMemoryAfterALock) {
                                     {"md", TExportFormat::MarkdownFolder},
                                     {"pdf", TExportFormat::Pdf}});
 }
+
+// The Markdown preview lays the entry out in a rich-text document of its own, in UTF-16, which Qt frees unwiped
+// when the preview shows something else: none of it is left after the lock either.
+TEST_F(MainLockTest, NoPreviewTextIsLeftInMemoryAfterALock) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer keeps freed blocks in quarantine, where the scan sees copies a normal heap reuses";
+#endif
+    OpenSample();
+    Named<TSourceEditor>(Window, "FEditor")->SendScintilla(QsciScintillaBase::SCI_SETPOSITIONCACHE, 0UL);
+    Window->show();
+    Named<QAction>(Window, "ActionPreview")->trigger();
+    ASSERT_TRUE(Named<TPreviewPane>(Window, "FPreview")->isVisible());
+    Window->SelectEntry(Root()->Children[0].get(), true);
+    QString marker = QStringLiteral("mk%1q").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    const std::string needle = Shifted(marker);
+    const std::string needle16 = ShiftedUtf16(marker);
+    QTest::keyClicks(Named<TSourceEditor>(Window, "FEditor"), marker);
+    marker.fill(QLatin1Char('#'));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Named<TPreviewPane>(Window, "FPreview")->toPlainText().contains(QStringLiteral("mk")); }, 5000));
+    ASSERT_FALSE(FindInOwnMemory(needle16).empty()) << "the scan does not see the preview's text while unlocked";
+
+    Named<QAction>(Window, "ActionLock")->trigger();
+    ASSERT_TRUE(Window->IsLocked());
+    QApplication::processEvents();
+    for (const std::string& form : {needle, needle16})
+        for (const auto& [region, count] : FindInOwnMemory(form))
+            ADD_FAILURE() << count << " copies of the note text left in " << region
+                          << (form == needle ? " (UTF-8)" : " (UTF-16)");
+}
