@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: lockleaf_open_peak [--make | --make-pictures | --make-small-entries COUNT] FILE\n");
+        std::fprintf(stderr,
+                     "usage: lockleaf_open_peak [--make | --make-pictures | --make-small-entries COUNT] FILE\n");
         return 2;
     }
     // One document per run, as the command line reads it.
