@@ -445,13 +445,17 @@ TSecretString EscapeXmlText(const std::string& text) {
     return out;
 }
 
+namespace {
+// Also what the reader of this layout expects, so that it can tell a document written here at once.
+constexpr std::string_view kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                   "<xml>\n"
+                                   "\t<fileinfo>\n"
+                                   "\t\t<appname version=\"1\">" LOCKLEAF_PRODUCT_NAME "</appname>\n"
+                                   "\t</fileinfo>\n"
+                                   "\t<entries>\n";
+} // namespace
+
 TSecretString BuildDocumentXml(const TEntryTreeNode& root, std::size_t (*capacityFor)(std::size_t)) {
-    constexpr std::string_view kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                       "<xml>\n"
-                                       "\t<fileinfo>\n"
-                                       "\t\t<appname version=\"1\">" LOCKLEAF_PRODUCT_NAME "</appname>\n"
-                                       "\t</fileinfo>\n"
-                                       "\t<entries>\n";
     constexpr std::string_view kEntriesEnd = "\t</entries>\n";
     constexpr std::string_view kTail = "</xml>\n";
     constexpr std::size_t kEntryDepth = 2;
@@ -511,25 +515,38 @@ std::string ReadMediaType(std::string_view type) {
 
 // One attachment element of the innermost open entry: its bytes decoded, checked against the hash written with
 // them, its name made safe and free among the entry's attachments.
-template <typename TOpen> void ReadAttachment(pugi::xml_node element, const std::vector<TOpen>& open) {
+// name, type and hash are the attributes as written (hash none when there is none), text the Base64 between the
+// tags.
+template <typename TOpen>
+void AddAttachment(std::string_view name, std::string_view type, std::optional<std::string_view> hash,
+                   std::string_view text, const std::vector<TOpen>& open) {
     TEntryTreeNode& entry = *open.back().Entry;
-    const std::string written = DecodeReferences(element.attribute("name").value());
-    std::string_view text;
-    if (const pugi::xml_node first = element.first_child(); first.type() == pugi::node_pcdata)
-        text = first.value();
+    const std::string written = DecodeReferences(name);
     TSecretString bytes;
     bytes.Resize(Base64DecodedCapacity(text));
     bytes.Resize(Base64DecodeLenientInto(text, reinterpret_cast<std::uint8_t*>(bytes.Data())));
-    TAttachment attachment = MakeAttachment(FreeAttachmentName(entry, written), std::move(bytes),
-                                            ReadMediaType(DecodeReferences(element.attribute("type").value())));
-    const pugi::xml_attribute hash = element.attribute("sha256");
+    TAttachment attachment =
+        MakeAttachment(FreeAttachmentName(entry, written), std::move(bytes), ReadMediaType(DecodeReferences(type)));
     if (hash) {
-        const std::optional<TSHA256Digest> expected = DigestOfHex(hash.value());
+        const std::optional<TSHA256Digest> expected = DigestOfHex(*hash);
         if (!expected || *expected != attachment.Sha256)
             throw EDamagedDocument("The attachment \"" + written + "\" of the entry \"" + OpenPath(open) +
                                    "\" does not match its SHA-256 hash");
     }
     entry.Attachments.push_back(std::move(attachment));
+}
+
+template <typename TOpen> void ReadAttachment(pugi::xml_node element, const std::vector<TOpen>& open) {
+    std::string_view text;
+    if (const pugi::xml_node first = element.first_child(); first.type() == pugi::node_pcdata)
+        text = first.value();
+    const pugi::xml_attribute hash = element.attribute("sha256");
+    AddAttachment(element.attribute("name").value(), element.attribute("type").value(),
+                  hash ? std::optional<std::string_view>(hash.value()) : std::nullopt, text, open);
+}
+
+EDamagedDocument TooDeep() {
+    return EDamagedDocument("The document nests entries deeper than " + std::to_string(kMaxEntryDepth) + " levels");
 }
 
 // Rebuilds the children of parent from the entry elements directly below element. reached, if given, is told the
@@ -556,8 +573,7 @@ void ReadEntryElements(pugi::xml_node element, TEntryTreeNode* parent,
             if (reached)
                 reached(node.name());
             if (baseDepth + static_cast<int>(open.size()) + 1 > kMaxEntryDepth)
-                throw EDamagedDocument("The document nests entries deeper than " + std::to_string(kMaxEntryDepth) +
-                                       " levels");
+                throw TooDeep();
             auto entry = std::make_unique<TEntryTreeNode>(std::string());
             (open.empty() ? parent : open.back().Entry)->AddChild(entry.get());
             open.push_back({node, entry.release()});
@@ -578,6 +594,9 @@ void ReadEntryElements(pugi::xml_node element, TEntryTreeNode* parent,
             (title ? it->HasTitle : it->HasContent) = true;
             (title ? it->Entry->Title : it->Entry->Content) = *text;
         }
+        // The entries hold copies; this one is note text too.
+        if (text)
+            TSecretString(std::move(*text)).Wipe();
     };
     const auto leave = [&](pugi::xml_node node) {
         if (!open.empty() && open.back().Element == node)
@@ -586,21 +605,176 @@ void ReadEntryElements(pugi::xml_node element, TEntryTreeNode* parent,
     WalkDescendants(element, enter, leave);
 }
 
+void AddNotebookWord(TEntryTreeNode& root, std::string text) {
+    if (root.Words == nullptr)
+        root.Words = std::make_unique<TNotebookWords>();
+    root.Words->Add(text);
+    TSecretString(std::move(text)).Wipe();
+}
+
+void DropEmptyWords(TEntryTreeNode& root) {
+    if (root.Words != nullptr && root.Words->Empty())
+        root.Words.reset();
+}
+
 // The dictionary element directly below the document element; what is no word (see TNotebookWords) is left out
 // rather than refusing the document for it.
 void ReadNotebookWords(pugi::xml_node top, TEntryTreeNode& root) {
     for (pugi::xml_node list : top.children("dictionary")) {
-        for (pugi::xml_node word : list.children("word")) {
-            std::string text = ElementText(word);
-            if (root.Words == nullptr)
-                root.Words = std::make_unique<TNotebookWords>();
-            root.Words->Add(text);
-            TSecretString(std::move(text)).Wipe();
-        }
+        for (pugi::xml_node word : list.children("word"))
+            AddNotebookWord(root, ElementText(word));
     }
-    if (root.Words != nullptr && root.Words->Empty())
-        root.Words.reset();
+    DropEmptyWords(root);
 }
+
+bool IsXmlSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The documents written here (BuildDocumentXml) are read without the library's tree, which takes about three
+// times the room of the text itself in a document of many small entries, and is held beside the entries built
+// from it. This reader knows that one layout only, and only texts the library would hand over unchanged: on
+// anything else (comments, CDATA, other elements or attributes, another head) it gives up before building
+// anything, and the library reads the document, with its error messages. It reads as the library's way does,
+// entry by entry, with the same checks of depth and attachments in the same order.
+class TWrittenLayoutReader {
+public:
+    explicit TWrittenLayoutReader(std::string_view xml) : FXml(xml) {}
+
+    // Whether the document is in that layout; builds nothing.
+    [[nodiscard]] bool Matches() { return Read<false>(nullptr, nullptr); }
+    // Reads the entries below root and the words onto it, for a document that Matches.
+    void Build(TEntryTreeNode& root, const std::function<void(const char* position)>& reached) {
+        if (!Read<true>(&root, &reached))
+            throw std::logic_error("The document changed while it was read");
+        DropEmptyWords(root);
+    }
+
+private:
+    struct TOpenEntry {
+        TEntryTreeNode* Entry;
+    };
+
+    void SkipSpace() {
+        while (FPos < FXml.size() && IsXmlSpace(FXml[FPos]))
+            ++FPos;
+    }
+
+    bool Take(std::string_view literal) {
+        if (FXml.substr(FPos, literal.size()) != literal)
+            return false;
+        FPos += literal.size();
+        return true;
+    }
+
+    // The text up to the next tag, which must be close. The library's text ends at a NUL, and it refuses what
+    // ReferencesWellFormed refuses: such a text is left to it.
+    bool Text(std::string_view close, std::string_view& text) {
+        const std::size_t tag = FXml.find('<', FPos);
+        if (tag == kNone)
+            return false;
+        text = FXml.substr(FPos, tag - FPos);
+        FPos = tag;
+        return text.find('\0') == kNone && ReferencesWellFormed(text) && Take(close);
+    }
+
+    // An attribute value up to its closing quote. The library turns tabs and line breaks in it into blanks.
+    bool AttributeValue(std::string_view& value) {
+        const std::size_t quote = FXml.find('"', FPos);
+        if (quote == kNone)
+            return false;
+        value = FXml.substr(FPos, quote - FPos);
+        FPos = quote;
+        const bool plain = std::none_of(value.begin(), value.end(),
+                                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '<'; });
+        return plain && ReferencesWellFormed(value);
+    }
+
+    bool TitleAndContent(std::string_view& title, std::string_view& content) {
+        SkipSpace();
+        if (!Take("<title>") || !Text("</title>", title))
+            return false;
+        SkipSpace();
+        return Take("<content type=\"text\">") && Text("</content>", content);
+    }
+
+    template <bool Build> bool Read(TEntryTreeNode* root, const std::function<void(const char* position)>* reached) {
+        FPos = 0;
+        std::string_view title;
+        std::string_view content;
+        // The root's own title and text in the file are not read, as the library's way does not.
+        if (!Take(kHead))
+            return false;
+        SkipSpace();
+        if (!Take("<entry>") || !TitleAndContent(title, content))
+            return false;
+        std::vector<TOpenEntry> open;
+        std::size_t depth = 0; // entries open below the root
+        for (;;) {
+            SkipSpace();
+            const char* const tag = FXml.data() + FPos;
+            if (Take("</entry>")) {
+                if (depth == 0)
+                    break;
+                --depth;
+                if constexpr (Build)
+                    open.pop_back();
+            } else if (Take("<entry>")) {
+                if (!TitleAndContent(title, content))
+                    return false;
+                ++depth;
+                if constexpr (Build) {
+                    if (*reached)
+                        (*reached)(tag + 1);
+                    if (depth > static_cast<std::size_t>(kMaxEntryDepth))
+                        throw TooDeep();
+                    auto entry = std::make_unique<TEntryTreeNode>(ReadText(title, true));
+                    entry->Content = ReadText(content, true);
+                    (open.empty() ? root : open.back().Entry)->AddChild(entry.get());
+                    open.push_back({entry.release()});
+                }
+            } else if (Take("<attachment name=\"")) {
+                std::string_view name;
+                std::string_view type;
+                std::string_view hash;
+                std::string_view text;
+                if (!AttributeValue(name) || !Take("\" type=\"") || !AttributeValue(type) || !Take("\" sha256=\"") ||
+                    !AttributeValue(hash) || !Take("\">") || !Text("</attachment>", text))
+                    return false;
+                // The root's attachments are not read either.
+                if constexpr (Build)
+                    if (!open.empty())
+                        AddAttachment(name, type, hash, text, open);
+            } else {
+                return false;
+            }
+        }
+        SkipSpace();
+        if (!Take("</entries>"))
+            return false;
+        SkipSpace();
+        if (Take("<dictionary>")) {
+            for (;;) {
+                SkipSpace();
+                if (Take("</dictionary>"))
+                    break;
+                std::string_view word;
+                if (!Take("<word>") || !Text("</word>", word))
+                    return false;
+                if constexpr (Build)
+                    AddNotebookWord(*root, ReadText(word, true));
+            }
+            SkipSpace();
+        }
+        if (!Take("</xml>"))
+            return false;
+        SkipSpace();
+        return FPos == FXml.size();
+    }
+
+    std::string_view FXml;
+    std::size_t FPos = 0;
+};
 
 // Hands the tree read from xml to the caller; reached as in ReadEntryElements.
 std::unique_ptr<TEntryTreeNode> ParseInPlace(char* xml, std::size_t size, const std::string& rootTitle,
@@ -608,6 +782,11 @@ std::unique_ptr<TEntryTreeNode> ParseInPlace(char* xml, std::size_t size, const 
     // The library would take other bytes as they come, and every later writer would refuse the tree.
     if (!IsValidUtf8(std::string_view(xml, size)))
         throw EDamagedDocument("The document is not valid UTF-8 text");
+    if (TWrittenLayoutReader layout(std::string_view(xml, size)); layout.Matches()) {
+        auto root = std::make_unique<TEntryTreeNode>(rootTitle);
+        layout.Build(*root, reached);
+        return root;
+    }
     pugi::xml_document document;
     // Parsing in the caller's buffer keeps the plaintext in memory the caller wipes, instead of in a copy
     // the XML library would free unwiped.
@@ -623,6 +802,13 @@ std::unique_ptr<TEntryTreeNode> ParseInPlace(char* xml, std::size_t size, const 
     return root;
 }
 
+} // namespace
+
+bool IsWrittenLayout(std::string_view xml) {
+    return TWrittenLayoutReader(xml).Matches();
+}
+
+namespace {
 // Giving memory back a page at a time would cost a system call per entry of a small document.
 constexpr std::size_t kReleaseStep = std::size_t{1} << 20;
 } // namespace

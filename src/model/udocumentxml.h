@@ -27,6 +27,11 @@
 // that the plaintext and the tree's copy of its texts are not held whole side by side.
 [[nodiscard]] std::unique_ptr<TEntryTreeNode> ParseDocumentXmlInPlace(TPlaintext& xml, const std::string& rootTitle);
 
+// Whether xml is laid out as BuildDocumentXml writes it, with nothing in it the XML library would read otherwise:
+// such a document is read straight into the tree, without the library's tree of it (several times the room of its
+// text in a document of many small entries). Any other is read through the library, to the same tree.
+[[nodiscard]] bool IsWrittenLayout(std::string_view xml);
+
 // What reading a document does with the memory of its decrypted text while the tree is built from it. Keep (the
 // default) leaves it to the allocator, whose warm pages make the next read faster in a program that reads again;
 // GiveBack wipes it and gives it back to the system as the reading passes, so that a program that reads one large

@@ -1,4 +1,5 @@
 #include "crypto/ulockleafcrypto.h"
+#include "model/uattachment.h"
 #include "model/udamageddocument.h"
 #include "model/udocumentxml.h"
 #include "model/uentrytreenode.h"
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -374,5 +376,109 @@ INSTANTIATE_TEST_SUITE_P(
                                      return xml + "</entries></xml>";
                                  }()}),
     [](const testing::TestParamInfo<TDamagedCase>& info) { return std::string(info.param.Name); });
+
+// A tree with every kind of text the writer escapes, attachments with markup in their names, and words.
+std::unique_ptr<TEntryTreeNode> EveryKindOfEntry() {
+    auto root = std::make_unique<TEntryTreeNode>("r");
+    TEntryTreeNode* parent = root.get();
+    for (const TRoundTripCase& c : kRoundTrips) {
+        TEntryTreeNode* entry = parent->AddNewChild(c.Text, c.Text + "|" + c.Name);
+        entry->AddNewChild(c.Name, c.Text);
+        parent = parent == root.get() ? entry : root.get();
+    }
+    TEntryTreeNode* files = root->AddNewChild("files");
+    files->Attachments.push_back(
+        MakeAttachment("a&b \"c\" <d>.txt", TSecretString(std::string_view("bytes\r\n\0", 8)), "text/plain"));
+    files->Attachments.push_back(MakeAttachment("empty.bin", TSecretString("")));
+    root->Words = std::make_unique<TNotebookWords>();
+    for (const char* word : {"Stra\xC3\x9F"
+                             "e",
+                             "a&b", "<w>"})
+        root->Words->Add(word);
+    return root;
+}
+
+std::string DumpWords(const TEntryTreeNode& root) {
+    std::string out;
+    for (std::size_t i = 0; root.Words != nullptr && i < root.Words->Size(); ++i)
+        out += std::string(root.Words->At(i)) + ';';
+    return out;
+}
+
+std::string ErrorOf(const std::string& xml) {
+    try {
+        (void)ParseDocumentXml(xml, "Root");
+    } catch (const EDamagedDocument& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+// A written document is read without the library's tree; a comment after it sends it through the library, which
+// must make the same tree of it.
+TEST_F(DocumentXml, WrittenLayoutReadsAsTheLibraryReadsIt) {
+    const std::unique_ptr<TEntryTreeNode> root = EveryKindOfEntry();
+    const std::string xml = BuildDocumentXml(*root).Text();
+    const std::string other = xml + "<!-- not written here -->\n";
+    ASSERT_TRUE(IsWrittenLayout(xml));
+    ASSERT_FALSE(IsWrittenLayout(other));
+    const std::unique_ptr<TEntryTreeNode> direct = ParseDocumentXml(xml, "Root");
+    const std::unique_ptr<TEntryTreeNode> library = ParseDocumentXml(other, "Root");
+    EXPECT_EQ(DumpChildren(*direct), DumpChildren(*library));
+    EXPECT_EQ(direct->GetChild(0)->Content, kRoundTrips[0].Back + "|" + kRoundTrips[0].Name);
+    EXPECT_EQ(direct->ChildCount(), root->ChildCount());
+    EXPECT_EQ(DumpWords(*direct), DumpWords(*library));
+    EXPECT_EQ(DumpWords(*direct), DumpWords(*root));
+    const TEntryTreeNode* files = direct->Children.back().get();
+    ASSERT_EQ(files->Attachments.size(), 2u);
+    EXPECT_EQ(files->Attachments[0].MediaType, "text/plain");
+    EXPECT_EQ(files->Attachments[0].View(), std::string_view("bytes\r\n\0", 8));
+}
+
+// Whatever the writer would not have written goes through the library: a layout read differently by the two
+// readers cannot slip through the direct one.
+TEST_F(DocumentXml, WhatTheWriterWouldNotWriteIsLeftToTheLibrary) {
+    TEntryTreeNode root("r");
+    root.AddNewChild("T", "text");
+    const std::string xml = BuildDocumentXml(root).Text();
+    const auto replaced = [&xml](const std::string& from, const std::string& to) {
+        std::string changed = xml;
+        changed.replace(changed.find(from), from.size(), to);
+        return changed;
+    };
+    for (const std::string& changed :
+         {replaced("text</content>", "te<!--c-->xt</content>"), replaced("text<", "<![CDATA[text]]><"),
+          replaced(">T<", "> T<?pi?><"), replaced("<entry>", "<entry >"), replaced("type=\"text\"", "type=\"html\""),
+          replaced("text<", std::string("te\0xt<", 6)), replaced("text<", "t&nope;<"), replaced("</xml>", "</xml>x"),
+          replaced("<?xml", "\xEF\xBB\xBF<?xml"), xml.substr(0, xml.size() - 3)})
+        EXPECT_FALSE(IsWrittenLayout(changed)) << changed;
+    EXPECT_EQ(ErrorOf(replaced("text<", "t&nope;<")), "XML error: undefined or malformed reference");
+    EXPECT_NE(ErrorOf(xml.substr(0, xml.size() - 3)), "no error");
+    EXPECT_EQ(DumpChildren(*ParseDocumentXml(replaced("text</content>", "te<!--c-->xt</content>"), "Root")), "[T|te]");
+}
+
+// The checks made while the entries are built come in the same order either way.
+TEST_F(DocumentXml, WrittenLayoutRefusesWhatTheLibrarysWayRefuses) {
+    TEntryTreeNode root("r");
+    TEntryTreeNode* deep = &root;
+    for (int depth = 1; depth <= kMaxEntryDepth + 1; ++depth)
+        deep = deep->AddNewChild("d");
+    TEntryTreeNode* files = root.AddNewChild("files");
+    files->Attachments.push_back(MakeAttachment("a.txt", TSecretString("abc")));
+    std::string xml = BuildDocumentXml(root).Text();
+    ASSERT_TRUE(IsWrittenLayout(xml));
+    EXPECT_EQ(ErrorOf(xml), ErrorOf(xml + "<!---->"));
+    EXPECT_NE(ErrorOf(xml).find("deeper than"), std::string::npos);
+
+    const std::unique_ptr<TEntryTreeNode> chain(root.GetChild(0));
+    root.RemoveChild(chain.get());
+    xml = BuildDocumentXml(root).Text();
+    const std::size_t body = xml.find("YWJj"); // "abc"
+    ASSERT_NE(body, std::string::npos);
+    xml.replace(body, 4, "YWJk");
+    ASSERT_TRUE(IsWrittenLayout(xml));
+    EXPECT_EQ(ErrorOf(xml), ErrorOf(xml + "<!---->"));
+    EXPECT_NE(ErrorOf(xml).find("SHA-256"), std::string::npos);
+}
 
 } // namespace
