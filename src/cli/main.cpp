@@ -1,4 +1,5 @@
 #include "cli/uclicommands.h"
+#include "core/uhugepageheap.h"
 #include "crypto/usecrets.h"
 #include "model/udocumentxml.h"
 #include "settings/umessages.h"
@@ -10,6 +11,8 @@
 #include <vector>
 
 int main(int argc, char* argv[]) {
+    // A notebook of many entries is read faster on huge pages; a small one would only pay for the restart.
+    RestartWithHugePageHeap(argv, NamesALargeFile(argv + 1, 16ULL << 20));
     (void)DisableCoreDumps();
     // One document per run: its decrypted text is given back while the tree is built, which halves the peak.
     SetPlaintextMemory(TPlaintextMemory::GiveBack);
