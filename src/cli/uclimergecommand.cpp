@@ -4,6 +4,7 @@
 #include "cli/uclipassword.h"
 #include "cli/uclistreams.h"
 #include "cli/ucliusage.h"
+#include "core/ufreedmemorywipe.h"
 #include "lockleaf_version.h"
 #include "model/udatamodel.h"
 #include "model/udocumentstore.h"
@@ -16,6 +17,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -23,14 +25,14 @@ namespace {
 struct TReadVersion {
     std::string FileName;
     TDiskVersion Version;
-    std::unique_ptr<TDataModel> Model;
 };
 
-TReadVersion ReadVersion(const std::string& fileName, const std::string& password) {
-    TReadVersion read{fileName, {}, std::make_unique<TDataModel>(CatalogueModelTexts())};
-    read.Model->SetPassword(password);
-    read.Version = ReadDocument(fileName, *read.Model);
-    return read;
+std::unique_ptr<TEntryTreeNode> ReadVersion(const std::string& fileName, const std::string& password,
+                                            std::vector<TReadVersion>& read) {
+    TDataModel model{CatalogueModelTexts()};
+    model.SetPassword(password);
+    read.push_back({fileName, ReadDocument(fileName, model)});
+    return model.TakeRoot();
 }
 
 // git hands its merge driver an empty file as the base when both sides added the document.
@@ -58,23 +60,27 @@ void RunMerge(const TCliOptions& options) {
         ReadPasswordFile(*otherFile, otherPassword);
     const std::string& theirsPassword = options.Value("--other-password-file") ? otherPassword.Text() : password.Text();
 
-    // Every input is read before anything is written: a failure leaves OUT as it was.
+    // Every input is read before anything is written: a failure leaves OUT as it was. The base comes first and
+    // is cut down to what the merge asks of it before the sides are read, and the merge moves the sides' texts
+    // into its result: the texts of only two versions are ever in memory at once.
     std::vector<TReadVersion> inputs;
-    inputs.push_back(ReadVersion(options.Positionals.at(0), password.Text()));
-    inputs.push_back(ReadVersion(options.Positionals.at(1), theirsPassword));
+    std::optional<TMergeBase> base;
     if (const auto baseFile = options.Value("--base"); baseFile && !IsEmptyFile(*baseFile))
-        inputs.push_back(ReadVersion(*baseFile, password.Text()));
-    const TEntryTreeNode* base = inputs.size() > 2 ? inputs[2].Model->RootNode() : nullptr;
+        base = DigestMergeBase(ReadVersion(*baseFile, password.Text(), inputs));
+    std::unique_ptr<TEntryTreeNode> ours = ReadVersion(options.Positionals.at(0), password.Text(), inputs);
+    std::unique_ptr<TEntryTreeNode> theirs = ReadVersion(options.Positionals.at(1), theirsPassword, inputs);
 
     TMergeResult merged =
-        MergeEntryTrees(base, *inputs[0].Model->RootNode(), *inputs[1].Model->RootNode(), ConflictSuffixNow());
+        MergeEntryTrees(base ? &*base : nullptr, std::move(ours), std::move(theirs), ConflictSuffixNow());
+    // What is left of the base goes before the merged tree is written, as the inputs' did with the merge. Their
+    // texts were blocks of the heap, which keeps them for reuse, and the written document's buffers are too large
+    // to reuse them: given back, they make room for those buffers instead of being held beside them.
+    base.reset();
+    GiveFreeHeapPagesBack();
     // Writing the merge over one of its inputs, say OURS, must not lose what another program wrote there since.
     for (const TReadVersion& input : inputs)
         if (SameFile(input.FileName, *out) && ChangedOnDisk(*out, input.Version))
             throw std::runtime_error(*out + " was changed by another program since it was read; nothing written");
-    // The inputs go before the merged tree is written, so that their trees and the written document's text are
-    // never in memory at once.
-    inputs.clear();
     TDataModel result{CatalogueModelTexts()};
     result.ReplaceRoot(std::move(merged.Root));
     result.SetPassword(std::move(password));

@@ -37,3 +37,9 @@ void WipeThreadHeapCache() {
     malloc_trim(0);
 #endif
 }
+
+void GiveFreeHeapPagesBack() {
+#if defined(LOCKLEAF_GLIBC_HEAP)
+    malloc_trim(0);
+#endif
+}

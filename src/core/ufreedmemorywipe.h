@@ -11,3 +11,7 @@ void WipeFreedHeapBlocks();
 // Overwrites what the heap does not: the freed small blocks the calling thread's allocator cache keeps as they
 // were, for reuse. Then hands free pages back to the system. For the lock, once the window has let go.
 void WipeThreadHeapCache();
+
+// Hands the heap's free pages back to the system, wherever they lie in it. For a program about to need much
+// memory right after freeing much: the freed blocks are of sizes the coming large buffers do not reuse.
+void GiveFreeHeapPagesBack();

@@ -1,17 +1,83 @@
 #include "model/umerge.h"
 
+#include "crypto/ulockleafcrypto.h"
 #include "model/uentrytreecopy.h"
 #include "model/umergeattachments.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <list>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
 using TSiblings = std::vector<const TEntryTreeNode*>;
+
+// How the merge reads its inputs.
+struct TMergeMode {
+    bool BaseDigests = false; // the base's texts are their digests (DigestMergeBase)
+    bool Consume = false;     // ours and theirs belong to the merge, which may move out of them
+};
+
+TSHA256Digest DigestOfText(std::string_view text) {
+    return SHA256_DigestOf(TByteSpan(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+std::string_view DigestView(const TSHA256Digest& digest) {
+    return {reinterpret_cast<const char*>(digest.data()), digest.size()};
+}
+
+// Whether a side's text is the base entry's.
+bool BaseTextIs(const TEntryTreeNode& base, const std::string& text, TMergeMode mode) {
+    if (!mode.BaseDigests)
+        return base.Content == text;
+    return base.Content == DigestView(DigestOfText(text));
+}
+
+// SameSubtree against a base whose texts may be digests.
+bool SameAsBase(const TEntryTreeNode& base, const TEntryTreeNode& side, TMergeMode mode) {
+    if (!mode.BaseDigests)
+        return SameSubtree(base, side);
+    std::vector<std::pair<const TEntryTreeNode*, const TEntryTreeNode*>> pending{{&base, &side}};
+    while (!pending.empty()) {
+        const auto [was, is] = pending.back();
+        pending.pop_back();
+        if (was->Title != is->Title || was->Children.size() != is->Children.size() ||
+            !BaseTextIs(*was, is->Content, mode) || !SameAttachments(*was, *is))
+            return false;
+        for (std::size_t i = 0; i < was->Children.size(); ++i)
+            pending.emplace_back(was->Children[i].get(), is->Children[i].get());
+    }
+    return true;
+}
+
+// The merge only reads its inputs unless it owns them (mode.Consume), and then nothing reads a text or an entry
+// again once it has been taken: the consuming MergeEntryTrees holds the trees as non-const, so the casts below
+// never touch a const object.
+std::string TakeText(const std::string& text, TMergeMode mode) {
+    if (!mode.Consume)
+        return text;
+    return std::move(const_cast<std::string&>(text));
+}
+
+std::unique_ptr<TEntryTreeNode> TakeSubtree(const TEntryTreeNode& entry, TMergeMode mode) {
+    if (!mode.Consume)
+        return entry.CloneSubtree();
+    auto& from = const_cast<TEntryTreeNode&>(entry);
+    // The entry itself stays where it is, emptied: taking it out of its parent's list would cost a search there.
+    auto moved = std::make_unique<TEntryTreeNode>(std::move(from.Title));
+    moved->Content = std::move(from.Content);
+    moved->Attachments = std::exchange(from.Attachments, {});
+    moved->Words = std::move(from.Words);
+    moved->Children = std::exchange(from.Children, {});
+    for (const auto& child : moved->Children)
+        child->Parent = moved.get();
+    return moved;
+}
 
 TSiblings ChildrenOf(const TEntryTreeNode* parent) {
     TSiblings children;
@@ -55,8 +121,9 @@ std::vector<int> LongestIncreasing(const std::vector<int>& values) {
 // keeps its order on both sides, the rest in order as a changed hunk's lines; what is left after that pairs in
 // order too, so an entry both changed and moved among its twins is still found. from and to hold the indexes
 // of the group's entries in fromAll and toAll, in order.
+// fromDigests: fromAll's texts are digests (the base's, from DigestMergeBase), so toAll's are paired by theirs.
 void AlignGroup(const TSiblings& fromAll, const std::vector<int>& from, const TSiblings& toAll,
-                const std::vector<int>& to, TAlignment& alignment) {
+                const std::vector<int>& to, bool fromDigests, TAlignment& alignment) {
     std::vector<int> toOfFrom(from.size(), -1);
     std::vector<int> fromOfTo(to.size(), -1);
     const auto match = [&](std::size_t f, std::size_t t) {
@@ -66,9 +133,16 @@ void AlignGroup(const TSiblings& fromAll, const std::vector<int>& from, const TS
     if (from.size() == 1 && to.size() == 1) {
         match(0, 0);
     } else {
+        std::vector<TSHA256Digest> toDigests;
+        if (fromDigests) {
+            toDigests.reserve(to.size());
+            for (const int t : to)
+                toDigests.push_back(DigestOfText(toAll[t]->Content));
+        }
         std::unordered_map<std::string_view, std::vector<int>> toByText; // the next to pair at the back
         for (std::size_t t = to.size(); t-- > 0;)
-            toByText[toAll[to[t]]->Content].push_back(static_cast<int>(t));
+            toByText[fromDigests ? DigestView(toDigests[t]) : std::string_view(toAll[to[t]]->Content)].push_back(
+                static_cast<int>(t));
         std::vector<int> sameText; // positions in from paired by their text, in order
         for (std::size_t f = 0; f < from.size(); ++f) {
             const auto same = toByText.find(fromAll[from[f]]->Content);
@@ -115,7 +189,7 @@ void AlignGroup(const TSiblings& fromAll, const std::vector<int>& from, const TS
 
 // Siblings pair by title only; for equal titles see AlignGroup. Linear in the siblings but for the n log n of
 // equal titles.
-TAlignment Align(const TSiblings& from, const TSiblings& to) {
+TAlignment Align(const TSiblings& from, const TSiblings& to, bool fromDigests = false) {
     TAlignment alignment{std::vector<int>(from.size(), -1), std::vector<int>(to.size(), -1)};
     struct TGroup {
         std::vector<int> From;
@@ -137,7 +211,7 @@ TAlignment Align(const TSiblings& from, const TSiblings& to) {
     }
     for (const TGroup& group : groups)
         if (!group.To.empty())
-            AlignGroup(from, group.From, to, group.To, alignment);
+            AlignGroup(from, group.From, to, group.To, fromDigests, alignment);
     return alignment;
 }
 
@@ -180,12 +254,12 @@ struct TSideLevel {
 // Each entry only the other side has is placed after the entry that precedes it there. Where both sides added
 // at one place ours' additions come first: after the entries only ours has there when ours leads, before
 // those only theirs has when theirs leads.
-std::list<TSlot> LevelSlots(const TPendingLevel& level) {
+std::list<TSlot> LevelSlots(const TPendingLevel& level, TMergeMode mode) {
     const TSiblings base = ChildrenOf(level.Base);
     TSideLevel ours{ChildrenOf(level.Ours), {}, {}};
     TSideLevel theirs{ChildrenOf(level.Theirs), {}, {}};
-    ours.BaseOf = Align(base, ours.Entries).FromOfTo;
-    theirs.BaseOf = Align(base, theirs.Entries).FromOfTo;
+    ours.BaseOf = Align(base, ours.Entries, mode.BaseDigests).FromOfTo;
+    theirs.BaseOf = Align(base, theirs.Entries, mode.BaseDigests).FromOfTo;
 
     // Entries from the base pair through it; the ones neither side had there (every entry without a base)
     // pair with each other.
@@ -254,13 +328,13 @@ std::list<TSlot> LevelSlots(const TPendingLevel& level) {
     return slots;
 }
 
-} // namespace
-
-TMergeResult MergeEntryTrees(const TEntryTreeNode* base, const TEntryTreeNode& ours, const TEntryTreeNode& theirs,
-                             const std::string& conflictSuffix) {
+// With mode.Consume the texts are taken only after everything that compares them at their level has run: the
+// level's pairing is done before its slots are filled, and the levels below pair children, not these entries.
+TMergeResult Merge(const TEntryTreeNode* base, const TEntryTreeNode& ours, const TEntryTreeNode& theirs,
+                   const std::string& conflictSuffix, TMergeMode mode) {
     TMergeResult result;
-    result.Root = std::make_unique<TEntryTreeNode>(ours.Title);
-    result.Root->Content = ours.Content;
+    result.Root = std::make_unique<TEntryTreeNode>(TakeText(ours.Title, mode));
+    result.Root->Content = TakeText(ours.Content, mode);
     // Words are only ever added, so a word either side holds is one its owner accepted: the union, never a
     // three-way decision.
     for (const TEntryTreeNode* side : {&ours, &theirs}) {
@@ -275,18 +349,23 @@ TMergeResult MergeEntryTrees(const TEntryTreeNode* base, const TEntryTreeNode& o
     while (!pending.empty()) {
         const TPendingLevel level = pending.back();
         pending.pop_back();
-        for (const TSlot& slot : LevelSlots(level)) {
+        for (const TSlot& slot : LevelSlots(level, mode)) {
             if (slot.Ours != nullptr && slot.Theirs != nullptr) {
                 const std::string& mine = slot.Ours->Content;
                 const std::string& other = slot.Theirs->Content;
-                const bool theirsOnlyChanged = slot.Base != nullptr && slot.Base->Content == mine;
+                // Equal texts merge into themselves whatever the base holds, so the base is asked only about
+                // differing ones (which matters when its texts are digests to be computed).
+                const bool same = mine == other;
+                const bool theirsOnlyChanged = !same && slot.Base != nullptr && BaseTextIs(*slot.Base, mine, mode);
                 const bool conflict =
-                    mine != other && !theirsOnlyChanged && !(slot.Base != nullptr && slot.Base->Content == other);
-                TEntryTreeNode* merged = level.Target->AddNewChild(slot.Ours->Title, theirsOnlyChanged ? other : mine);
+                    !same && !theirsOnlyChanged && !(slot.Base != nullptr && BaseTextIs(*slot.Base, other, mode));
+                std::string conflictTitle = conflict ? slot.Ours->Title + conflictSuffix : std::string();
+                TEntryTreeNode* merged = level.Target->AddNewChild(
+                    TakeText(slot.Ours->Title, mode), theirsOnlyChanged ? TakeText(other, mode) : TakeText(mine, mode));
                 // The conflict sibling holds none: its text's links find theirs' files in the merged entry.
                 result.Conflicts += MergeAttachments(slot.Base, *slot.Ours, *slot.Theirs, conflictSuffix, *merged);
                 if (conflict) {
-                    level.Target->AddNewChild(slot.Ours->Title + conflictSuffix, other);
+                    level.Target->AddNewChild(std::move(conflictTitle), TakeText(other, mode));
                     ++result.Conflicts;
                 }
                 pending.push_back({merged, slot.Base, slot.Ours, slot.Theirs});
@@ -294,10 +373,44 @@ TMergeResult MergeEntryTrees(const TEntryTreeNode* base, const TEntryTreeNode& o
             }
             const TEntryTreeNode* present = slot.Ours != nullptr ? slot.Ours : slot.Theirs;
             // Deleted on the other side: it goes only when this side left it exactly as it was.
-            if (slot.Base != nullptr && SameSubtree(*slot.Base, *present))
+            if (slot.Base != nullptr && SameAsBase(*slot.Base, *present, mode))
                 continue;
-            level.Target->AddChild(present->CloneSubtree().release());
+            level.Target->AddChild(TakeSubtree(*present, mode).release());
         }
     }
     return result;
+}
+
+} // namespace
+
+TMergeResult MergeEntryTrees(const TEntryTreeNode* base, const TEntryTreeNode& ours, const TEntryTreeNode& theirs,
+                             const std::string& conflictSuffix) {
+    return Merge(base, ours, theirs, conflictSuffix, {});
+}
+
+TMergeBase DigestMergeBase(std::unique_ptr<TEntryTreeNode> base) {
+    if (base == nullptr)
+        return {};
+    // The merge never reads the base's words.
+    base->Words.reset();
+    std::vector<TEntryTreeNode*> pending{base.get()};
+    while (!pending.empty()) {
+        TEntryTreeNode* entry = pending.back();
+        pending.pop_back();
+        const TSHA256Digest digest = DigestOfText(entry->Content);
+        std::string& text = entry->Content;
+        text.resize(text.capacity());
+        SecureWipe(text.data(), text.size());
+        std::string().swap(text);
+        text.assign(DigestView(digest));
+        for (const auto& child : entry->Children)
+            pending.push_back(child.get());
+    }
+    return {std::move(base)};
+}
+
+TMergeResult MergeEntryTrees(const TMergeBase* base, std::unique_ptr<TEntryTreeNode> ours,
+                             std::unique_ptr<TEntryTreeNode> theirs, const std::string& conflictSuffix) {
+    const TEntryTreeNode* baseTree = base != nullptr ? base->Tree.get() : nullptr;
+    return Merge(baseTree, *ours, *theirs, conflictSuffix, {baseTree != nullptr, true});
 }

@@ -27,3 +27,18 @@ struct TMergeResult {
 // The walk keeps its own stack, so the depth of the trees cannot overflow the call stack.
 [[nodiscard]] TMergeResult MergeEntryTrees(const TEntryTreeNode* base, const TEntryTreeNode& ours,
                                            const TEntryTreeNode& theirs, const std::string& conflictSuffix);
+
+// A base kept for one merge only: titles, attachments and shape as they were, each text replaced by its SHA-256,
+// which is all a merge asks of a base text (whether a side's text equals it). A merge of large documents then holds
+// the texts of two versions instead of three.
+struct TMergeBase {
+    std::unique_ptr<TEntryTreeNode> Tree;
+};
+// Wipes every text of base as it puts its digest in its place.
+[[nodiscard]] TMergeBase DigestMergeBase(std::unique_ptr<TEntryTreeNode> base);
+
+// The same merge (base null: two-way) for a caller that has no use for ours and theirs afterwards: it takes them
+// apart as it goes, moving texts and subtrees one side alone kept into the result instead of copying them, so
+// that the result does not hold a third copy of the texts beside the inputs.
+[[nodiscard]] TMergeResult MergeEntryTrees(const TMergeBase* base, std::unique_ptr<TEntryTreeNode> ours,
+                                           std::unique_ptr<TEntryTreeNode> theirs, const std::string& conflictSuffix);
