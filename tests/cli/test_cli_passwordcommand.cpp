@@ -74,4 +74,24 @@ TEST_F(TCliPasswordCommandTest, ANewDocumentTakesTheCommandsPasswordButAChangeOf
     EXPECT_EQ(passwd.ExitCode, 1);
     EXPECT_NE(passwd.Err.find("No terminal"), std::string::npos) << passwd.Err;
 }
+// A run that reads a large file restarts itself once with the heap on huge pages (where the system gives them on
+// request, as here; see strace -e execve); the programs it starts, the password command among them, still get the
+// environment the run was given, with or without a setting of the same variable.
+TEST_F(TCliPasswordCommandTest, TheCommandGetsTheEnvironmentTheRunWasGiven) {
+    QFile large(Dir() + "/large.bin");
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly) && large.resize(qint64{16} << 20));
+    large.close();
+    for (const char* given : {"", "glibc.malloc.arena_max=4"}) {
+        SCOPED_TRACE(given);
+        if (*given != '\0')
+            qputenv("GLIBC_TUNABLES", given);
+        const TCliRun run = Run({"attach", "doc.lockleaf", "Diary", "large.bin", "--password-command",
+                                 "cat pw; printf '%s|%s' \"${GLIBC_TUNABLES-unset}\" "
+                                 "\"${LOCKLEAF_HEAP_RESTARTED-unset}\" > seen"});
+        qunsetenv("GLIBC_TUNABLES");
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        EXPECT_EQ(ReadFile("seen"), std::string(*given != '\0' ? given : "unset") + "|unset");
+        ASSERT_EQ(Run({"detach", "doc.lockleaf", "Diary", "large.bin", "--password-file", "pw"}).ExitCode, 0);
+    }
+}
 } // namespace
