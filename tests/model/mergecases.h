@@ -52,6 +52,19 @@ struct TMergeCase {
     int Conflicts;
 };
 
+// A chain of entries titled "level" as deep as a tree may be, the deepest holding leafText.
+inline std::unique_ptr<TEntryTreeNode> DeepestChain(const std::string& leafText) {
+    auto root = std::make_unique<TEntryTreeNode>("root");
+    TEntryTreeNode* parent = root.get();
+    for (int depth = 1; depth <= kMaxEntryDepth; ++depth) {
+        auto* entry = new TEntryTreeNode("level");
+        entry->Content = depth == kMaxEntryDepth ? leafText : "";
+        parent->AddChild(entry);
+        parent = entry;
+    }
+    return root;
+}
+
 inline const std::string MergeCaseSuffix = " (conflict 2024-05-06 07:08)";
 
 inline const TMergeCase MergeCases[] = {

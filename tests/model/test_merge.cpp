@@ -51,20 +51,9 @@ TEST(Merge, ConflictNameOfALongAttachmentKeepsItsEndingAndFits) {
 }
 
 TEST(Merge, WalksTheDeepestTreeWithoutRecursion) {
-    auto build = [](const std::string& leafText) {
-        auto root = std::make_unique<TEntryTreeNode>("root");
-        TEntryTreeNode* parent = root.get();
-        for (int depth = 1; depth <= kMaxEntryDepth; ++depth) {
-            auto* entry = new TEntryTreeNode("level");
-            entry->Content = depth == kMaxEntryDepth ? leafText : "";
-            parent->AddChild(entry);
-            parent = entry;
-        }
-        return root;
-    };
-    const auto base = build("base");
-    const auto ours = build("ours");
-    const auto theirs = build("theirs");
+    const auto base = DeepestChain("base");
+    const auto ours = DeepestChain("ours");
+    const auto theirs = DeepestChain("theirs");
     const TMergeResult merged = MergeEntryTrees(base.get(), *ours, *theirs, MergeCaseSuffix);
     EXPECT_EQ(merged.Conflicts, 1);
     EXPECT_EQ(merged.Root->SubtreeHeight(), kMaxEntryDepth + 1);

@@ -147,24 +147,13 @@ TEST(ConsumingMerge, AgreesWithTheCopyingMergeOnRandomEdits) {
 }
 
 TEST(ConsumingMerge, WalksTheDeepestTreeWithoutRecursion) {
-    auto build = [](const std::string& leafText) {
-        auto root = std::make_unique<TEntryTreeNode>("root");
-        TEntryTreeNode* parent = root.get();
-        for (int depth = 1; depth <= kMaxEntryDepth; ++depth) {
-            auto* entry = new TEntryTreeNode("level");
-            entry->Content = depth == kMaxEntryDepth ? leafText : "";
-            parent->AddChild(entry);
-            parent = entry;
-        }
-        return root;
-    };
-    const TMergeBase base = DigestMergeBase(build("base"));
-    const TMergeResult merged = MergeEntryTrees(&base, build("ours"), build("theirs"), MergeCaseSuffix);
+    const TMergeBase base = DigestMergeBase(DeepestChain("base"));
+    const TMergeResult merged = MergeEntryTrees(&base, DeepestChain("ours"), DeepestChain("theirs"), MergeCaseSuffix);
     EXPECT_EQ(merged.Conflicts, 1);
     EXPECT_EQ(merged.Root->SubtreeHeight(), kMaxEntryDepth + 1);
 
     // A whole deep subtree only theirs has moves into the result as it is.
-    auto theirs = build("theirs");
+    auto theirs = DeepestChain("theirs");
     theirs->Children[0]->Title = "other";
     const auto expected = theirs->CloneSubtree();
     const TMergeResult added =

@@ -388,6 +388,13 @@ std::map<std::string, int> FindInOwnMemory(const std::string& shifted) {
     return found;
 }
 
+// Fails the test for every copy of each text (kept shifted, as above) still in this process's memory; what names it.
+void ExpectNoCopiesLeft(const std::vector<std::pair<std::string, const char*>>& texts) {
+    for (const auto& [shifted, what] : texts)
+        for (const auto& [region, count] : FindInOwnMemory(shifted))
+            ADD_FAILURE() << count << " copies of " << what << " left in " << region;
+}
+
 // The same for the text as the toolkit's widgets hold it, in UTF-16.
 std::string ShiftedUtf16(const QString& text) {
     std::string bytes(reinterpret_cast<const char*>(text.utf16()), static_cast<std::size_t>(text.size()) * 2);
@@ -434,9 +441,7 @@ TEST_F(MainLockTest, NoNoteTextIsLeftInMemoryAfterALock) {
     Named<QAction>(Window, "ActionLock")->trigger();
     ASSERT_TRUE(Window->IsLocked());
     QApplication::processEvents();
-    const std::map<std::string, int> found = FindInOwnMemory(needle);
-    for (const auto& [region, count] : found)
-        ADD_FAILURE() << count << " copies of the note text left in " << region;
+    ExpectNoCopiesLeft({{needle, "the note text"}});
 }
 
 // The idle lock closes the search window, which showed hits with the note's text around them: none is left.
@@ -480,9 +485,7 @@ TEST_F(MainLockTest, NoSearchHitIsLeftInMemoryAfterAnIdleLock) {
     Window->SetIdleLockInterval(0);
     ASSERT_TRUE(seenWhileOpen) << "the scan does not see the hits' text while the search window shows them";
     QApplication::processEvents();
-    const std::map<std::string, int> found = FindInOwnMemory(needle);
-    for (const auto& [region, count] : found)
-        ADD_FAILURE() << count << " copies of the note text left in " << region;
+    ExpectNoCopiesLeft({{needle, "the note text"}});
 }
 
 // An attachment is kept like the notes: a lock leaves none of its bytes in memory, neither in the tree nor in
@@ -522,8 +525,7 @@ TEST_F(MainLockTest, NoAttachmentIsLeftInMemoryAfterALock) {
     Named<QAction>(Window, "ActionLock")->trigger();
     ASSERT_TRUE(Window->IsLocked());
     QApplication::processEvents();
-    for (const auto& [region, count] : FindInOwnMemory(needle))
-        ADD_FAILURE() << count << " copies of the attachment's bytes left in " << region;
+    ExpectNoCopiesLeft({{needle, "the attachment's bytes"}});
 }
 
 QString RandomWord();
@@ -569,9 +571,7 @@ TEST_F(MainLockTest, NoTextOfAnEncryptionWindowIsLeftInMemoryAfterALock) {
     Named<QAction>(Window, "ActionLock")->trigger();
     ASSERT_TRUE(Window->IsLocked());
     QApplication::processEvents();
-    for (const std::string& form : {needle, needleUtf8})
-        for (const auto& [region, count] : FindInOwnMemory(form))
-            ADD_FAILURE() << count << " copies of the text left in " << region;
+    ExpectNoCopiesLeft({{needle, "the text"}, {needleUtf8, "the text (UTF-8)"}});
     Unlock(Password);
     delete encryption;
 }
@@ -628,10 +628,7 @@ TEST_F(MainLockTest, NoWordOfTheNotebooksDictionaryIsLeftInMemoryAfterALock) {
     Named<QAction>(Window, "ActionLock")->trigger();
     ASSERT_TRUE(Window->IsLocked());
     QApplication::processEvents();
-    for (const auto& [region, count] : FindInOwnMemory(storedNeedle))
-        ADD_FAILURE() << count << " copies of the stored word left in " << region;
-    for (const auto& [region, count] : FindInOwnMemory(addedNeedle))
-        ADD_FAILURE() << count << " copies of the added word left in " << region;
+    ExpectNoCopiesLeft({{storedNeedle, "the stored word"}, {addedNeedle, "the added word"}});
     SetDictionaryFolders({});
 }
 
@@ -660,10 +657,7 @@ void MainLockTest::ExpectNoExportedTextAfterALock(const std::vector<std::pair<co
         Named<QAction>(Window, "ActionLock")->trigger();
         ASSERT_TRUE(Window->IsLocked());
         QApplication::processEvents();
-        for (const std::string& form : {needle, needle16})
-            for (const auto& [region, count] : FindInOwnMemory(form))
-                ADD_FAILURE() << count << " copies of the note text left in " << region
-                              << (form == needle ? " (UTF-8)" : " (UTF-16)");
+        ExpectNoCopiesLeft({{needle, "the note text (UTF-8)"}, {needle16, "the note text (UTF-16)"}});
         Unlock(Password);
         ASSERT_FALSE(Window->IsLocked());
     }
@@ -703,8 +697,5 @@ TEST_F(MainLockTest, NoPreviewTextIsLeftInMemoryAfterALock) {
     Named<QAction>(Window, "ActionLock")->trigger();
     ASSERT_TRUE(Window->IsLocked());
     QApplication::processEvents();
-    for (const std::string& form : {needle, needle16})
-        for (const auto& [region, count] : FindInOwnMemory(form))
-            ADD_FAILURE() << count << " copies of the note text left in " << region
-                          << (form == needle ? " (UTF-8)" : " (UTF-16)");
+    ExpectNoCopiesLeft({{needle, "the note text (UTF-8)"}, {needle16, "the note text (UTF-16)"}});
 }
