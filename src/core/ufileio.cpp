@@ -254,6 +254,16 @@ void ReadFileInPieces(const std::string& fileName, std::size_t pieceSize,
         Fail("Cannot open file", fileName, file.errorString().toStdString());
     const auto fileSize = static_cast<std::uint64_t>(std::max<qint64>(file.size(), 0));
     const auto piece = std::make_unique_for_overwrite<char[]>(pieceSize);
+    // The pieces may be a file the user attaches, note text itself: wiped before the buffer goes back to the heap.
+    struct TWipeOnReturn {
+        char* Data;
+        std::size_t Size;
+        ~TWipeOnReturn() {
+            volatile char* byte = Data;
+            for (std::size_t i = 0; i < Size; ++i)
+                byte[i] = 0;
+        }
+    } const wipe{piece.get(), pieceSize};
     // A device or a pipe may never end: it is read up to the bound of every other reader.
     const bool stream = file.isSequential() || !QFileInfo(file).isFile();
     std::size_t total = 0;
