@@ -29,8 +29,9 @@ inline constexpr int kPictureMaxSide = 16384;
 void DecodePictureLater(std::shared_ptr<const TSecretString> bytes, std::string mediaType, QSize fitInto,
                         QObject* receiver, std::function<void(QImage)> done);
 
-// The threads pictures are decoded and encoded on. Not Qt's global pool: its painting hands pieces of large fills
-// to that pool and waits for them, so a picture worked on there would make the window wait for it.
+// The threads pictures are decoded and encoded on, and files to attach read and hashed. Not Qt's global pool: its
+// painting hands pieces of large fills to that pool and waits for them, so a picture worked on there would make the
+// window wait for it.
 [[nodiscard]] QThreadPool& PictureThreads();
 
 // The mark shown in place of a picture that could not be decoded.

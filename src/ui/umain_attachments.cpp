@@ -35,8 +35,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -206,9 +208,29 @@ void TMainForm::AttachFiles(TEntryId id, const QStringList& files, std::optional
     QString last;
     for (const QString& file : files) {
         const std::string shownName = QFileInfo(file).fileName().toStdString();
-        TSecretString bytes;
+        // A large file takes a moment to read and hash: on a worker, while the window paints and waits.
+        struct TJob {
+            std::string Path;
+            std::string Name;
+            std::optional<TAttachment> Attachment;
+            std::exception_ptr Error;
+            std::atomic<bool> Done{false};
+        };
+        auto job = std::make_shared<TJob>();
+        job->Path = file.toStdString();
+        job->Name = shownName;
+        PictureThreads().start([job, limit] {
+            try {
+                job->Attachment = MakeAttachment(job->Name, ReadAttachmentFile(job->Path, limit));
+            } catch (...) {
+                job->Error = std::current_exception();
+            }
+            job->Done = true;
+        });
+        WaitForWork([job] { return job->Done.load(); });
         try {
-            bytes = ReadAttachmentFile(file.toStdString(), limit);
+            if (job->Error)
+                std::rethrow_exception(job->Error);
         } catch (const EAttachmentTooLarge& error) {
             Dialogs().ShowMessage(this,
                                   {TMsgKind::Warning,
@@ -222,10 +244,11 @@ void TMainForm::AttachFiles(TEntryId id, const QStringList& files, std::optional
                 {TMsgKind::Error, {}, Tr("attachments.error.read", {shownName, error.Reason()}), TMsgButtons::Ok});
             continue;
         }
-        // A message above lets events through: the entry is found again, and a lock meanwhile ends it.
-        if (IsLocked() || Model().FindEntry(id) == nullptr)
+        // The wait and a message above let events through: the entry is found again, and a lock meanwhile ends
+        // it (the bytes are wiped with the job).
+        if (IsLocked() || Model().FindEntry(id) == nullptr || !job->Attachment)
             return;
-        TAttachment attachment = MakeAttachment(shownName, std::move(bytes));
+        TAttachment attachment = std::move(*job->Attachment);
         const bool picture = IsPictureMediaType(attachment.MediaType);
         const std::string name = Model().AddAttachment(id, std::move(attachment));
         if (name.empty())
