@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -102,4 +103,27 @@ double RunUntilIdle(const QElapsedTimer& clock, int quietMs, int capMs) {
 void PaintNow(QWidget& widget) {
     QApplication::processEvents();
     widget.repaint();
+}
+
+TStallWatch::TStallWatch() {
+    FHeartbeat.setInterval(1);
+    QObject::connect(&FHeartbeat, &QTimer::timeout, [this] { Note(); });
+}
+
+void TStallWatch::Start() {
+    FLastTurn = 0;
+    FLongest = 0;
+    FClock.start();
+    FHeartbeat.start();
+}
+
+void TStallWatch::Note() {
+    const qint64 now = FClock.nsecsElapsed();
+    FLongest = std::max(FLongest, now - FLastTurn);
+    FLastTurn = now;
+}
+
+void TStallWatch::Stop() {
+    Note();
+    FHeartbeat.stop();
 }

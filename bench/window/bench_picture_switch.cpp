@@ -94,25 +94,14 @@ TSwitch Switch(TEntryId entry, const std::function<bool()>& done) {
     window.SelectEntry(window.Model().RootNode()->GetChild(0), false);
     window.findChild<TAttachmentStrip*>()->Release();
     PaintNow(window);
-    QElapsedTimer clock;
-    qint64 lastTurn = 0;
-    qint64 longest = 0;
-    QTimer heartbeat;
-    heartbeat.setInterval(1);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - lastTurn);
-        lastTurn = now;
-    });
-    clock.start();
-    heartbeat.start();
+    TStallWatch watch;
+    watch.Start();
     window.SelectEntry(window.Model().FindEntry(entry), false);
     PaintNow(window);
     while (!done())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const qint64 now = clock.nsecsElapsed();
-    heartbeat.stop();
-    return {static_cast<double>(now) / 1e6, static_cast<double>(std::max(longest, now - lastTurn)) / 1e6};
+    watch.Stop();
+    return {watch.ElapsedMs(), watch.LongestMs()};
 }
 
 bool Shown() {

@@ -46,33 +46,22 @@ TRecoveryFixture& Fixture() {
 // The longest gap between two turns of the event loop from the start of a copy to its end, in seconds; snapshot:
 // the part of it that taking the copy of the tree took.
 double LongestStallDuringCopy(TRecoveryFixture& fixture, double* snapshot = nullptr) {
-    QElapsedTimer clock;
-    qint64 lastTurn = 0;
-    qint64 longest = 0;
-    QTimer heartbeat;
-    heartbeat.setInterval(1);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - lastTurn);
-        lastTurn = now;
-    });
+    TStallWatch watch;
     QEventLoop loop;
     QObject::connect(fixture.Keeper.get(), &TRecoveryKeeper::Finished, &loop, &QEventLoop::quit);
     // Typing in one entry since the last copy.
     TEntryTreeNode* typedIn = fixture.Session.Model().RootNode()->GetChild(0);
     typedIn->Content += typedIn->Content.size() % 2 == 0 ? "a" : "b";
     fixture.Session.MarkModified();
-    clock.start();
-    heartbeat.start();
+    watch.Start();
     fixture.Keeper->Tick(); // the step the window's timer takes
     if (snapshot != nullptr)
-        *snapshot += static_cast<double>(clock.nsecsElapsed() - lastTurn) / 1e6;
-    longest = std::max(longest, clock.nsecsElapsed() - lastTurn);
-    lastTurn = clock.nsecsElapsed();
+        *snapshot += watch.SinceLastTurnMs();
+    watch.Note();
     if (fixture.Keeper->IsWriting())
         loop.exec();
-    longest = std::max(longest, clock.nsecsElapsed() - lastTurn);
-    return static_cast<double>(longest) / 1e9;
+    watch.Stop();
+    return watch.LongestMs() / 1e3;
 }
 
 void BM_RecoveryCopyStall(benchmark::State& state) {

@@ -49,31 +49,19 @@ struct TStall {
 
 // Runs step from inside the event loop and measures the longest gap between two turns of it until step returns.
 TStall Measure(const std::function<void()>& step) {
-    QElapsedTimer clock;
-    qint64 lastTurn = 0;
-    qint64 longest = 0;
-    QTimer heartbeat;
-    heartbeat.setInterval(1);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - lastTurn);
-        lastTurn = now;
-    });
+    TStallWatch watch;
     TStall stall;
     bool done = false;
     QTimer::singleShot(0, [&] {
-        clock.start();
-        heartbeat.start();
+        watch.Start();
         step();
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - lastTurn);
-        stall.WholeMs = static_cast<double>(now) / 1e6;
-        heartbeat.stop();
+        watch.Stop();
+        stall.WholeMs = watch.ElapsedMs();
         done = true;
     });
     while (!done)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    stall.LongestMs = static_cast<double>(longest) / 1e6;
+    stall.LongestMs = watch.LongestMs();
     return stall;
 }
 

@@ -81,6 +81,14 @@ protected:
         Open({FilePath});
     }
 
+    // The sample shown for a scan of memory, with Scintilla's cache of measured words turned off: it keeps the last
+    // ones drawn, out of the window's reach (see README), and the scans look at the rest.
+    void ShowSampleForAScan() {
+        OpenSample();
+        Named<TSourceEditor>(Window, "FEditor")->SendScintilla(QsciScintillaBase::SCI_SETPOSITIONCACHE, 0UL);
+        Window->show();
+    }
+
     // Selects Two.1 and changes its text in the editor, leaving the caret at line 1, index 2.
     TEntryTreeNode* ChangeNested(const QString& text) {
         TEntryTreeNode* nested = Root()->Children[1]->Children[0].get();
@@ -416,11 +424,7 @@ TEST_F(MainLockTest, NoNoteTextIsLeftInMemoryAfterALock) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer keeps freed blocks in quarantine, where the scan sees copies a normal heap reuses";
 #endif
-    OpenSample();
-    // Scintilla's cache of measured words keeps the last ones drawn, out of the window's reach (see README):
-    // turned off here, so that what the scan finds is the window's own.
-    Named<TSourceEditor>(Window, "FEditor")->SendScintilla(QsciScintillaBase::SCI_SETPOSITIONCACHE, 0UL);
-    Window->show();
+    ShowSampleForAScan();
     Window->SelectEntry(Root()->Children[0].get(), true);
     // A marker no other run holds, typed as a user types it and searched for in the entry. (The preview is left
     // closed: the rich-text document behind it leaves copies the window cannot reach; see README.)
@@ -449,9 +453,7 @@ TEST_F(MainLockTest, NoSearchHitIsLeftInMemoryAfterAnIdleLock) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer keeps freed blocks in quarantine, where the scan sees copies a normal heap reuses";
 #endif
-    OpenSample();
-    Named<TSourceEditor>(Window, "FEditor")->SendScintilla(QsciScintillaBase::SCI_SETPOSITIONCACHE, 0UL);
-    Window->show();
+    ShowSampleForAScan();
     Window->SelectEntry(Root()->Children[0].get(), true);
     // The text around the word searched for is in the hits' excerpts; the word itself is in the search field.
     QString marker = QStringLiteral("mk%1q").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
@@ -637,9 +639,7 @@ TEST_F(MainLockTest, NoWordOfTheNotebooksDictionaryIsLeftInMemoryAfterALock) {
 // into Qt's own blocks, runs while freed memory is wiped.
 // Exports each format, locks and scans the process for the note text typed before the export.
 void MainLockTest::ExpectNoExportedTextAfterALock(const std::vector<std::pair<const char*, TExportFormat>>& formats) {
-    OpenSample();
-    Named<TSourceEditor>(Window, "FEditor")->SendScintilla(QsciScintillaBase::SCI_SETPOSITIONCACHE, 0UL);
-    Window->show();
+    ShowSampleForAScan();
     for (const auto& [name, format] : formats) {
         SCOPED_TRACE(name);
         Window->SelectEntry(Root()->Children[0].get(), true);
@@ -679,9 +679,7 @@ TEST_F(MainLockTest, NoPreviewTextIsLeftInMemoryAfterALock) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer keeps freed blocks in quarantine, where the scan sees copies a normal heap reuses";
 #endif
-    OpenSample();
-    Named<TSourceEditor>(Window, "FEditor")->SendScintilla(QsciScintillaBase::SCI_SETPOSITIONCACHE, 0UL);
-    Window->show();
+    ShowSampleForAScan();
     Named<QAction>(Window, "ActionPreview")->trigger();
     ASSERT_TRUE(Named<TPreviewPane>(Window, "FPreview")->isVisible());
     Window->SelectEntry(Root()->Children[0].get(), true);
