@@ -14,8 +14,8 @@ bool IsBrace(long c) {
 
 } // namespace
 
-TBraceMatcher::TBraceMatcher(QsciScintilla& editor, TMarkdownLexer& lexer)
-    : QObject(&editor), FEditor(editor), FLexer(lexer) {
+TBraceMatcher::TBraceMatcher(QsciScintilla& editor, TMarkdownLexer& lexer, std::function<bool()> wanted)
+    : QObject(&editor), FEditor(editor), FLexer(lexer), FWanted(std::move(wanted)) {
     FEditor.setBraceMatching(QsciScintilla::NoBraceMatch);
     connect(&FEditor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { Update(); });
 }
@@ -34,9 +34,7 @@ void TBraceMatcher::Update() {
         Restyle(brace, false);
         brace = -1;
     }
-    // A read-only text (one shown cut) is only read: no pairs, since the search for a partner may run through
-    // the whole text, megabytes for the bracket that opens a one-line JSON document.
-    const int brace = FEditor.isReadOnly() ? -1 : BraceAtCaret();
+    const int brace = FWanted() ? BraceAtCaret() : -1;
     const int match = brace < 0 ? -1 : static_cast<int>(SciCall(FEditor, QsciScintillaBase::SCI_BRACEMATCH, brace));
     if (match >= 0) {
         FBraces[0] = brace;

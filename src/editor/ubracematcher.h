@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class QsciScintilla;
 class TMarkdownLexer;
 
@@ -11,7 +13,9 @@ class TBraceMatcher : public QObject {
     Q_OBJECT
 
 public:
-    TBraceMatcher(QsciScintilla& editor, TMarkdownLexer& lexer);
+    // wanted says whether pairs are looked for at all: the search for a partner may run through the whole text,
+    // megabytes for the bracket that opens a one-line JSON document.
+    TBraceMatcher(QsciScintilla& editor, TMarkdownLexer& lexer, std::function<bool()> wanted);
 
 private:
     void Update();
@@ -20,5 +24,6 @@ private:
 
     QsciScintilla& FEditor;
     TMarkdownLexer& FLexer;
+    std::function<bool()> FWanted;
     int FBraces[2] = {-1, -1};
 };

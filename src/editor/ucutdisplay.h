@@ -8,8 +8,10 @@
 #include <string_view>
 
 // Scintilla lays out a whole line at once, measuring every character through Qt's text layout (about half a
-// second per MiB here), on every paint after a change and on every keystroke in that line. Beyond this the
-// wait for a key would be seconds, so such a text is shown cut and read-only.
+// second per MiB here), on every paint after a change and on every keystroke in that line. A line beyond this
+// is shown broken, so that a key costs a short line's layout (16 KiB: about 10 ms).
+inline constexpr std::size_t BrokenLineBytes = 16u << 10;
+// A text larger than CutPieceBytes with a line beyond this is shown cut into pieces, and read-only.
 inline constexpr std::size_t LongLineBytes = 2u << 20;
 inline constexpr std::size_t CutLineBytes = 256;
 // What the editor holds at once: its buffer and style bytes cost twice the piece, not twice the whole text.

@@ -3,6 +3,7 @@
 #include "ubracematcher.h"
 #include "uchangebar.h"
 #include "ucutdisplay.h"
+#include "udisplaybreaks.h"
 #include "ueditoraccessible.h"
 #include "ueditorfont.h"
 #include "ueditorgutter.h"
@@ -45,6 +46,7 @@ private:
 } // namespace
 
 TSourceEditor::TSourceEditor(QWidget* parent) : QsciScintilla(parent) {
+    FBreaks = new TDisplayBreaks(*this);
     const QFont font = ChooseEditorFont();
     SetupEditingOptions(*this);
     // The lexer resets every style, so the gutter's colours and fonts are applied after it.
@@ -53,7 +55,10 @@ TSourceEditor::TSourceEditor(QWidget* parent) : QsciScintilla(parent) {
     SetupEditorGutter(*this, font);
     FChangeBar = new TChangeBar(*this);
     FTrimmer = new TTrailingBlankTrimmer(*this);
-    new TBraceMatcher(*this, *lexer);
+    // Blanks before a break of the display are inside a line of the text, not at its end.
+    FTrimmer->SetKeepsBlanksBefore([this](long lineEnd) { return FBreaks->IsBreakAt(lineEnd); });
+    // Not in a text only read (one shown cut), nor in one shown broken: its lines are one long line.
+    new TBraceMatcher(*this, *lexer, [this] { return !isReadOnly() && !FBreaks->Active(); });
     new TSmartTabs(*this);
     InstallEditorAccessibility(*this);
     // Scintilla keeps only the caret line's layout by default: a long line beside it on the page was measured
@@ -62,20 +67,28 @@ TSourceEditor::TSourceEditor(QWidget* parent) : QsciScintilla(parent) {
 }
 
 void TSourceEditor::SetUtf8Text(std::string_view text) {
-    if (HasLineLongerThan(text, LongLineBytes)) {
+    // Bytes that are not UTF-8 (or a NUL) are shown through QString, which replaces them: such a text is never
+    // shown broken and editable, where its bytes would go back into the entry as they are.
+    const bool plainUtf8 = IsValidUtf8(text) && text.find('\0') == std::string_view::npos;
+    if (HasLineLongerThan(text, LongLineBytes) && (text.size() > CutPieceBytes || !plainUtf8)) {
         if (!IsCut())
             FReadOnlyBeforeCut = isReadOnly();
         FPieceCount = CutPieceCount(text);
         FPiece = 0;
         // Its bytes go in as they are, whatever they are: read-only, the display never goes back into the text.
-        SetTextUnwrapped([this, text] { InsertCutPiece(CutPiece(text, 0)); });
+        SetTextUnwrapped([this, text] { InsertBroken(CutPiece(text, 0)); });
         setReadOnly(true);
         emit CutChanged();
         return;
     }
-    const bool wasCut = LeaveCut();
-    SetWholeUtf8Text(text);
-    if (wasCut)
+    const bool wasShownOtherwise = LeaveCut() || FBreaks->Active();
+    if (plainUtf8 && HasLineLongerThan(text, BrokenLineBytes)) {
+        SetTextUnwrapped([this, text] { InsertBroken(text); });
+    } else {
+        FBreaks->Clear();
+        SetWholeUtf8Text(text);
+    }
+    if (wasShownOtherwise || FBreaks->Active())
         emit CutChanged();
 }
 
@@ -97,28 +110,35 @@ void TSourceEditor::SetWholeUtf8Text(std::string_view text) {
     });
 }
 
-void TSourceEditor::InsertCutPiece(std::string_view piece) {
+void TSourceEditor::InsertBroken(std::string_view text) {
     const bool readOnly = isReadOnly();
     setReadOnly(false);
     SendScintilla(SCI_DELETERANGE, 0UL, SendScintilla(SCI_GETLENGTH));
     SendScintilla(SCI_SETEMPTYSELECTION, 0UL);
-    // Room for the piece and its breaks at once: appended in runs, the buffer would otherwise grow (and be
+    // Room for the text and its breaks at once: appended in runs, the buffer would otherwise grow (and be
     // copied) again and again.
-    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(piece.size() + piece.size() / CutLineBytes + 16));
+    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(text.size() + text.size() / CutLineBytes + 16));
     // Gathered into batches: one call per display line would cost more than the text itself.
     constexpr std::size_t BatchBytes = 256 * 1024;
     TSecretString batch;
     batch.Reserve(BatchBytes + CutLineBytes + 2);
+    long shown = 0;
+    std::vector<long> breaks;
+    breaks.reserve(text.size() / CutLineBytes + 1);
     const auto flush = [this, &batch] {
         SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(batch.Size()), batch.View().data());
         batch.Resize(0);
     };
-    ForEachCutPart(piece, [&](std::string_view part, bool) {
+    ForEachCutPart(text, [&](std::string_view part, bool isBreak) {
+        if (isBreak)
+            breaks.push_back(shown);
+        shown += static_cast<long>(part.size());
         batch.Append(part);
         if (batch.Size() >= BatchBytes)
             flush();
     });
     flush();
+    FBreaks->Start(std::move(breaks));
     setReadOnly(readOnly);
 }
 
@@ -128,7 +148,7 @@ void TSourceEditor::ShowPiece(std::string_view text, std::size_t piece) {
     FPiece = piece;
     {
         const TQuietInsert quiet(*this);
-        InsertCutPiece(CutPiece(text, piece));
+        InsertBroken(CutPiece(text, piece));
     }
     Reset();
     // No textChanged: the text is the same, only another piece of it is shown.
@@ -147,6 +167,9 @@ void TSourceEditor::SelectUtf8Range(std::string_view text, std::size_t start, st
         end = std::min(end, pieceStart + shown.size());
         start = CutDisplayOffset(shown, start - pieceStart);
         end = std::max(start, CutDisplayOffset(shown, end - pieceStart));
+    } else if (FBreaks->Active()) {
+        start = static_cast<std::size_t>(FBreaks->DisplayPosition(start));
+        end = std::max(start, static_cast<std::size_t>(FBreaks->DisplayPosition(end)));
     }
     const auto length = static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH));
     if (end > length || start > end)
@@ -156,7 +179,8 @@ void TSourceEditor::SelectUtf8Range(std::string_view text, std::size_t start, st
 }
 
 void TSourceEditor::setText(const QString& text) {
-    const bool wasCut = LeaveCut();
+    const bool wasCut = LeaveCut() || FBreaks->Active();
+    FBreaks->Clear();
     SetTextUnwrapped([this, &text] { QsciScintilla::setText(text); });
     if (wasCut)
         emit CutChanged();
@@ -199,12 +223,17 @@ void TSourceEditor::setWrapMode(WrapMode mode) {
         QsciScintilla::setWrapMode(mode);
 }
 
+bool TSourceEditor::IsBroken() const {
+    return FBreaks->Active() && !IsCut();
+}
+
 bool TSourceEditor::IsLarge() const {
-    return static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH)) > LargeTextBytes;
+    return static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH)) - FBreaks->Count() > LargeTextBytes;
 }
 
 void TSourceEditor::Reset() {
     SendScintilla(SCI_EMPTYUNDOBUFFER);
+    FBreaks->ForgetHistory();
     FChangeBar->Reset();
     FTrimmer->Reset();
 }
@@ -216,6 +245,10 @@ std::string TSourceEditor::Utf8Text() const {
 }
 
 void TSourceEditor::CopyUtf8TextTo(std::string& text) const {
+    if (FBreaks->Active()) {
+        FBreaks->CopyText(text);
+        return;
+    }
     // The two parts on either side of the buffer's gap, copied as they lie: SCI_GETTEXT would copy byte by byte
     // and SCI_GETCHARACTERPOINTER would move the gap away from where the typing is.
     const auto length = static_cast<unsigned long>(SendScintilla(SCI_GETLENGTH));
@@ -238,6 +271,17 @@ void TSourceEditor::ResetChangeBar() {
 
 void TSourceEditor::MarkSaved() {
     FChangeBar->MarkSaved();
+}
+
+QMimeData* TSourceEditor::toMimeData(const QByteArray& text, bool rectangular) const {
+    // A selection copied or dragged out of a text shown broken goes without the display's breaks.
+    const long start = SendScintilla(SCI_GETSELECTIONSTART);
+    const long end = SendScintilla(SCI_GETSELECTIONEND);
+    if (!FBreaks->Active() || rectangular || end - start != text.size())
+        return QsciScintilla::toMimeData(text, rectangular);
+    const TSecretString plain(FBreaks->TextOf(start, end));
+    return QsciScintilla::toMimeData(QByteArray::fromRawData(plain.View().data(), static_cast<qsizetype>(plain.Size())),
+                                     false);
 }
 
 QMenu* TSourceEditor::CreateContextMenu(int position) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 class TChangeBar;
+class TDisplayBreaks;
 class TTrailingBlankTrimmer;
 
 // The entry editor of the main window: Markdown colouring, gutter with change bar, wrapping, bracket pairs in
@@ -33,11 +34,16 @@ public:
     [[nodiscard]] WrapMode WantedWrapMode() const { return FWantedWrap; }
 
     // The same for UTF-8 text, which then needs no round trip through QString. A text with a line longer than
-    // LongLineBytes is shown cut (ucutdisplay.h) and read-only, its first piece at first.
+    // BrokenLineBytes is shown with breaks of the display's own (ucutdisplay.h), and stays editable; beyond
+    // CutPieceBytes, with a line longer than LongLineBytes, it is shown cut into pieces and read-only, its first
+    // piece at first.
     void SetUtf8Text(std::string_view text);
 
-    // Whether the text is shown cut; the shown text then is the display's, never to be taken for the entry's.
+    // Whether the text is shown cut into pieces; the shown text then is the display's, never to be taken for
+    // the entry's.
     [[nodiscard]] bool IsCut() const { return FPieceCount > 0; }
+    // Whether the whole text is shown with breaks of the display's own; Utf8Text gives the text without them.
+    [[nodiscard]] bool IsBroken() const;
     [[nodiscard]] std::size_t Piece() const { return FPiece; }
     [[nodiscard]] std::size_t PieceCount() const { return FPieceCount; }
     // Shows another piece of a cut text; text is the text last given to SetUtf8Text.
@@ -64,22 +70,25 @@ public:
 signals:
     // The whole text was replaced (another entry shown) without a modification notice per change.
     void TextReplaced();
-    // The text was shown cut or whole, or another piece of it.
+    // The text was shown cut, broken or as it is, or another piece of it.
     void CutChanged();
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    [[nodiscard]] QMimeData* toMimeData(const QByteArray& text, bool rectangular) const override;
 
 private:
     void Reset();
     // Ends the cut display, giving the editor back its own read-only state; whether it was cut.
     bool LeaveCut();
     void SetWholeUtf8Text(std::string_view text);
-    void InsertCutPiece(std::string_view piece);
+    // Puts text in with the display's breaks (ucutdisplay.h), which FBreaks then follows.
+    void InsertBroken(std::string_view text);
     // Inserts the text with wrapping off, then sets the wrap mode fitting its size.
     void SetTextUnwrapped(const std::function<void()>& insert);
     [[nodiscard]] bool IsLarge() const;
 
+    TDisplayBreaks* FBreaks;
     TChangeBar* FChangeBar;
     TTrailingBlankTrimmer* FTrimmer;
     WrapMode FWantedWrap = WrapNone;

@@ -58,6 +58,8 @@ void TTrailingBlankTrimmer::Track(int line) {
 void TTrailingBlankTrimmer::TrimLine(int line) {
     const long start = SciCall(FEditor, QsciScintillaBase::SCI_POSITIONFROMLINE, line);
     const long end = SciCall(FEditor, QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
+    if (FKeepsBlanksBefore && FKeepsBlanksBefore(end))
+        return;
     long trimFrom = end;
     while (trimFrom > start) {
         const char c = static_cast<char>(SciCall(FEditor, QsciScintillaBase::SCI_GETCHARAT, trimFrom - 1));

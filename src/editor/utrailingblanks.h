@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class QsciScintilla;
 
 // Drops the blanks at the end of a line the user edited once the caret has left that line, so that typing a
@@ -15,6 +17,8 @@ public:
 
     // Forgets the tracked line, e.g. after new text was loaded.
     void Reset();
+    // Says for a line's end position whether the blanks before it stay (the line goes on in the text).
+    void SetKeepsBlanksBefore(std::function<bool(long lineEnd)> keeps) { FKeepsBlanksBefore = std::move(keeps); }
 
 private:
     void TextModified(int position, int modificationType);
@@ -23,6 +27,7 @@ private:
     void Track(int line);
 
     QsciScintilla& FEditor;
+    std::function<bool(long lineEnd)> FKeepsBlanksBefore;
     bool FLineEdited = false;
     bool FTrimming = false;
 };

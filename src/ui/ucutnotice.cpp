@@ -40,15 +40,19 @@ TCutNotice::TCutNotice(TSourceEditor& editor, std::function<std::string_view()> 
 }
 
 void TCutNotice::Update() {
-    setVisible(FEditor.IsCut());
-    if (!FEditor.IsCut())
-        return;
-    // The texts are taken when shown, so they follow the language chosen since.
-    FMessage->setText(Tr("cutnotice.message", {std::to_string(LongLineBytes >> 20)}));
-    const bool pieces = FEditor.PieceCount() > 1;
+    const bool cut = FEditor.IsCut();
+    setVisible(cut || FEditor.IsBroken());
+    const bool pieces = cut && FEditor.PieceCount() > 1;
     for (QWidget* part :
          {static_cast<QWidget*>(FPiece), static_cast<QWidget*>(FPrevious), static_cast<QWidget*>(FNext)})
         part->setVisible(pieces);
+    // The texts are taken when shown, so they follow the language chosen since.
+    if (!cut) {
+        if (FEditor.IsBroken())
+            FMessage->setText(Tr("cutnotice.broken", {std::to_string(BrokenLineBytes >> 10)}));
+        return;
+    }
+    FMessage->setText(Tr("cutnotice.message", {std::to_string(LongLineBytes >> 20)}));
     FPiece->setText(Tr("cutnotice.piece", {std::to_string(FEditor.Piece() + 1), std::to_string(FEditor.PieceCount())}));
     FPrevious->setText(Tr("cutnotice.previous"));
     FNext->setText(Tr("cutnotice.next"));

@@ -1,3 +1,5 @@
+#include "sourceeditorfixture.h"
+
 #include "editor/ucutdisplay.h"
 #include "editor/ueditorfont.h"
 #include "editor/ueditormargins.h"
@@ -20,81 +22,6 @@
 #include <string>
 
 namespace {
-
-class QtApplicationEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test_source_editor";
-        static char* argv[] = {name, nullptr};
-        FApp = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { FApp.reset(); }
-
-private:
-    std::unique_ptr<QApplication> FApp;
-};
-
-const auto* const Environment = testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
-
-long Sci(const TSourceEditor& editor, unsigned int message, long wParam = 0, long lParam = 0) {
-    return editor.SendScintilla(message, static_cast<unsigned long>(wParam), lParam);
-}
-
-class SourceEditor : public testing::Test {
-protected:
-    SourceEditor() {
-        FEditor.resize(640, 360);
-        FEditor.show();
-        Settle();
-    }
-
-    // Scintilla reports caret moves and styles text around painting, as it would for a user.
-    void Settle() {
-        FEditor.repaint();
-        QApplication::processEvents();
-    }
-
-    void Type(const QString& text) {
-        QTest::keyClicks(FEditor.viewport(), text);
-        Settle();
-    }
-
-    void Key(Qt::Key key) {
-        QTest::keyClick(FEditor.viewport(), key);
-        Settle();
-    }
-
-    void MoveTo(int line, int index) {
-        FEditor.setCursorPosition(line, index);
-        Settle();
-    }
-
-    QString Line(int line) const {
-        QString text = FEditor.text(line);
-        while (text.endsWith('\n') || text.endsWith('\r'))
-            text.chop(1);
-        return text;
-    }
-
-    int StyleAt(long position) const {
-        return static_cast<int>(Sci(FEditor, QsciScintillaBase::SCI_GETSTYLEAT, position));
-    }
-
-    int Markers(int line) const { return FEditor.markersAtLine(line); }
-
-    QColor ChangeBarPixel(int line) {
-        const int x = FEditor.marginWidth(EditorMargin::Marks) + FEditor.marginWidth(EditorMargin::LineNumbers) +
-                      FEditor.marginWidth(EditorMargin::ChangeBar) / 2;
-        const long lineHeight = Sci(FEditor, QsciScintillaBase::SCI_TEXTHEIGHT, line);
-        const long y = Sci(FEditor, QsciScintillaBase::SCI_POINTYFROMPOSITION, 0,
-                           Sci(FEditor, QsciScintillaBase::SCI_POSITIONFROMLINE, line)) +
-                       lineHeight / 2;
-        return FEditor.viewport()->grab().toImage().pixelColor(x, static_cast<int>(y));
-    }
-
-    TSourceEditor FEditor;
-};
 
 constexpr int ModifiedMark = 1 << EditorMarker::Modified;
 constexpr int SavedMark = 1 << EditorMarker::Saved;
@@ -375,30 +302,29 @@ std::string OneLongLine(std::size_t bytes) {
     return text;
 }
 
-// What the editor shows of a cut piece, without the breaks the display put in.
-std::string WithoutBreaks(const TSourceEditor& editor, std::string_view piece) {
-    std::string shown;
-    std::string restored;
-    ForEachCutPart(piece, [&](std::string_view part, bool isBreak) {
-        shown += part;
-        if (!isBreak)
-            restored += part;
-    });
-    EXPECT_TRUE(editor.Utf8Text() == shown);
-    return restored;
+TEST_F(SourceEditor, LongLinesUpToTheLimitAreShownWholeAndEditable) {
+    const std::string text = "# head\r\n" + std::string(BrokenLineBytes, '{') + "\r\n";
+    FEditor.SetUtf8Text(text);
+    EXPECT_FALSE(FEditor.IsCut());
+    EXPECT_FALSE(FEditor.IsBroken());
+    EXPECT_FALSE(FEditor.isReadOnly());
+    EXPECT_EQ(FEditor.lines(), 3);
+    MoveTo(0, 6);
+    Type(QStringLiteral("er"));
+    EXPECT_TRUE(FEditor.Utf8Text() == "# header\r\n" + std::string(BrokenLineBytes, '{') + "\r\n");
 }
 
-TEST_F(SourceEditor, TextWithAVeryLongLineIsShownCutAndReadOnly) {
-    const std::string text = OneLongLine(LongLineBytes + 1000);
-    QSignalSpy cut(&FEditor, &TSourceEditor::CutChanged);
+TEST_F(SourceEditor, PiecesOfAGiantLineAreShownOneAtATimeWithoutATextChange) {
+    const std::string text = OneLongLine(CutPieceBytes + LongLineBytes);
+    QSignalSpy cutOrNot(&FEditor, &TSourceEditor::CutChanged);
     FEditor.SetUtf8Text(text);
     Settle();
-    EXPECT_TRUE(FEditor.IsCut());
+    ASSERT_EQ(FEditor.PieceCount(), 2u);
+    EXPECT_EQ(FEditor.Piece(), 0u);
     EXPECT_TRUE(FEditor.isReadOnly());
-    EXPECT_EQ(FEditor.PieceCount(), 1u);
-    EXPECT_EQ(cut.count(), 1);
-    EXPECT_TRUE(WithoutBreaks(FEditor, text) == text);
-    EXPECT_GT(FEditor.lines(), static_cast<int>(LongLineBytes / CutLineBytes));
+    EXPECT_EQ(cutOrNot.count(), 1);
+    EXPECT_GT(FEditor.lines(), static_cast<int>(CutPieceBytes / CutLineBytes));
+    EXPECT_TRUE(FEditor.Utf8Text() == CutPiece(text, 0));
 
     // Keys change nothing, not even the blanks the trimmer would drop.
     MoveTo(3, 5);
@@ -406,42 +332,7 @@ TEST_F(SourceEditor, TextWithAVeryLongLineIsShownCutAndReadOnly) {
     Key(Qt::Key_Backspace);
     Key(Qt::Key_Return);
     MoveTo(0, 0);
-    EXPECT_TRUE(WithoutBreaks(FEditor, text) == text);
-
-    // The next ordinary text is editable again.
-    FEditor.SetUtf8Text("small\n");
-    EXPECT_FALSE(FEditor.IsCut());
-    EXPECT_FALSE(FEditor.isReadOnly());
-    EXPECT_EQ(cut.count(), 2);
-    MoveTo(0, 5);
-    Type(QStringLiteral("er"));
-    EXPECT_EQ(FEditor.Utf8Text(), "smaller\n");
-
-    // So is a text set through QString.
-    FEditor.SetUtf8Text(text);
-    FEditor.setText(QStringLiteral("plain"));
-    EXPECT_FALSE(FEditor.IsCut());
-    EXPECT_FALSE(FEditor.isReadOnly());
-    EXPECT_EQ(cut.count(), 4);
-}
-
-TEST_F(SourceEditor, LongLinesUpToTheLimitAreShownWholeAndEditable) {
-    const std::string text = "# head\r\n" + std::string(LongLineBytes, '{') + "\r\n";
-    FEditor.SetUtf8Text(text);
-    EXPECT_FALSE(FEditor.IsCut());
-    EXPECT_FALSE(FEditor.isReadOnly());
-    EXPECT_EQ(FEditor.lines(), 3);
-    MoveTo(0, 6);
-    Type(QStringLiteral("er"));
-    EXPECT_TRUE(FEditor.Utf8Text() == "# header\r\n" + std::string(LongLineBytes, '{') + "\r\n");
-}
-
-TEST_F(SourceEditor, PiecesOfAGiantLineAreShownOneAtATimeWithoutATextChange) {
-    const std::string text = OneLongLine(CutPieceBytes + LongLineBytes);
-    FEditor.SetUtf8Text(text);
-    ASSERT_EQ(FEditor.PieceCount(), 2u);
-    EXPECT_EQ(FEditor.Piece(), 0u);
-    EXPECT_TRUE(WithoutBreaks(FEditor, CutPiece(text, 0)) == CutPiece(text, 0));
+    EXPECT_TRUE(FEditor.Utf8Text() == CutPiece(text, 0));
 
     QSignalSpy changed(&FEditor, &QsciScintilla::textChanged);
     QSignalSpy cut(&FEditor, &TSourceEditor::CutChanged);
@@ -450,7 +341,7 @@ TEST_F(SourceEditor, PiecesOfAGiantLineAreShownOneAtATimeWithoutATextChange) {
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(cut.count(), 1);
     EXPECT_TRUE(FEditor.isReadOnly());
-    EXPECT_TRUE(WithoutBreaks(FEditor, CutPiece(text, 1)) == CutPiece(text, 1));
+    EXPECT_TRUE(FEditor.Utf8Text() == CutPiece(text, 1));
     EXPECT_EQ(CutPiece(text, 0).size() + CutPiece(text, 1).size(), text.size());
 
     // A range of the text is found in its piece, at its place in the display.
@@ -462,6 +353,21 @@ TEST_F(SourceEditor, PiecesOfAGiantLineAreShownOneAtATimeWithoutATextChange) {
     FEditor.SelectUtf8Range(text, late, late + 9);
     EXPECT_EQ(FEditor.Piece(), 1u);
     EXPECT_EQ(FEditor.selectedText(), QStringLiteral("last line"));
+
+    // The next ordinary text is editable again, also one set through QString.
+    const auto shownBefore = cutOrNot.count();
+    FEditor.SetUtf8Text("small\n");
+    EXPECT_FALSE(FEditor.IsCut());
+    EXPECT_FALSE(FEditor.isReadOnly());
+    EXPECT_EQ(cutOrNot.count(), shownBefore + 1);
+    MoveTo(0, 5);
+    Type(QStringLiteral("er"));
+    EXPECT_EQ(FEditor.Utf8Text(), "smaller\n");
+    FEditor.SetUtf8Text(text);
+    FEditor.setText(QStringLiteral("plain"));
+    EXPECT_FALSE(FEditor.IsCut());
+    EXPECT_FALSE(FEditor.isReadOnly());
+    EXPECT_EQ(cutOrNot.count(), shownBefore + 3);
 }
 
 TEST_F(SourceEditor, ChangeBarMarksEditedLinesThenSavedLines) {

@@ -202,13 +202,13 @@ TEST_F(HighlighterTest, ALargeEntryIsCheckedOnlyWhereShownAndInShortSlices) {
                 static_cast<long long>(key.elapsed()), static_cast<long long>(Highlighter->LongestSlice()));
 }
 
-// One long line (no line breaks at all) is checked in slices, not in one go. Just below the length from which the
-// editor cuts a line for display (and no longer shows it as one).
+// One long line (no line breaks at all) is checked in slices, not in one go: shown whole, as a text set through
+// QString is.
 TEST_F(HighlighterTest, ALongLineIsCheckedInSlices) {
     std::string text;
     while (text.size() + 10 < LongLineBytes)
         text += "wrng word ";
-    Editor.SetUtf8Text(text);
+    Editor.setText(QString::fromStdString(text));
     int slices = 0;
     qint64 longest = 0;
     QElapsedTimer clock;

@@ -98,18 +98,50 @@ TEST_F(LongLines, GiantLineIsShownReadOnlyUnderANoticeAndSavedUnchanged) {
     EXPECT_EQ(back.RootNode()->GetChild(0)->Content, "# Normal edited\n\nsome words\n");
 }
 
+TEST_F(LongLines, ALongLineIsShownBrokenAndTypingThereIsSavedWithoutTheBreaks) {
+    TMainForm& w = Open();
+    w.resize(1000, 700);
+    w.show();
+    std::string line;
+    while (line.size() < 3 * BrokenLineBytes)
+        line += "{\"key\":\"Grüße\",\"n\":" + std::to_string(line.size()) + "},";
+    const std::string original = "# JSON\n" + line + "\n";
+    w.CurrentNode()->Content = original;
+    w.SelectEntry(w.CurrentNode(), true);
+    QApplication::processEvents();
+    EXPECT_TRUE(Editor()->IsBroken());
+    ASSERT_TRUE(Notice()->isVisible());
+    EXPECT_EQ(Named<QLabel>(w, "LabelCutNotice")->text(),
+              Text("cutnotice.broken").replace(QStringLiteral("{0}"), QString::number(BrokenLineBytes >> 10)));
+    EXPECT_FALSE(Named<QPushButton>(w, "ButtonCutNext")->isVisible());
+
+    // The third display line of the long line starts where the second break stands.
+    std::size_t breakAt = 0;
+    int breaks = 0;
+    ForEachCutPart(line, [&](std::string_view part, bool isBreak) {
+        if (breaks < 2)
+            breakAt += isBreak ? 0 : part.size();
+        breaks += isBreak ? 1 : 0;
+    });
+    Editor()->setCursorPosition(3, 0);
+    QTest::keyClicks(Editor()->viewport(), QStringLiteral("typed"));
+    const std::string expected = "# JSON\n" + line.substr(0, breakAt) + "typed" + line.substr(breakAt) + "\n";
+    EXPECT_TRUE(w.CurrentNode()->Content == expected);
+    EXPECT_TRUE(w.IsModified());
+}
+
 TEST_F(LongLines, NormalEntriesShowNoNoticeAndTakeKeys) {
     TMainForm& w = Open();
     w.resize(1000, 700);
     w.show();
-    w.CurrentNode()->Content = std::string(100000, 'y') + "\nshort\n";
+    w.CurrentNode()->Content = std::string(10000, 'y') + "\nshort\n";
     w.SelectEntry(w.CurrentNode(), true);
     QApplication::processEvents();
     EXPECT_FALSE(Notice()->isVisible());
     EXPECT_FALSE(Editor()->IsCut());
     Editor()->setCursorPosition(1, 5);
     QTest::keyClicks(Editor()->viewport(), QStringLiteral("!"));
-    EXPECT_TRUE(w.CurrentNode()->Content == std::string(100000, 'y') + "\nshort!\n");
+    EXPECT_TRUE(w.CurrentNode()->Content == std::string(10000, 'y') + "\nshort!\n");
 }
 
 } // namespace
