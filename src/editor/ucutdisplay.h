@@ -13,7 +13,7 @@
 inline constexpr std::size_t BrokenLineBytes = 16u << 10;
 // A text larger than CutPieceBytes with a line beyond this is shown cut into pieces, and read-only.
 inline constexpr std::size_t LongLineBytes = 2u << 20;
-inline constexpr std::size_t CutLineBytes = 256;
+inline constexpr std::size_t CutLineBytes = 128;
 // What the editor holds at once: its buffer and style bytes cost twice the piece, not twice the whole text.
 inline constexpr std::size_t CutPieceBytes = 8u << 20;
 

@@ -408,6 +408,8 @@ private:
     TRecentFilesKeeper* FRecentFiles = nullptr;
     TDocumentLockKeeper* FLockKeeper = nullptr; // the lock file beside the open document
     bool FLoadingEditor = false;
+    // Counts the entries shown in the editor: selecting shows an entry once, whether or not the selection moved.
+    unsigned long FEntryShows = 0;
     // What the view showed before the session replaced the tree, to show again where its titles still lead.
     struct TViewPlace {
         TEntryPlace Selected;

@@ -62,8 +62,10 @@ void TMainForm::SelectEntry(TEntryTreeNode* entry, bool focusEditor) {
     if (entry->ChildCount() > 0)
         ExpandSubtree(*FTreeView, index);
     FTreeView->scrollTo(index);
+    const unsigned long shows = FEntryShows;
     FTreeView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    TreeSelectionChanged();
+    if (FEntryShows == shows)
+        TreeSelectionChanged();
     if (focusEditor && isVisible() && FEditor->isEnabled())
         FEditor->setFocus();
 }
@@ -85,6 +87,7 @@ void TMainForm::TreeSelectionChanged() {
 
 void TMainForm::ShowEntryInEditor(TEntryTreeNode* entry) {
     const TFlagGuard loading(FLoadingEditor);
+    ++FEntryShows;
     FEditor->SetUtf8Text(entry != nullptr ? std::string_view(entry->Content) : std::string_view());
     FEditor->ResetChangeBar();
     FEditor->setEnabled(entry != nullptr);
