@@ -4,7 +4,10 @@
 #include "uscintillacall.h"
 
 #include <Qsci/qsciscintilla.h>
+
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -12,10 +15,31 @@ bool IsBrace(long c) {
     return c != 0 && std::strchr("()[]{}", static_cast<int>(c)) != nullptr;
 }
 
+char Partner(char brace) {
+    switch (brace) {
+    case '(':
+        return ')';
+    case ')':
+        return '(';
+    case '[':
+        return ']';
+    case ']':
+        return '[';
+    case '{':
+        return '}';
+    default:
+        return '{';
+    }
+}
+
+// How far a partner is looked for. Scintilla's own search runs to the end of the text, on every caret move: 50 ms
+// for the bracket that opens a JSON document of 5 MiB.
+constexpr long SearchBytes = 64 * 1024;
+
 } // namespace
 
-TBraceMatcher::TBraceMatcher(QsciScintilla& editor, TMarkdownLexer& lexer, std::function<bool()> wanted)
-    : QObject(&editor), FEditor(editor), FLexer(lexer), FWanted(std::move(wanted)) {
+TBraceMatcher::TBraceMatcher(QsciScintilla& editor, TMarkdownLexer& lexer)
+    : QObject(&editor), FEditor(editor), FLexer(lexer) {
     FEditor.setBraceMatching(QsciScintilla::NoBraceMatch);
     connect(&FEditor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { Update(); });
 }
@@ -34,8 +58,8 @@ void TBraceMatcher::Update() {
         Restyle(brace, false);
         brace = -1;
     }
-    const int brace = FWanted() ? BraceAtCaret() : -1;
-    const int match = brace < 0 ? -1 : static_cast<int>(SciCall(FEditor, QsciScintillaBase::SCI_BRACEMATCH, brace));
+    const int brace = BraceAtCaret();
+    const int match = brace < 0 ? -1 : FindPartner(brace);
     if (match >= 0) {
         FBraces[0] = brace;
         FBraces[1] = match;
@@ -59,4 +83,32 @@ void TBraceMatcher::Restyle(int position, bool bold) {
     SciCall(FEditor, QsciScintillaBase::SCI_SETSTYLING, 1,
             bold ? style + TMarkdownLexer::MatchedBraceOffset : style - TMarkdownLexer::MatchedBraceOffset);
     SciCall(FEditor, QsciScintillaBase::SCI_STARTSTYLING, endStyled);
+}
+
+// As Scintilla pairs brackets (only those of the bracket's own style count, and any in text not styled yet), but
+// within SearchBytes of it.
+int TBraceMatcher::FindPartner(int brace) const {
+    const long length = SciCall(FEditor, QsciScintillaBase::SCI_GETLENGTH);
+    const long endStyled = SciCall(FEditor, QsciScintillaBase::SCI_GETENDSTYLED);
+    const auto open = static_cast<char>(SciCall(FEditor, QsciScintillaBase::SCI_GETCHARAT, brace));
+    const bool forward = open == '(' || open == '[' || open == '{';
+    const long from = forward ? brace : std::max(0L, brace - SearchBytes);
+    const long to = forward ? std::min(length, brace + 1 + SearchBytes) : brace + 1;
+    // Each character followed by its style.
+    std::vector<char> styled(static_cast<std::size_t>(2 * (to - from) + 2));
+    FEditor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEDTEXT, from, to, styled.data());
+    const auto charAt = [&](long position) { return styled[static_cast<std::size_t>(2 * (position - from))]; };
+    const auto styleAt = [&](long position) { return styled[static_cast<std::size_t>(2 * (position - from) + 1)]; };
+    const char close = Partner(open);
+    const char braceStyle = styleAt(brace);
+    int depth = 1;
+    for (long at = forward ? brace + 1 : brace - 1; at >= from && at < to; at += forward ? 1 : -1) {
+        if (at > endStyled || styleAt(at) == braceStyle) {
+            if (charAt(at) == open)
+                ++depth;
+            else if (charAt(at) == close && --depth == 0)
+                return static_cast<int>(at);
+        }
+    }
+    return -1;
 }

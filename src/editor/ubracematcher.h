@@ -2,8 +2,6 @@
 
 #include <QObject>
 
-#include <functional>
-
 class QsciScintilla;
 class TMarkdownLexer;
 
@@ -13,17 +11,15 @@ class TBraceMatcher : public QObject {
     Q_OBJECT
 
 public:
-    // wanted says whether pairs are looked for at all: the search for a partner may run through the whole text,
-    // megabytes for the bracket that opens a one-line JSON document.
-    TBraceMatcher(QsciScintilla& editor, TMarkdownLexer& lexer, std::function<bool()> wanted);
+    TBraceMatcher(QsciScintilla& editor, TMarkdownLexer& lexer);
 
 private:
     void Update();
     void Restyle(int position, bool bold);
     int BraceAtCaret() const;
+    [[nodiscard]] int FindPartner(int brace) const;
 
     QsciScintilla& FEditor;
     TMarkdownLexer& FLexer;
-    std::function<bool()> FWanted;
     int FBraces[2] = {-1, -1};
 };

@@ -57,8 +57,7 @@ TSourceEditor::TSourceEditor(QWidget* parent) : QsciScintilla(parent) {
     FTrimmer = new TTrailingBlankTrimmer(*this);
     // Blanks before a break of the display are inside a line of the text, not at its end.
     FTrimmer->SetKeepsBlanksBefore([this](long lineEnd) { return FBreaks->IsBreakAt(lineEnd); });
-    // Not in a text only read (one shown cut), nor in one shown broken: its lines are one long line.
-    new TBraceMatcher(*this, *lexer, [this] { return !isReadOnly() && !FBreaks->Active(); });
+    new TBraceMatcher(*this, *lexer);
     new TSmartTabs(*this);
     InstallEditorAccessibility(*this);
     // Scintilla keeps only the caret line's layout by default: a long line beside it on the page was measured

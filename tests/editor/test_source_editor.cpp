@@ -420,6 +420,22 @@ TEST_F(SourceEditor, MatchedBracketsTurnBoldAndKeepTheirColour) {
     EXPECT_EQ(StyleAt(10), code + bold);
 }
 
+// A partner is looked for within 64 KiB: the opening bracket of a document of megabytes is left as it is.
+TEST_F(SourceEditor, APartnerIsLookedForNearTheBracketOnly) {
+    const int text = static_cast<int>(TMarkdownTokenKind::tkText);
+    const int bold = TMarkdownLexer::MatchedBraceOffset;
+    const std::string near = std::string(60000, 'x');
+    const std::string far = std::string(70000, 'x');
+    FEditor.setText(QString::fromStdString("(" + far + ")\n[" + near + "]"));
+    MoveTo(0, 0);
+    EXPECT_EQ(StyleAt(0), text);
+    const long open = static_cast<long>(far.size()) + 3;
+    const long close = open + static_cast<long>(near.size()) + 1;
+    MoveTo(1, static_cast<int>(near.size()) + 2);
+    EXPECT_EQ(StyleAt(close), text + bold);
+    EXPECT_EQ(StyleAt(open), text + bold);
+}
+
 TEST_F(SourceEditor, DeletingABoldBracketLeavesNothingBold) {
     FEditor.setText("x(a)y");
     MoveTo(0, 1);
