@@ -29,8 +29,16 @@ std::size_t PastLineEnd(std::string_view text, std::size_t pos) {
     return pos + 1;
 }
 
-// A break in a long line goes before `at`, moved back to the start of a UTF-8 sequence.
+// How far back from the longest display line a break looks for a blank or a comma to go after.
+constexpr std::size_t WordBytes = 32;
+
+// A break in a long line goes after the last blank or comma shortly before `at`, so that a word or a JSON value
+// stays whole for reading and for the spelling check; without one, before `at`, moved back to the start of a
+// UTF-8 sequence.
 std::size_t BreakBefore(std::string_view text, std::size_t from, std::size_t at) {
+    for (std::size_t after = at; after > at - WordBytes && after > from + 1; --after)
+        if (text[after - 1] == ' ' || text[after - 1] == ',')
+            return after;
     std::size_t cut = at;
     for (int step = 0; step < 3 && cut > from + 1 && IsContinuation(text[cut]); ++step)
         --cut;

@@ -1,6 +1,7 @@
 // How the editor shows a text with a line too long to lay out: in pieces of at most CutPieceBytes, and inside a
-// piece every line longer than CutLineBytes broken after each CutLineBytes (or a few bytes less, never inside a
-// UTF-8 sequence). The breaks are the display's alone: the text itself is never changed.
+// piece every line longer than CutLineBytes broken into display lines of at most CutLineBytes (after a blank or
+// a comma near the end where there is one, never inside a UTF-8 sequence). The breaks are the display's alone:
+// the text itself is never changed.
 #pragma once
 
 #include <cstddef>

@@ -102,6 +102,35 @@ TEST(CutDisplay, BreaksNeverSplitAUtf8SequenceOrALineEnd) {
     EXPECT_EQ(Display("ab\r\ncd\re\n").Breaks, 0u);
 }
 
+// Words and JSON values stay whole where a blank or comma lies near the longest display line; a run without one
+// is broken at that length.
+TEST(CutDisplay, BreaksGoAfterABlankOrACommaWhenOneIsNear) {
+    struct TCase {
+        const char* Unit;
+        char Ends;
+        std::size_t LineBytes;
+    } const cases[] = {
+        {"lantern garden river ", ' ', 0},
+        {"{\"id\":1,\"tag\":\"x\"}", ',', 0},
+        {"QWxhZGRpbjpvcGVuIHNlc2FtZQ", '\0', CutLineBytes},
+    };
+    for (const TCase& c : cases) {
+        std::string text;
+        while (text.size() < 20 * CutLineBytes)
+            text += std::string(c.Unit) + (c.Ends == ',' ? "," : "");
+        const TDisplay display = Display(text);
+        ASSERT_EQ(display.Restored, text) << c.Unit;
+        const std::vector<std::string> lines = Lines(display.Shown);
+        ASSERT_GT(lines.size(), 10u) << c.Unit;
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+            if (c.Ends != '\0')
+                EXPECT_EQ(lines[i].back(), c.Ends) << c.Unit << " line " << i;
+            else
+                EXPECT_EQ(lines[i].size(), c.LineBytes) << c.Unit << " line " << i;
+        }
+    }
+}
+
 TEST(CutDisplay, PiecesJoinToTheTextAndNeverSplitASequenceOrCrLf) {
     std::string text(CutPieceBytes - 1, 'a');
     text += "\r\n";
