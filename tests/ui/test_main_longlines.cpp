@@ -7,6 +7,7 @@
 #include "tools/umodeltexts.h"
 #include "windowparts.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -128,6 +129,12 @@ TEST_F(LongLines, ALongLineIsShownBrokenAndTypingThereIsSavedWithoutTheBreaks) {
     const std::string expected = "# JSON\n" + line.substr(0, breakAt) + "typed" + line.substr(breakAt) + "\n";
     EXPECT_TRUE(w.CurrentNode()->Content == expected);
     EXPECT_TRUE(w.IsModified());
+
+    // Left beside the build for a person to look at.
+    QApplication::processEvents();
+    const QString dir = QStringLiteral(LOCKLEAF_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(w.grab().save(dir + QStringLiteral("/long-line-broken.png")));
 }
 
 TEST_F(LongLines, NormalEntriesShowNoNoticeAndTakeKeys) {
