@@ -3,11 +3,13 @@
 #include "bench_context.h"
 #include "window_table.h"
 
+#include "core/uheaparenas.h"
 #include "core/uhugepageheap.h"
 
 int main(int argc, char** argv) {
     // The windows measured on the heap the program itself gives them.
     RestartWithHugePageHeap(argv, true);
+    UseOneHeapArena();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

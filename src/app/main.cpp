@@ -1,5 +1,6 @@
 // The program entry: the real dialogs, the main window, the hidden about box and the event loop.
 #include "app/uappcommandline.h"
+#include "core/uheaparenas.h"
 #include "core/uhugepageheap.h"
 #include "crypto/usecrets.h"
 #include "lockleaf_version.h"
@@ -33,6 +34,7 @@ QStringList DocumentArguments() {
 int main(int argc, char* argv[]) {
     // The window may open a notebook of any size later; a restart costs it little beside its own start.
     RestartWithHugePageHeap(argv, true);
+    UseOneHeapArena();
     (void)DisableCoreDumps();
     // Help and version need no display, so they are answered before the application object exists.
     switch (ParseAppCommandLine(std::vector<std::string>(argv + 1, argv + argc))) {
