@@ -18,7 +18,7 @@ constexpr const char* kRestarted = "LOCKLEAF_HEAP_RESTARTED";
 
 // Transparent huge pages are given to a program that asks for them ("madvise"); "always" needs no asking and
 // "never" no restart.
-bool HugePagesOnRequest() {
+[[maybe_unused]] bool HugePagesOnRequest() {
     std::FILE* file = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "re");
     if (file == nullptr)
         return false;
@@ -35,7 +35,7 @@ std::string_view BaseName(std::string_view path) {
 
 // Under valgrind or a debugger's launcher the running image is another program, which must not be started with
 // this one's arguments.
-bool RunsAsItself(const char* argv0) {
+[[maybe_unused]] bool RunsAsItself(const char* argv0) {
     std::array<char, 4096> target{};
     const ssize_t length = readlink("/proc/self/exe", target.data(), target.size() - 1);
     return length > 0 && argv0 != nullptr &&
