@@ -1,6 +1,8 @@
 // A shown source editor, driven with keys as a user's arrive.
 #pragma once
 
+#include "qtapplicationenvironment.h"
+
 #include "editor/ueditormargins.h"
 #include "editor/usourceeditor.h"
 
@@ -9,22 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-class QtApplicationEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test_editor";
-        static char* argv[] = {name, nullptr};
-        FApp = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { FApp.reset(); }
-
-private:
-    std::unique_ptr<QApplication> FApp;
-};
-
-inline const auto* const Environment = testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
 
 inline long Sci(const TSourceEditor& editor, unsigned int message, long wParam = 0, long lParam = 0) {
     return editor.SendScintilla(message, static_cast<unsigned long>(wParam), lParam);

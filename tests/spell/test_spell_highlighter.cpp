@@ -1,4 +1,6 @@
 // The underlines in the entry editor: which words, when, and how much is checked at once.
+#include "../editor/qtapplicationenvironment.h"
+
 #include "editor/ucutdisplay.h"
 #include "editor/uscintillacall.h"
 #include "editor/usourceeditor.h"
@@ -15,22 +17,6 @@
 #include <vector>
 
 namespace {
-
-class QtApplicationEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test_spell_highlighter";
-        static char* argv[] = {name, nullptr};
-        FApp = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { FApp.reset(); }
-
-private:
-    std::unique_ptr<QApplication> FApp;
-};
-
-const auto* const Environment = testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
 
 using Sci = QsciScintillaBase;
 
