@@ -10,20 +10,39 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
-// Copies the editor's bytes [from, to) to out, reading the two parts on either side of the buffer's gap as they
-// lie: asking for one range across the gap would move the gap away from where the typing is.
-void AppendEditorBytes(const QsciScintilla& editor, long from, long to, std::string& out) {
-    const long gap = SciCall(editor, Sci::SCI_GETGAPPOSITION);
-    const auto append = [&](long start, long end) {
-        if (end <= start)
-            return;
-        const auto* part = reinterpret_cast<const char*>(
-            editor.SendScintilla(Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
-        out.append(part, static_cast<std::size_t>(end - start));
-    };
-    append(from, std::min(to, gap));
-    append(std::max(from, gap), to);
-}
+// The editor's bytes, read as they lie on either side of its buffer's gap: asking for one range across the gap
+// would move the gap away from where the typing is.
+class TEditorBytes {
+public:
+    explicit TEditorBytes(const QsciScintilla& editor) {
+        const long length = SciCall(editor, Sci::SCI_GETLENGTH);
+        FGap = SciCall(editor, Sci::SCI_GETGAPPOSITION);
+        FBefore = Part(editor, 0, FGap);
+        FAfter = Part(editor, FGap, length);
+    }
+
+    // Appends the bytes [from, to) to out.
+    void Append(long from, long to, std::string& out) const {
+        if (from < FGap)
+            out.append(FBefore + from, static_cast<std::size_t>(std::min(to, FGap) - from));
+        if (to > FGap) {
+            const long start = std::max(from, FGap);
+            out.append(FAfter + (start - FGap), static_cast<std::size_t>(to - start));
+        }
+    }
+
+private:
+    static const char* Part(const QsciScintilla& editor, long from, long to) {
+        if (to <= from)
+            return nullptr;
+        return reinterpret_cast<const char*>(
+            editor.SendScintilla(Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from));
+    }
+
+    long FGap = 0;
+    const char* FBefore = nullptr;
+    const char* FAfter = nullptr;
+};
 
 } // namespace
 
@@ -57,24 +76,26 @@ bool TDisplayBreaks::IsBreakAt(long position) const {
 
 void TDisplayBreaks::CopyText(std::string& text) const {
     const long length = SciCall(FEditor, Sci::SCI_GETLENGTH);
+    const TEditorBytes bytes(FEditor);
     text.clear();
     text.reserve(static_cast<std::size_t>(length) - FBreaks.size());
     long from = 0;
     for (const long at : FBreaks) {
-        AppendEditorBytes(FEditor, from, at, text);
+        bytes.Append(from, at, text);
         from = at + 1;
     }
-    AppendEditorBytes(FEditor, from, length, text);
+    bytes.Append(from, length, text);
 }
 
 std::string TDisplayBreaks::TextOf(long from, long to) const {
+    const TEditorBytes bytes(FEditor);
     std::string text;
     auto at = std::lower_bound(FBreaks.begin(), FBreaks.end(), from);
     for (; at != FBreaks.end() && *at < to; ++at) {
-        AppendEditorBytes(FEditor, from, *at, text);
+        bytes.Append(from, *at, text);
         from = *at + 1;
     }
-    AppendEditorBytes(FEditor, from, to, text);
+    bytes.Append(from, to, text);
     return text;
 }
 
