@@ -166,12 +166,13 @@ TEST_F(BrokenLines, RandomEditsUndosAndRedosKeepTheTextAndItsHistory) {
                                       ? below(length + 1)
                                       : Sci(FEditor, QsciScintillaBase::SCI_GETLINEENDPOSITION, below(FEditor.lines()));
             FEditor.beginUndoAction();
-            if (kind < 7) {
-                const std::string typed = below(3) == 0 ? std::string("\r") : std::string(1 + below(5), 'Q');
+            // Nothing to delete makes no step in the history: an empty text gets an insertion instead.
+            if (kind < 7 || length == 0) {
+                const std::string typed = below(3) == 0 ? std::string("\r") : std::string(1 + below(300), 'Q');
                 Sci(FEditor, QsciScintillaBase::SCI_INSERTTEXT, position, reinterpret_cast<long>(typed.c_str()));
             } else {
-                const long count = std::min(length - position, 1 + below(2 * static_cast<long>(CutLineBytes)));
-                Sci(FEditor, QsciScintillaBase::SCI_DELETERANGE, position, count);
+                const long count = std::min(length, 1 + below(2 * static_cast<long>(CutLineBytes)));
+                Sci(FEditor, QsciScintillaBase::SCI_DELETERANGE, std::min(position, length - count), count);
             }
             FEditor.endUndoAction();
             states.resize(current + 1);
