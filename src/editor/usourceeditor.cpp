@@ -69,7 +69,8 @@ void TSourceEditor::SetUtf8Text(std::string_view text) {
     // Bytes that are not UTF-8 (or a NUL) are shown through QString, which replaces them: such a text is never
     // shown broken and editable, where its bytes would go back into the entry as they are.
     const bool plainUtf8 = IsValidUtf8(text) && text.find('\0') == std::string_view::npos;
-    if (HasLineLongerThan(text, LongLineBytes) && (text.size() > CutPieceBytes || !plainUtf8)) {
+    FGiantLine = HasLineLongerThan(text, LongLineBytes);
+    if (FGiantLine && (text.size() > CutPieceBytes || !plainUtf8)) {
         if (!IsCut())
             FReadOnlyBeforeCut = isReadOnly();
         FPieceCount = CutPieceCount(text);
@@ -180,6 +181,7 @@ void TSourceEditor::SelectUtf8Range(std::string_view text, std::size_t start, st
 void TSourceEditor::setText(const QString& text) {
     const bool wasCut = LeaveCut() || FBreaks->Active();
     FBreaks->Clear();
+    FGiantLine = false;
     SetTextUnwrapped([this, &text] { QsciScintilla::setText(text); });
     if (wasCut)
         emit CutChanged();

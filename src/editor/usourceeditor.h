@@ -44,6 +44,9 @@ public:
     [[nodiscard]] bool IsCut() const { return FPieceCount > 0; }
     // Whether the whole text is shown with breaks of the display's own; Utf8Text gives the text without them.
     [[nodiscard]] bool IsBroken() const;
+    // Whether the text last given to SetUtf8Text has a line longer than LongLineBytes: too long for any of Qt's
+    // text layouts (a preview, say) to lay out on the way.
+    [[nodiscard]] bool HasGiantLine() const { return FGiantLine; }
     [[nodiscard]] std::size_t Piece() const { return FPiece; }
     [[nodiscard]] std::size_t PieceCount() const { return FPieceCount; }
     // Shows another piece of a cut text; text is the text last given to SetUtf8Text.
@@ -96,4 +99,5 @@ private:
     std::size_t FPiece = 0;
     std::size_t FPieceCount = 0;
     bool FReadOnlyBeforeCut = false;
+    bool FGiantLine = false;
 };

@@ -98,9 +98,10 @@ void TMainForm::UpdatePreview() {
     if (!FPreview->isHidden()) {
         FPreview->SetTextPixelSize(QFontInfo(ChooseEditorFont()).pixelSize() +
                                    static_cast<int>(FEditor->SendScintilla(QsciScintillaBase::SCI_GETZOOM)));
-        // A text too long to edit is too long to render on the way: the preview stays empty for it.
+        // A line too long for the editor to lay out whole is too long for the preview's layout too: the preview
+        // stays empty for it.
         const TEntryTreeNode* entry = CurrentNode();
-        FPreview->ShowMarkdown(FEditor->IsCut() ? std::string() : FEditor->Utf8Text(),
+        FPreview->ShowMarkdown(FEditor->IsCut() || FEditor->HasGiantLine() ? std::string() : FEditor->Utf8Text(),
                                entry != nullptr ? entry->Id() : kNoEntryId);
     }
 }

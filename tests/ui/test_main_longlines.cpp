@@ -5,6 +5,7 @@
 #include "editor/ucutdisplay.h"
 #include "editor/usourceeditor.h"
 #include "tools/umodeltexts.h"
+#include "ui/upreviewpane.h"
 #include "windowparts.h"
 
 #include <QDir>
@@ -135,6 +136,34 @@ TEST_F(LongLines, ALongLineIsShownBrokenAndTypingThereIsSavedWithoutTheBreaks) {
     const QString dir = QStringLiteral(LOCKLEAF_BINARY_DIR "/screenshots");
     QDir().mkpath(dir);
     EXPECT_TRUE(w.grab().save(dir + QStringLiteral("/long-line-broken.png")));
+}
+
+// The preview renders an entry shown broken; a line of megabytes it leaves alone, as Qt's text layout too would
+// lay it out whole.
+TEST_F(LongLines, ThePreviewShowsABrokenEntryAndLeavesAGiantLineAlone) {
+    TMainForm& w = Open();
+    w.resize(1000, 700);
+    w.show();
+    Named<QAction>(w, "ActionPreview")->trigger();
+    auto* preview = Named<TPreviewPane>(w, "FPreview");
+    ASSERT_TRUE(preview->isVisible());
+    const struct {
+        std::size_t LineBytes;
+        bool Rendered;
+    } cases[] = {{3 * BrokenLineBytes, true}, {LongLineBytes + 1000, false}};
+    for (const auto& c : cases) {
+        std::string line = "start";
+        while (line.size() < c.LineBytes)
+            line += " lantern";
+        line += " finish";
+        w.CurrentNode()->Content = "# Head\n\n" + line + "\n";
+        w.SelectEntry(w.CurrentNode(), true);
+        QApplication::processEvents();
+        EXPECT_TRUE(Editor()->IsBroken()) << c.LineBytes;
+        preview->RenderNow();
+        const QString shown = preview->toPlainText();
+        EXPECT_EQ(shown.contains(QStringLiteral("lantern lantern finish")), c.Rendered) << c.LineBytes;
+    }
 }
 
 TEST_F(LongLines, NormalEntriesShowNoNoticeAndTakeKeys) {
