@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -164,6 +165,20 @@ TEST_F(LongLines, ThePreviewShowsABrokenEntryAndLeavesAGiantLineAlone) {
         const QString shown = preview->toPlainText();
         EXPECT_EQ(shown.contains(QStringLiteral("lantern lantern finish")), c.Rendered) << c.LineBytes;
     }
+}
+
+// Each show of a large entry costs its whole text in the editor: selecting another entry, or the same one again,
+// shows it once.
+TEST_F(LongLines, SelectingAnEntryShowsItOnce) {
+    TMainForm& w = OpenWithGiant();
+    QSignalSpy shown(Editor(), &TSourceEditor::TextReplaced);
+    Show(1);
+    EXPECT_EQ(shown.count(), 1);
+    Show(0);
+    EXPECT_EQ(shown.count(), 2);
+    Show(0);
+    EXPECT_EQ(shown.count(), 3);
+    EXPECT_EQ(w.CurrentNode(), Entry(0));
 }
 
 TEST_F(LongLines, NormalEntriesShowNoNoticeAndTakeKeys) {
