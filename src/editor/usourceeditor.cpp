@@ -82,20 +82,20 @@ void TSourceEditor::SetUtf8Text(std::string_view text) {
         return;
     }
     const bool wasShownOtherwise = LeaveCut() || FBreaks->Active();
-    if (plainUtf8 && HasLineLongerThan(text, BrokenLineBytes)) {
+    if (plainUtf8 && (FGiantLine || HasLineLongerThan(text, BrokenLineBytes))) {
         SetTextUnwrapped([this, text] { InsertBroken(text); });
     } else {
         FBreaks->Clear();
-        SetWholeUtf8Text(text);
+        SetWholeUtf8Text(text, plainUtf8);
     }
     if (wasShownOtherwise || FBreaks->Active())
         emit CutChanged();
 }
 
-void TSourceEditor::SetWholeUtf8Text(std::string_view text) {
+void TSourceEditor::SetWholeUtf8Text(std::string_view text, bool plainUtf8) {
     // Valid UTF-8 goes in as it is; anything else takes the way through QString, which replaces what is
     // not UTF-8 exactly as a text set from QString always did.
-    if (!IsValidUtf8(text) || text.find('\0') != std::string_view::npos) {
+    if (!plainUtf8) {
         setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
         return;
     }

@@ -84,7 +84,8 @@ private:
     void Reset();
     // Ends the cut display, giving the editor back its own read-only state; whether it was cut.
     bool LeaveCut();
-    void SetWholeUtf8Text(std::string_view text);
+    // plainUtf8: whether text is valid UTF-8 without a NUL.
+    void SetWholeUtf8Text(std::string_view text, bool plainUtf8);
     // Puts text in with the display's breaks (ucutdisplay.h), which FBreaks then follows.
     void InsertBroken(std::string_view text);
     // Inserts the text with wrapping off, then sets the wrap mode fitting its size.
