@@ -139,6 +139,27 @@ TEST_F(LongLines, ALongLineIsShownBrokenAndTypingThereIsSavedWithoutTheBreaks) {
     EXPECT_TRUE(w.grab().save(dir + QStringLiteral("/long-line-broken.png")));
 }
 
+// The notice in German, beside the build for a person to look at: its text must fit above the editor.
+TEST_F(LongLines, WritesTheGermanNoticePicture) {
+    SetLanguage("de");
+    TMainForm& w = Open();
+    w.resize(1000, 700);
+    w.show();
+    std::string line;
+    while (line.size() < 2 * BrokenLineBytes)
+        line += "{\"Schlüssel\":\"Grüße aus dem Garten\"},";
+    w.CurrentNode()->Content = "# JSON\n" + line + "\n";
+    w.SelectEntry(w.CurrentNode(), true);
+    QApplication::processEvents();
+    ASSERT_TRUE(Notice()->isVisible());
+    EXPECT_EQ(Named<QLabel>(w, "LabelCutNotice")->text(),
+              Text("cutnotice.broken").replace(QStringLiteral("{0}"), QString::number(BrokenLineBytes >> 10)));
+    QApplication::processEvents();
+    const QString dir = QStringLiteral(LOCKLEAF_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(w.grab().save(dir + QStringLiteral("/long-line-broken_de.png")));
+}
+
 // The preview renders an entry shown broken; a line of megabytes it leaves alone, as Qt's text layout too would
 // lay it out whole.
 TEST_F(LongLines, ThePreviewShowsABrokenEntryAndLeavesAGiantLineAlone) {
