@@ -60,9 +60,7 @@ TSourceEditor::TSourceEditor(QWidget* parent) : QsciScintilla(parent) {
     new TBraceMatcher(*this, *lexer);
     new TSmartTabs(*this);
     InstallEditorAccessibility(*this);
-    // Scintilla keeps only the caret line's layout by default: a long line beside it on the page was measured
-    // again on every paint (a caret blink, a keystroke in the next line), at Qt text layout speed.
-    SendScintilla(SCI_SETLAYOUTCACHE, static_cast<unsigned long>(SC_CACHE_PAGE));
+    ApplyWrapMode(FWantedWrap);
 }
 
 void TSourceEditor::SetUtf8Text(std::string_view text) {
@@ -199,7 +197,7 @@ bool TSourceEditor::LeaveCut() {
 void TSourceEditor::SetTextUnwrapped(const std::function<void()>& insert) {
     // Text inserted into a wrapping view is measured for wrapping all at once, which takes seconds for a few
     // megabytes. Inserted unwrapped, the view wraps what is visible when painted and the rest in idle steps.
-    QsciScintilla::setWrapMode(WrapNone);
+    ApplyWrapMode(WrapNone);
     {
         // A fresh entry needs no undo record of the old or the new text, and no modification notices: each
         // would copy the whole text (for the signal and for QScintilla's accessibility) and the change bar would
@@ -207,7 +205,7 @@ void TSourceEditor::SetTextUnwrapped(const std::function<void()>& insert) {
         const TQuietInsert quiet(*this);
         insert();
     }
-    QsciScintilla::setWrapMode(IsLarge() ? WrapNone : FWantedWrap);
+    ApplyWrapMode(IsLarge() ? WrapNone : FWantedWrap);
     Reset();
     emit TextReplaced();
     emit textChanged();
@@ -221,7 +219,16 @@ void TSourceEditor::SetTextUnwrapped(const std::function<void()>& insert) {
 void TSourceEditor::setWrapMode(WrapMode mode) {
     FWantedWrap = mode;
     if (!IsLarge())
-        QsciScintilla::setWrapMode(mode);
+        ApplyWrapMode(mode);
+}
+
+void TSourceEditor::ApplyWrapMode(WrapMode mode) {
+    QsciScintilla::setWrapMode(mode);
+    // QScintilla keeps only the caret line's layout when it does not wrap: every other line on the page was
+    // measured again on every paint (a caret blink, a keystroke), at Qt text layout speed: 4 ms a paint for a
+    // page of long lines. Wrapping keeps the whole document's, as QScintilla chose.
+    if (mode == WrapNone)
+        SendScintilla(SCI_SETLAYOUTCACHE, static_cast<unsigned long>(SC_CACHE_PAGE));
 }
 
 bool TSourceEditor::IsBroken() const {

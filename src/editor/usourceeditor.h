@@ -90,6 +90,7 @@ private:
     void InsertBroken(std::string_view text);
     // Inserts the text with wrapping off, then sets the wrap mode fitting its size.
     void SetTextUnwrapped(const std::function<void()>& insert);
+    void ApplyWrapMode(WrapMode mode);
     [[nodiscard]] bool IsLarge() const;
 
     TDisplayBreaks* FBreaks;

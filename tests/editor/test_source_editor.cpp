@@ -293,6 +293,21 @@ TEST_F(SourceEditor, LargeTextsAreShownUnwrappedAndSmallerOnesAsWanted) {
     EXPECT_EQ(FEditor.WantedWrapMode(), QsciScintilla::WrapCharacter);
 }
 
+// Unwrapped, QScintilla keeps the caret line's layout only, and every other line on the page is laid out again
+// on each paint. Whichever way the view comes to be unwrapped, the page's layouts are kept.
+TEST_F(SourceEditor, UnwrappedTextKeepsThePageLaidOut) {
+    const auto cache = [this] { return Sci(FEditor, QsciScintillaBase::SCI_GETLAYOUTCACHE); };
+    FEditor.SetUtf8Text(std::string(TSourceEditor::LargeTextBytes + 1, 'x'));
+    ASSERT_EQ(FEditor.wrapMode(), QsciScintilla::WrapNone);
+    EXPECT_EQ(cache(), QsciScintillaBase::SC_CACHE_PAGE);
+    FEditor.SetUtf8Text("small");
+    ASSERT_EQ(FEditor.wrapMode(), QsciScintilla::WrapWord);
+    FEditor.setWrapMode(QsciScintilla::WrapNone);
+    EXPECT_EQ(cache(), QsciScintillaBase::SC_CACHE_PAGE);
+    FEditor.SetUtf8Text("small again");
+    EXPECT_EQ(cache(), QsciScintillaBase::SC_CACHE_PAGE);
+}
+
 // One line of JSON-like text with multi-byte letters, longer than the editor edits.
 std::string OneLongLine(std::size_t bytes) {
     std::string text = "[";
