@@ -357,6 +357,21 @@ void CopyToNewFile(const std::string& source, const std::string& fileName) {
     }
 }
 
+void WriteNewFile(const std::string& fileName, std::string_view data) {
+    const QByteArray name = LocalName(fileName);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0)
+        FailWithErrno("Cannot create file", fileName, errno);
+    TDescriptor file(fd);
+    int error = WriteAll(fd, data.data(), data.size());
+    if (file.Close() != 0 && !error)
+        error = errno;
+    if (error) {
+        ::unlink(name.constData());
+        FailWithErrno("Cannot write file", fileName, error);
+    }
+}
+
 #else
 
 int RenameWithoutReplacing(const std::string& from, const std::string& to) {
@@ -382,6 +397,18 @@ void CopyToNewFile(const std::string& source, const std::string& fileName) {
         throw;
     }
     if (!written || !file.flush()) {
+        const std::string reason = file.errorString().toStdString();
+        file.remove();
+        Fail("Cannot write file", fileName, reason);
+    }
+}
+
+void WriteNewFile(const std::string& fileName, std::string_view data) {
+    QFile file(toQ(fileName));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        Fail("Cannot create file", fileName, file.errorString().toStdString());
+    if (file.write(data.data(), static_cast<qint64>(data.size())) != static_cast<qint64>(data.size()) ||
+        !file.flush()) {
         const std::string reason = file.errorString().toStdString();
         file.remove();
         Fail("Cannot write file", fileName, reason);

@@ -49,6 +49,11 @@ void WriteFileAtomic(const std::string& fileName, const std::string& data, TFile
 // nothing is left at fileName and ESystemFailure names the reason.
 void CopyToNewFile(const std::string& source, const std::string& fileName);
 
+// Creates fileName, which must not exist (not even as a dangling symbolic link), readable by its owner only,
+// holding data, without a flush of its own: for the files of a folder that is flushed as a whole once it is
+// complete. On any failure nothing is left at fileName and ESystemFailure names the reason.
+void WriteNewFile(const std::string& fileName, std::string_view data);
+
 #ifndef _WIN32
 // What puts bytes into an open file: write(2) unless another is installed (tests install a disk that fills
 // up, to prove that a failed write leaves the old file intact). Returns the bytes written, or -1 with errno

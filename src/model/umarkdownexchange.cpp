@@ -39,19 +39,7 @@ void MakeOwnerOnlyFolder(const QString& path) {
 // complete and flushed as a whole, so each file is written without a flush of its own: thousands of flushes cost
 // seconds where one costs milliseconds.
 void WriteExportFile(const QString& path, std::string_view data) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw std::runtime_error("Cannot create file \"" + path.toStdString() +
-                                 "\": " + file.errorString().toStdString());
-    const qint64 written = file.write(data.data(), static_cast<qint64>(data.size()));
-    if (written != static_cast<qint64>(data.size()))
-        throw std::runtime_error("Cannot write file \"" + path.toStdString() +
-                                 "\": " + file.errorString().toStdString());
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        throw std::runtime_error("Cannot write file \"" + path.toStdString() +
-                                 "\": " + file.errorString().toStdString());
+    WriteNewFile(path.toStdString(), data);
 }
 
 std::string SystemError(const std::string& what, const QString& path) {

@@ -1,10 +1,13 @@
 #include "core/ufileio.h"
+#include "fulldisk.h"
 #include "testfiles.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -114,5 +117,43 @@ TEST(FileIo, MissingFileRaisesWithItsName) {
         EXPECT_EQ(std::string(error.what()).rfind("Cannot open file \"" + missing + "\": ", 0), 0u) << error.what();
     }
 }
+
+#ifdef __linux__
+TEST(FileIo, NewFileIsTheOwnersAloneAndNeverTakesAnExistingName) {
+    QTemporaryDir folder;
+    const fs::path dir(folder.path().toStdString());
+    const std::string data = Pattern(70000);
+    WriteNewFile((dir / "new").string(), data);
+    EXPECT_EQ(ReadBytes(dir / "new"), data);
+    struct stat info {};
+    ASSERT_EQ(::stat((dir / "new").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+
+    // A file, a folder, a link to a file and a dangling link: each stays as it was, and nothing is created
+    // where a link points.
+    WriteBytes(dir / "file", "kept");
+    fs::create_directory(dir / "folder");
+    fs::create_symlink(dir / "file", dir / "link");
+    fs::create_symlink(dir / "nowhere", dir / "dangling");
+    for (const char* taken : {"file", "folder", "link", "dangling"}) {
+        EXPECT_THROW(WriteNewFile((dir / taken).string(), data), std::runtime_error) << taken;
+    }
+    EXPECT_EQ(ReadBytes(dir / "file"), "kept");
+    EXPECT_FALSE(fs::exists(dir / "nowhere"));
+}
+
+TEST(FileIo, NewFileThatDoesNotFitLeavesNothing) {
+    QTemporaryDir folder;
+    const std::string file = (fs::path(folder.path().toStdString()) / "new").string();
+    const TFullDisk disk(1000);
+    try {
+        WriteNewFile(file, Pattern(5000));
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find(std::strerror(ENOSPC)), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(fs::exists(file));
+}
+#endif
 
 } // namespace
