@@ -5,6 +5,7 @@
 #include "cli/uclistreams.h"
 #include "cli/uclitreetext.h"
 #include "cli/ucliusage.h"
+#include "core/uearlywriteback.h"
 #include "model/udatamodel.h"
 #include "model/udocumentio.h"
 #include "model/udocumentstore.h"
@@ -56,6 +57,11 @@ void RunExport(const TCliOptions& options) {
     const bool toFile = format != "markdown";
     if (toFile)
         RefusePlainTextOverDocument(out, options.HasFlag("--force"));
+    // The folder's file system is flushed once it is written: other programs' pending writes are written back
+    // while the notebook is read.
+    std::optional<TEarlyWriteBack> writeBack;
+    if (!toFile)
+        writeBack.emplace(QFileInfo(QString::fromStdString(*out)).absolutePath().toStdString());
     TDataModel model{CatalogueModelTexts()};
     (void)OpenCliDocument(options, model);
     if (format == "markdown") {
