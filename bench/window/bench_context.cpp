@@ -14,10 +14,17 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
-// Answers the password prompt with the benchmark password; any other question is a fault of the benchmark.
+// The export a benchmark asked for, until the window has asked for it.
+std::optional<TExportChoice> nextExport;
+QString nextExportPath;
+
+// Answers the password prompt with the benchmark password, and an export with what the benchmark asked for; any
+// other question is a fault of the benchmark.
 class TBenchDialogs : public TDialogSeam {
 public:
     TMsgAnswer ShowMessage(QWidget*, const TMessage& message) override {
@@ -35,10 +42,19 @@ public:
     }
     bool AskNewPassword(QWidget*, TSecretString&) override { std::abort(); }
     QString OpenFileName(QWidget*, const TFileDialogRequest&) override { std::abort(); }
-    QString SaveFileName(QWidget*, const TFileDialogRequest&) override { std::abort(); }
+    QString SaveFileName(QWidget*, const TFileDialogRequest&) override {
+        if (nextExportPath.isEmpty())
+            std::abort();
+        return std::exchange(nextExportPath, QString());
+    }
     QStringList OpenFileNames(QWidget*, const TFileDialogRequest&) override { std::abort(); }
     QString ExistingFolder(QWidget*, const QString&) override { std::abort(); }
-    bool AskExport(QWidget*, bool, TExportChoice&) override { std::abort(); }
+    bool AskExport(QWidget*, bool, TExportChoice& choice) override {
+        if (!nextExport)
+            std::abort();
+        choice = *std::exchange(nextExport, std::nullopt);
+        return true;
+    }
     bool AskImport(QWidget*, bool, TImportChoice&) override { std::abort(); }
     bool ChoosePrinter(QWidget*, QPrinter&) override { std::abort(); }
     int AskChoice(QWidget*, const TChoiceQuestion&) override { std::abort(); }
@@ -56,6 +72,11 @@ double ProcessCpuMilliseconds() {
 }
 
 } // namespace
+
+void AnswerNextExport(TExportFormat format, const QString& path) {
+    nextExport = TExportChoice{format, false};
+    nextExportPath = path;
+}
 
 void EnsureWindowBench() {
     if (QApplication::instance() != nullptr)

@@ -2,6 +2,8 @@
 // a dialog seam that answers the password prompt, and a way to tell when the event loop has gone quiet.
 #pragma once
 
+#include "ui/udialogseam.h"
+
 #include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
@@ -12,6 +14,9 @@ inline constexpr const char* BenchPassword = "window benchmark password";
 
 // Creates the application and the settings folder once; safe to call from every benchmark.
 void EnsureWindowBench();
+
+// The answers File > Export gets next: the format (the whole notebook) and the path; asked once each.
+void AnswerNextExport(TExportFormat format, const QString& path);
 
 // A file name in the benchmark's temporary folder.
 [[nodiscard]] QString BenchFile(const QString& name);

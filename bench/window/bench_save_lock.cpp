@@ -10,6 +10,8 @@
 #include "ui/umain.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -130,6 +132,22 @@ void BM_UnlockStall(benchmark::State& state, bool stall) {
         stall);
 }
 
+// File > Export of the whole notebook: JSON (one file) and a Markdown folder (a file per entry, then one flush).
+void BM_ExportStall(benchmark::State& state, TExportFormat format, bool stall) {
+    TMainForm& window = Window();
+    const QString path =
+        BenchFile(format == TExportFormat::Json ? QStringLiteral("export.json") : QStringLiteral("export-folder"));
+    Report(
+        state,
+        [&] {
+            QDir(path).removeRecursively();
+            QFile::remove(path);
+            AnswerNextExport(format, path);
+            return Measure([&window] { window.ActionExportExecute(); });
+        },
+        stall);
+}
+
 // A fresh open starts, as a new process does and as an unlock does after the lock handed its freed pages back
 // to the system, with no free memory in the heap.
 void BM_FreshOpen(benchmark::State& state) {
@@ -160,4 +178,20 @@ BENCHMARK_CAPTURE(BM_UnlockStall, yardstick, false)
     ->UseManualTime()
     ->Iterations(3);
 BENCHMARK_CAPTURE(BM_UnlockStall, whole, false)->Name("Unlock100MiB/ours")->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_ExportStall, ours, TExportFormat::Json, true)
+    ->Name("ExportJsonStall100MiB/ours")
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_ExportStall, yardstick, TExportFormat::Json, false)
+    ->Name("ExportJsonStall100MiB/yardstick")
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_ExportStall, ours, TExportFormat::MarkdownFolder, true)
+    ->Name("ExportMarkdownStall100MiB/ours")
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_ExportStall, yardstick, TExportFormat::MarkdownFolder, false)
+    ->Name("ExportMarkdownStall100MiB/yardstick")
+    ->UseManualTime()
+    ->Iterations(3);
 BENCHMARK(BM_FreshOpen)->Name("Unlock100MiB/yardstick")->UseManualTime()->Iterations(3);

@@ -34,6 +34,10 @@ template <typename TWork> auto TDocumentSession::OffThread(TWork&& work) -> decl
     return result.get();
 }
 
+void TDocumentSession::ReadOnWorker(const std::function<void()>& work) {
+    OffThread(work);
+}
+
 TDocumentSession::TDocumentSession(TModelTexts texts, QObject* parent)
     : QObject(parent), FTexts(std::move(texts)), FModel(std::make_unique<TDataModel>(FTexts)) {}
 

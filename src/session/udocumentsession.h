@@ -147,6 +147,9 @@ public:
     void SetWaiter(TWaiter waiter) { FWaiter = std::move(waiter); }
     // Whether such work is under way (the session is busy then, too).
     [[nodiscard]] bool IsWorking() const { return FWorking; }
+    // Runs work that reads the tree (an export, say) on a worker thread, waiting as for a save; what it throws
+    // is thrown here.
+    void ReadOnWorker(const std::function<void()>& work);
 
 signals:
     // Another document took the place of the open one (New, Open).

@@ -233,7 +233,7 @@ private:
 
     // Export, import and print (umain_exchangecommands.cpp).
     [[nodiscard]] QString NotebookTitle() const;
-    void ExportTo(const TExportChoice& choice, const QString& path, const TEntryTreeNode& root);
+    void ExportTo(const TExportChoice& choice, const QString& path, const TEntryTreeNode* selected);
     void ImportFrom(const TImportChoice& choice);
     // Asks where to save the attachment named name of the entry, then writes it there (owner-only).
     void SaveAttachmentAs(TEntryId entry, const QString& name);

@@ -80,37 +80,57 @@ void TMainForm::ActionExportExecute() {
     const QString path = Dialogs().SaveFileName(this, request);
     if (path.isEmpty())
         return;
-    // The entries are looked up after the questions, which let events through: nothing held across them
-    // points into the tree.
-    const TEntryTreeNode* current = CurrentNode();
-    const std::unique_ptr<TEntryTreeNode> selected =
-        choice.SelectedOnly && current != nullptr ? RootAbove(*current) : nullptr;
+    // The entry is looked up after the questions, which let events through: nothing held across them points
+    // into the tree.
+    const TEntryTreeNode* selected = choice.SelectedOnly ? CurrentNode() : nullptr;
     try {
-        ExportTo(choice, path, selected ? *selected : *Model().RootNode());
+        ExportTo(choice, path, selected);
     } catch (const std::exception& error) {
         Dialogs().ShowMessage(this, {TMsgKind::Error, {}, Tr("dialog.error.export", {error.what()}), TMsgButtons::Ok});
     }
 }
 
-void TMainForm::ExportTo(const TExportChoice& choice, const QString& path, const TEntryTreeNode& root) {
+// Serialising and writing grow with the notebook: they run on a worker, which reads the tree while the window
+// waits without taking input, as for a save.
+void TMainForm::ExportTo(const TExportChoice& choice, const QString& path, const TEntryTreeNode* selected) {
     const std::string target = path.toStdString();
+    const QString title = NotebookTitle();
+    std::unique_ptr<TEntryTreeNode> selectedRoot;
+    const auto root = [&]() -> const TEntryTreeNode& {
+        if (selected == nullptr)
+            return *Model().RootNode();
+        selectedRoot = RootAbove(*selected);
+        return *selectedRoot;
+    };
     // Every export is plain text: the files are their owner's alone, as the document itself is.
-    switch (choice.Format) {
-    case TExportFormat::Html:
-        WriteFileAtomic(target, NotebookToHtml(root, NotebookTitle().toStdString()).Text(), TFileMode::OwnerOnly);
-        break;
-    case TExportFormat::Pdf: {
-        const QByteArray pdf = HtmlToPdf(NotebookToPrintableHtml(root, NotebookTitle().toStdString()), NotebookTitle());
-        WriteFileAtomic(target, pdf.toStdString(), TFileMode::OwnerOnly);
-        break;
+    if (choice.Format == TExportFormat::Pdf) {
+        TPrintablePage page;
+        FSession->ReadOnWorker([&] {
+            page = NotebookToPrintableHtml(root(), title.toStdString());
+            selectedRoot.reset();
+        });
+        // Laid out by Qt's text engine, on the window's thread.
+        const QByteArray pdf = HtmlToPdf(page, title);
+        FSession->ReadOnWorker([&] { WriteFileAtomic(target, pdf.toStdString(), TFileMode::OwnerOnly); });
+        return;
     }
-    case TExportFormat::MarkdownFolder:
-        ExportMarkdownFolder(root, target);
-        break;
-    case TExportFormat::Json:
-        WriteFileAtomic(target, EntriesToJsonText(root).Text(), TFileMode::OwnerOnly);
-        break;
-    }
+    FSession->ReadOnWorker([&] {
+        switch (choice.Format) {
+        case TExportFormat::Html:
+            WriteFileAtomic(target, NotebookToHtml(root(), title.toStdString()).Text(), TFileMode::OwnerOnly);
+            break;
+        case TExportFormat::MarkdownFolder:
+            ExportMarkdownFolder(root(), target);
+            break;
+        case TExportFormat::Json:
+            WriteFileAtomic(target, EntriesToJsonText(root()).Text(), TFileMode::OwnerOnly);
+            break;
+        case TExportFormat::Pdf:
+            break;
+        }
+        // The copy is freed (and wiped) here too, not on the window's thread.
+        selectedRoot.reset();
+    });
 }
 
 void TMainForm::ActionImportExecute() {

@@ -10,6 +10,13 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
 #include <pugixml.hpp>
 
 namespace {
@@ -99,6 +106,59 @@ TEST_F(Exchange, EachFormatIsReadBack) {
 
     for (const char* name : {"n.html", "n.pdf", "n.json"})
         EXPECT_TRUE(OwnerOnly(PathOf(name).toStdString())) << name;
+}
+
+// Records the thread of every file write the program makes while it lives.
+class TWriteThreads {
+public:
+    TWriteThreads() : FBefore(SetFileWriter(&Write)) { Threads().clear(); }
+    ~TWriteThreads() { SetFileWriter(FBefore); }
+    TWriteThreads(const TWriteThreads&) = delete;
+    TWriteThreads& operator=(const TWriteThreads&) = delete;
+
+    static std::vector<std::thread::id> Take() {
+        const std::lock_guard lock(Mutex());
+        return std::exchange(Threads(), {});
+    }
+
+private:
+    static long long Write(int fd, const char* data, std::size_t size) {
+        const std::lock_guard lock(Mutex());
+        Threads().push_back(std::this_thread::get_id());
+        return ::write(fd, data, size);
+    }
+    static std::vector<std::thread::id>& Threads() {
+        static std::vector<std::thread::id> threads;
+        return threads;
+    }
+    static std::mutex& Mutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+    TFileWriter FBefore;
+};
+
+// Serialising and writing an export grow with the notebook: none of it may hold up the window's thread.
+TEST_F(Exchange, EveryExportIsWrittenOffTheWindowsThread) {
+    OpenNotebook();
+    const TWriteThreads writes;
+    const struct {
+        TExportFormat Format;
+        const char* Name;
+    } exports[] = {{TExportFormat::Html, "t.html"},
+                   {TExportFormat::Pdf, "t.pdf"},
+                   {TExportFormat::Json, "t.json"},
+                   {TExportFormat::MarkdownFolder, "t-md"}};
+    for (const auto& format : exports) {
+        for (const bool selectedOnly : {false, true}) {
+            const std::string path =
+                Export(format.Format, selectedOnly, QString::fromLatin1(format.Name) + (selectedOnly ? "-sel" : ""));
+            const std::vector<std::thread::id> threads = TWriteThreads::Take();
+            EXPECT_FALSE(threads.empty()) << path;
+            for (const std::thread::id thread : threads)
+                EXPECT_NE(thread, std::this_thread::get_id()) << path;
+        }
+    }
 }
 
 TEST_F(Exchange, SelectedEntryExportsWithItsSubtreeOnly) {
