@@ -273,6 +273,21 @@ void TSourceEditor::CopyUtf8TextTo(std::string& text) const {
     copy(gap, length - gap);
 }
 
+bool TSourceEditor::ShowsBreaks() const {
+    return FBreaks->Active();
+}
+
+long TSourceEditor::ShownPosition(std::size_t offset) const {
+    return FBreaks->Active() ? FBreaks->DisplayPosition(offset) : static_cast<long>(offset);
+}
+
+QString TSourceEditor::SelectedTextWithoutBreaks() const {
+    if (!FBreaks->Active())
+        return selectedText();
+    const TSecretString text(FBreaks->TextOf(SendScintilla(SCI_GETSELECTIONSTART), SendScintilla(SCI_GETSELECTIONEND)));
+    return QString::fromUtf8(text.View().data(), static_cast<qsizetype>(text.Size()));
+}
+
 void TSourceEditor::ResetChangeBar() {
     FChangeBar->Reset();
 }

@@ -58,6 +58,13 @@ public:
     [[nodiscard]] std::string Utf8Text() const;
     // The same into an existing string, whose buffer is reused when large enough.
     void CopyUtf8TextTo(std::string& text) const;
+    // Whether the editor shows line breaks that are not in the text (a long line shown broken, or a piece of a
+    // cut text): the shown bytes are then not the text's.
+    [[nodiscard]] bool ShowsBreaks() const;
+    // Where the byte at offset of Utf8Text() is shown.
+    [[nodiscard]] long ShownPosition(std::size_t offset) const;
+    // The selected text without the display's breaks.
+    [[nodiscard]] QString SelectedTextWithoutBreaks() const;
 
     // Forgets every change mark, e.g. when another entry is shown.
     void ResetChangeBar();

@@ -1,5 +1,7 @@
 #include "ui/ufindbar.h"
 
+#include "crypto/usecrets.h"
+#include "editor/usourceeditor.h"
 #include "ui/utr.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -146,7 +148,7 @@ void TFindBar::ApplyTranslations() {
 
 void TFindBar::OpenFind(bool replace) {
     if (FEditor->hasSelectedText()) {
-        const QString selected = FEditor->selectedText();
+        const QString selected = SelectedText();
         if (!selected.contains(QLatin1Char('\n')))
             EditFind->setText(selected);
     }
@@ -183,12 +185,40 @@ void TFindBar::Refresh() {
     FRefreshTimer->stop();
     FFinder.SetQuery(EditFind->text(),
                      {CheckMatchCase->isChecked(), CheckWholeWord->isChecked(), CheckRegularExpression->isChecked()});
-    FText = FEditor->text();
+    FText = SearchedText();
     FMatches = FFinder.FindAll(FText);
-    FInEditor = ByteRanges(FText, FMatches);
+    FInEditor = ShownRanges(ByteRanges(FText, FMatches));
     FReplacedCount = -1;
     Highlight();
     ShowCount();
+}
+
+QString TFindBar::SearchedText() const {
+    const auto* source = qobject_cast<const TSourceEditor*>(FEditor);
+    if (source == nullptr || !source->ShowsBreaks())
+        return FEditor->text();
+    const TSecretString text(source->Utf8Text());
+    return QString::fromUtf8(text.View().data(), static_cast<qsizetype>(text.Size()));
+}
+
+QString TFindBar::SelectedText() const {
+    const auto* source = qobject_cast<const TSourceEditor*>(FEditor);
+    return source != nullptr ? source->SelectedTextWithoutBreaks() : FEditor->selectedText();
+}
+
+QList<TTextMatch> TFindBar::ShownRanges(QList<TTextMatch> ranges) const {
+    const auto* source = qobject_cast<const TSourceEditor*>(FEditor);
+    if (source == nullptr || !source->ShowsBreaks())
+        return ranges;
+    for (TTextMatch& range : ranges) {
+        const long start = source->ShownPosition(static_cast<std::size_t>(range.Start));
+        // Up to its last byte: a break right after the match is not part of it.
+        const long end = range.Length > 0
+                             ? source->ShownPosition(static_cast<std::size_t>(range.Start + range.Length - 1)) + 1
+                             : start;
+        range = {start, end - start};
+    }
+    return ranges;
 }
 
 void TFindBar::Highlight() {
@@ -229,7 +259,7 @@ qsizetype TFindBar::SelectedMatch() const {
 }
 
 void TFindBar::FindNext() {
-    if (FRefreshTimer->isActive() || FText.size() != FEditor->text().size())
+    if (FRefreshTimer->isActive() || FText.size() != SearchedText().size())
         Refresh();
     const long from = FEditor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND);
     if (const TTextMatch* match = FFinder.Next(FInEditor, from))
@@ -237,7 +267,7 @@ void TFindBar::FindNext() {
 }
 
 void TFindBar::FindPrevious() {
-    if (FRefreshTimer->isActive() || FText.size() != FEditor->text().size())
+    if (FRefreshTimer->isActive() || FText.size() != SearchedText().size())
         Refresh();
     const long before = FEditor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
     if (const TTextMatch* match = FFinder.Previous(FInEditor, before))

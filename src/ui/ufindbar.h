@@ -62,4 +62,10 @@ private:
     void ShowCount();
     void Select(const TTextMatch& match);
     [[nodiscard]] qsizetype SelectedMatch() const; // index, or -1 when the selection is no match
+    // The text searched, and the selection: the editor's, without the breaks a long line may be shown with, so
+    // that a word split by one is found.
+    [[nodiscard]] QString SearchedText() const;
+    [[nodiscard]] QString SelectedText() const;
+    // Byte ranges of the searched text as the editor shows them.
+    [[nodiscard]] QList<TTextMatch> ShownRanges(QList<TTextMatch> ranges) const;
 };
