@@ -1,7 +1,9 @@
 #include "model/umerge.h"
 
 #include "crypto/ulockleafcrypto.h"
+#include "model/uattachment.h"
 #include "model/uentrytreecopy.h"
+#include "model/umarkdownlinks.h"
 #include "model/umergeattachments.h"
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <iterator>
 #include <list>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -62,6 +65,21 @@ std::string TakeText(const std::string& text, TMergeMode mode) {
     if (!mode.Consume)
         return text;
     return std::move(const_cast<std::string&>(text));
+}
+
+// text with its links to the attachments renamed pointing to their new names.
+std::string LinkedToRenamed(std::string text, const TAttachmentRenames& renamed) {
+    if (renamed.empty())
+        return text;
+    const TSecretString taken(std::move(text));
+    const TSecretString linked =
+        RewriteLinkTargets(taken.View(), [&renamed](std::string_view target) -> std::optional<std::string> {
+            const auto found = renamed.find(AttachmentNameOfLink(target));
+            if (found == renamed.end())
+                return std::nullopt;
+            return AttachmentLink(found->second);
+        });
+    return linked.Text();
 }
 
 std::unique_ptr<TEntryTreeNode> TakeSubtree(const TEntryTreeNode& entry, TMergeMode mode) {
@@ -362,10 +380,14 @@ TMergeResult Merge(const TEntryTreeNode* base, const TEntryTreeNode& ours, const
                 std::string conflictTitle = conflict ? slot.Ours->Title + conflictSuffix : std::string();
                 TEntryTreeNode* merged = level.Target->AddNewChild(
                     TakeText(slot.Ours->Title, mode), theirsOnlyChanged ? TakeText(other, mode) : TakeText(mine, mode));
-                // The conflict sibling holds none: its text's links find theirs' files in the merged entry.
-                result.Conflicts += MergeAttachments(slot.Base, *slot.Ours, *slot.Theirs, conflictSuffix, *merged);
+                // The conflict sibling holds none: its text's links find theirs' files in the merged entry, a file
+                // both sides changed under the name of theirs' copy.
+                TAttachmentRenames renamed;
+                result.Conflicts +=
+                    MergeAttachments(slot.Base, *slot.Ours, *slot.Theirs, conflictSuffix, *merged, &renamed);
                 if (conflict) {
-                    level.Target->AddNewChild(std::move(conflictTitle), TakeText(other, mode));
+                    level.Target->AddNewChild(std::move(conflictTitle),
+                                              LinkedToRenamed(TakeText(other, mode), renamed));
                     ++result.Conflicts;
                 }
                 pending.push_back({merged, slot.Base, slot.Ours, slot.Theirs});

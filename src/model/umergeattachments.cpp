@@ -38,7 +38,7 @@ std::string ConflictAttachmentName(const std::string& name, const std::string& c
 }
 
 int MergeAttachments(const TEntryTreeNode* base, const TEntryTreeNode& ours, const TEntryTreeNode& theirs,
-                     const std::string& conflictSuffix, TEntryTreeNode& merged) {
+                     const std::string& conflictSuffix, TEntryTreeNode& merged, TAttachmentRenames* theirsRenamed) {
     const TByName inBase = ByName(base);
     const TByName inOurs = ByName(&ours);
     const TByName inTheirs = ByName(&theirs);
@@ -68,6 +68,8 @@ int MergeAttachments(const TEntryTreeNode* base, const TEntryTreeNode& ours, con
     for (const TAttachment* other : conflicting) {
         TAttachment copy = *other;
         copy.Name = FreeAttachmentName(merged, ConflictAttachmentName(other->Name, conflictSuffix));
+        if (theirsRenamed != nullptr)
+            theirsRenamed->emplace(other->Name, copy.Name);
         merged.Attachments.push_back(std::move(copy));
     }
     return static_cast<int>(conflicting.size());

@@ -41,6 +41,24 @@ TEST(Merge, ConflictingAttachmentTakesAFreeName) {
     EXPECT_EQ(merged.Conflicts, 1);
 }
 
+// Theirs' text goes to the conflict sibling, which finds its files in the merged entry: a file both sides changed
+// is theirs' copy under its new name there, and so are the sibling's links to it. Ours keeps its links.
+TEST(Merge, ConflictSiblingLinksToTheirsCopyOfAFileBothChanged) {
+    const auto base =
+        TreeFrom("A=1 ![](attachment:scan%201.png) [kept](attachment:notes.txt)#scan 1.png=P#notes.txt=N");
+    const auto ours =
+        TreeFrom("A=2 ![](attachment:scan%201.png) [kept](attachment:notes.txt)#scan 1.png=Q#notes.txt=N");
+    const auto theirs =
+        TreeFrom("A=3 ![](<attachment:scan%201.png>) [kept](attachment:notes.txt)#scan 1.png=R#notes.txt=N");
+    const TMergeResult merged = MergeEntryTrees(base.get(), *ours, *theirs, MergeCaseSuffix);
+    const std::string renamed = "scan 1" + MergeCaseSuffix + ".png";
+    EXPECT_EQ(DumpChildren(*merged.Root),
+              "[A|2 ![](attachment:scan%201.png) [kept](attachment:notes.txt){scan 1.png=Q}{notes.txt=N}{" + renamed +
+                  "=R}][A" + MergeCaseSuffix + "|3 ![](<" + AttachmentLink(renamed) +
+                  ">) [kept](attachment:notes.txt)]");
+    EXPECT_EQ(merged.Conflicts, 2);
+}
+
 TEST(Merge, ConflictNameOfALongAttachmentKeepsItsEndingAndFits) {
     // The cut falls inside the "ü".
     const std::string name = std::string(167, 'a') + "\xC3\xBC" + std::string(20, 'b') + ".pdf";
