@@ -144,7 +144,8 @@ void TMainForm::ActionImportExecute() {
     }
 }
 
-// Read into a model of its own first: a failed import leaves the document as it was.
+// Read into a model of its own first: a failed import leaves the document as it was. The files are read and
+// parsed on a worker, which touches only that model, while the window waits.
 void TMainForm::ImportFrom(const TImportChoice& choice) {
     TDataModel staging{CatalogueModelTexts()};
     staging.ClearTree();
@@ -155,14 +156,14 @@ void TMainForm::ImportFrom(const TImportChoice& choice) {
         const QStringList paths = Dialogs().OpenFileNames(this, request);
         if (paths.isEmpty())
             return;
-        ReadTextFiles(paths, staging);
+        FSession->ReadOnWorker([&] { ReadTextFiles(paths, staging); });
         break;
     }
     case TImportSource::MarkdownFolder: {
         const QString folder = Dialogs().ExistingFolder(this, Tr("import.markdown"));
         if (folder.isEmpty())
             return;
-        ImportMarkdownFolder(folder.toStdString(), staging);
+        FSession->ReadOnWorker([&] { ImportMarkdownFolder(folder.toStdString(), staging); });
         break;
     }
     case TImportSource::Json: {
@@ -170,11 +171,13 @@ void TMainForm::ImportFrom(const TImportChoice& choice) {
         const QString path = Dialogs().OpenFileName(this, request);
         if (path.isEmpty())
             return;
-        try {
-            EntriesFromJson(ReadWholeFile(path.toStdString()), staging);
-        } catch (const std::exception& error) {
-            throw std::runtime_error("\"" + path.toStdString() + "\": " + error.what());
-        }
+        FSession->ReadOnWorker([&] {
+            try {
+                EntriesFromJson(ReadWholeFile(path.toStdString()), staging);
+            } catch (const std::exception& error) {
+                throw std::runtime_error("\"" + path.toStdString() + "\": " + error.what());
+            }
+        });
         break;
     }
     }

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <functional>
+
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -183,6 +185,35 @@ TEST_F(Exchange, TextFilesImportBelowTheSelectedEntry) {
     EXPECT_EQ(first->GetChild(1)->Content, "# A");
     EXPECT_EQ(first->GetChild(2)->Content, "bee");
     EXPECT_TRUE(w.IsModified());
+}
+
+// Reading and parsing what is imported grows with it: it runs on a worker while the window waits, as a save does.
+TEST_F(Exchange, EveryImportIsReadOnAWorker) {
+    TMainForm& w = OpenNotebook();
+    int waits = 0;
+    w.Session().SetWaiter([&waits](const std::function<bool()>& done) {
+        ++waits;
+        while (!done())
+            std::this_thread::yield();
+    });
+    WriteFileAtomic(PathOf("a.md").toStdString(), "# A");
+    Export(TExportFormat::Json, false, "all.json");
+    Export(TExportFormat::MarkdownFolder, false, "all-md");
+    waits = 0;
+    Script.ImportAnswers.push_back({true, {TImportSource::TextFiles, false}});
+    Script.OpenManyAnswers.push_back({PathOf("a.md")});
+    Named<QAction>(w, "ActionImport")->trigger();
+    EXPECT_EQ(waits, 1);
+    Script.ImportAnswers.push_back({true, {TImportSource::Json, false}});
+    Script.OpenAnswers.push_back(PathOf("all.json"));
+    Named<QAction>(w, "ActionImport")->trigger();
+    EXPECT_EQ(waits, 2);
+    Script.ImportAnswers.push_back({true, {TImportSource::MarkdownFolder, false}});
+    Script.FolderAnswers.push_back(PathOf("all-md"));
+    Named<QAction>(w, "ActionImport")->trigger();
+    EXPECT_EQ(waits, 3);
+    // The text file, and the notebook's two top-level entries twice more.
+    EXPECT_EQ(w.Model().RootNode()->ChildCount(), 2 + 1 + 2 + 2);
 }
 
 TEST_F(Exchange, ImportErrorsNameTheFileAndChangeNothing) {
