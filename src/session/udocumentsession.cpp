@@ -96,10 +96,10 @@ void TDocumentSession::Open(const QString& path, TSecretString password) {
     emit Opened(path);
 }
 
-TOtherVersion TDocumentSession::ReadOtherVersion(const std::string& path, const TSecretString* password) const {
+TOtherVersion TDocumentSession::ReadOtherVersion(const std::string& path, const TSecretString* password) {
     TOtherVersion other;
     other.Password.Assign(password != nullptr ? password->View() : FModel->Password().View());
-    other.Root = LoadDocumentFile(path, other.Password, FTexts.RootTitle, &other.Version);
+    other.Root = OffThread([&] { return LoadDocumentFile(path, other.Password, FTexts.RootTitle, &other.Version); });
     return other;
 }
 
@@ -170,8 +170,11 @@ void TDocumentSession::SetRoot(std::unique_ptr<TEntryTreeNode> root) {
 }
 
 void TDocumentSession::MergeIn(TOtherVersion theirs, bool threeWay) {
-    TMergeResult merged =
-        MergeEntryTrees(threeWay ? FBaseTree.get() : nullptr, *FModel->RootNode(), *theirs.Root, ConflictSuffixNow());
+    // The worker reads the tree, the base and theirs, which stay as they are while the session waits.
+    const std::string suffix = ConflictSuffixNow();
+    TMergeResult merged = OffThread([&] {
+        return MergeEntryTrees(threeWay ? FBaseTree.get() : nullptr, *FModel->RootNode(), *theirs.Root, suffix);
+    });
     emit TreeAboutToBeReplaced();
     SetRoot(std::move(merged.Root));
     if (threeWay) {
@@ -186,8 +189,9 @@ void TDocumentSession::MergeIn(TOtherVersion theirs, bool threeWay) {
 }
 
 void TDocumentSession::Reload(TOtherVersion theirs) {
+    std::unique_ptr<TEntryTreeNode> copy = OffThread([&theirs] { return theirs.Root->CloneSubtree(); });
     emit TreeAboutToBeReplaced();
-    SetRoot(theirs.Root->CloneSubtree());
+    SetRoot(std::move(copy));
     FModel->SetPassword(theirs.Password.View());
     FBaseTree = std::move(theirs.Root);
     FDiskVersion = theirs.Version;

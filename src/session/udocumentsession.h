@@ -79,8 +79,7 @@ public:
     void Open(const QString& path, TSecretString password);
     // The version at path (the document's file or a conflict copy) under password, or the document's own
     // password when none is given. Throws what the read raised.
-    [[nodiscard]] TOtherVersion ReadOtherVersion(const std::string& path,
-                                                 const TSecretString* password = nullptr) const;
+    [[nodiscard]] TOtherVersion ReadOtherVersion(const std::string& path, const TSecretString* password = nullptr);
     // Whether another program has replaced path, the document's own file, since it was read or written here.
     [[nodiscard]] bool ChangedOnDisk(const QString& path) const;
     // Writes the document to path, keeping backups. Unless overwrite is set, another writer's version of the

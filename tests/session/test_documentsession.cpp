@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <thread>
 
 TEST_F(TSessionTest, OpenReadsTheFileAndAnnouncesIt) {
@@ -226,7 +227,7 @@ TEST_F(TSessionTest, IdleIsAnnouncedWhenTheLastCommandEnds) {
 
 // What grows with the document runs on a worker while the waiter waits; the session counts as busy meanwhile,
 // and what the work throws comes out of the call.
-TEST_F(TSessionTest, OpenSaveLockAndUnlockWaitForTheirWorkThroughTheWaiter) {
+TEST_F(TSessionTest, WorkThatGrowsWithTheDocumentWaitsThroughTheWaiter) {
     const QString path = PathOf("notes.lockleaf");
     WriteDocumentFile(path, {"One"});
     TDocumentSession session(Texts());
@@ -238,6 +239,7 @@ TEST_F(TSessionTest, OpenSaveLockAndUnlockWaitForTheirWorkThroughTheWaiter) {
         while (!done())
             std::this_thread::yield();
     });
+    std::optional<TOtherVersion> other;
     const std::pair<const char*, std::function<void()>> steps[] = {
         {"open", [&] { OpenWith(session, path); }},
         {"save", [&] { EXPECT_EQ(session.Save(path, true, false).Outcome, TSaveOutcome::Written); }},
@@ -245,6 +247,10 @@ TEST_F(TSessionTest, OpenSaveLockAndUnlockWaitForTheirWorkThroughTheWaiter) {
         {"unlock with a wrong password", [&] { EXPECT_THROW(session.Unseal(TSecretString("wrong")), EWrongPassword); }},
         {"write while locked", [&] { EXPECT_EQ(session.SaveSealed(path, true).Outcome, TSaveOutcome::Written); }},
         {"unlock", [&] { session.Unseal(TSecretString(SessionPassword)); }},
+        {"read another writer's version", [&] { other = session.ReadOtherVersion(path.toStdString()); }},
+        {"merge it", [&] { session.MergeIn(std::move(*other), true); }},
+        {"read it again", [&] { other = session.ReadOtherVersion(path.toStdString()); }},
+        {"reload it", [&] { session.Reload(std::move(*other)); }},
     };
     for (const auto& [name, step] : steps) {
         const int before = waits;
