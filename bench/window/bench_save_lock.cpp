@@ -6,6 +6,7 @@
 #include "large_documents.h"
 
 #include "model/udatamodel.h"
+#include "session/udocumentsession.h"
 #include "session/urecoverykeeper.h"
 #include "ui/umain.h"
 
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -148,6 +150,25 @@ void BM_ExportStall(benchmark::State& state, TExportFormat format, bool stall) {
         stall);
 }
 
+// Another writer's version of the file read and merged in (the file itself: a merge that changes nothing still
+// reads, compares and copies every entry), then the same read and reloaded.
+void BM_OtherWriterStall(benchmark::State& state, bool reload, bool stall) {
+    TMainForm& window = Window();
+    const std::string path = LargeNotebookFile().toStdString();
+    Report(
+        state,
+        [&] {
+            return Measure([&] {
+                TDocumentSession& session = window.Session();
+                if (reload)
+                    session.Reload(session.ReadOtherVersion(path));
+                else
+                    session.MergeIn(session.ReadOtherVersion(path), true);
+            });
+        },
+        stall);
+}
+
 // A fresh open starts, as a new process does and as an unlock does after the lock handed its freed pages back
 // to the system, with no free memory in the heap.
 void BM_FreshOpen(benchmark::State& state) {
@@ -192,6 +213,22 @@ BENCHMARK_CAPTURE(BM_ExportStall, ours, TExportFormat::MarkdownFolder, true)
     ->Iterations(3);
 BENCHMARK_CAPTURE(BM_ExportStall, yardstick, TExportFormat::MarkdownFolder, false)
     ->Name("ExportMarkdownStall100MiB/yardstick")
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_OtherWriterStall, ours, false, true)
+    ->Name("MergeOtherWriterStall100MiB/ours")
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_OtherWriterStall, yardstick, false, false)
+    ->Name("MergeOtherWriterStall100MiB/yardstick")
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_OtherWriterStall, ours, true, true)
+    ->Name("ReloadOtherWriterStall100MiB/ours")
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_OtherWriterStall, yardstick, true, false)
+    ->Name("ReloadOtherWriterStall100MiB/yardstick")
     ->UseManualTime()
     ->Iterations(3);
 BENCHMARK(BM_FreshOpen)->Name("Unlock100MiB/yardstick")->UseManualTime()->Iterations(3);

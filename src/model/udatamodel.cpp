@@ -42,6 +42,10 @@ void TDataModel::ReplaceRoot(std::unique_ptr<TEntryTreeNode> root) {
     (void)SwapRoot(root != nullptr ? std::move(root) : std::make_unique<TEntryTreeNode>(FTexts.RootTitle));
 }
 
+std::unique_ptr<TEntryTreeNode> TDataModel::ExchangeRoot(std::unique_ptr<TEntryTreeNode> root) {
+    return SwapRoot(root != nullptr ? std::move(root) : std::make_unique<TEntryTreeNode>(FTexts.RootTitle));
+}
+
 std::unique_ptr<TEntryTreeNode> TDataModel::TakeRoot() {
     return SwapRoot(std::make_unique<TEntryTreeNode>(FTexts.RootTitle));
 }

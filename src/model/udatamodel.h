@@ -35,6 +35,8 @@ public:
 
     // The tree replaced by root; the old tree is freed, and freed entries wipe their texts.
     void ReplaceRoot(std::unique_ptr<TEntryTreeNode> root);
+    // The same, handing the old tree back to be freed elsewhere (freeing wipes every text of it).
+    [[nodiscard]] std::unique_ptr<TEntryTreeNode> ExchangeRoot(std::unique_ptr<TEntryTreeNode> root);
     // Hands the tree over; the model is left with an empty root.
     [[nodiscard]] std::unique_ptr<TEntryTreeNode> TakeRoot();
     // Moves every child of source below parent (null: the top level), after parent's own children, when they fit

@@ -164,9 +164,18 @@ void TDocumentSession::BecameFile(const QString& path, bool closing) {
     emit StateChanged();
 }
 
-void TDocumentSession::SetRoot(std::unique_ptr<TEntryTreeNode> root) {
+std::unique_ptr<TEntryTreeNode> TDocumentSession::SetRoot(std::unique_ptr<TEntryTreeNode> root) {
     ++FChanges;
-    FModel->ReplaceRoot(std::move(root));
+    return FModel->ExchangeRoot(std::move(root));
+}
+
+void TDocumentSession::FreeOffThread(std::unique_ptr<TEntryTreeNode> tree, std::unique_ptr<TEntryTreeNode> base) {
+    if (tree == nullptr && base == nullptr)
+        return;
+    OffThread([&tree, &base] {
+        tree.reset();
+        base.reset();
+    });
 }
 
 void TDocumentSession::MergeIn(TOtherVersion theirs, bool threeWay) {
@@ -176,39 +185,43 @@ void TDocumentSession::MergeIn(TOtherVersion theirs, bool threeWay) {
         return MergeEntryTrees(threeWay ? FBaseTree.get() : nullptr, *FModel->RootNode(), *theirs.Root, suffix);
     });
     emit TreeAboutToBeReplaced();
-    SetRoot(std::move(merged.Root));
+    std::unique_ptr<TEntryTreeNode> old = SetRoot(std::move(merged.Root));
+    std::unique_ptr<TEntryTreeNode> oldBase;
     if (threeWay) {
         FDiskVersion = theirs.Version;
-        FBaseTree = std::move(theirs.Root);
+        oldBase = std::exchange(FBaseTree, std::move(theirs.Root));
         if (FFileState == TFileState::ChangedOnDisk || FFileState == TFileState::UnreadableOnDisk)
             FFileState = TFileState::Normal;
     }
     FModified = true;
     emit TreeReplaced(TTreeChange::Edited);
     emit StateChanged();
+    FreeOffThread(std::move(old), std::move(oldBase));
 }
 
 void TDocumentSession::Reload(TOtherVersion theirs) {
     std::unique_ptr<TEntryTreeNode> copy = OffThread([&theirs] { return theirs.Root->CloneSubtree(); });
     emit TreeAboutToBeReplaced();
-    SetRoot(std::move(copy));
+    std::unique_ptr<TEntryTreeNode> old = SetRoot(std::move(copy));
     FModel->SetPassword(theirs.Password.View());
-    FBaseTree = std::move(theirs.Root);
+    std::unique_ptr<TEntryTreeNode> oldBase = std::exchange(FBaseTree, std::move(theirs.Root));
     FDiskVersion = theirs.Version;
     FModified = false;
     FFileState = TFileState::Normal;
     emit TreeReplaced(TTreeChange::Reloaded);
     emit Discarded(FFileName);
     emit StateChanged();
+    FreeOffThread(std::move(old), std::move(oldBase));
 }
 
 void TDocumentSession::ReplaceTree(std::unique_ptr<TEntryTreeNode> root, TFileState state) {
     emit TreeAboutToBeReplaced();
-    SetRoot(std::move(root));
+    std::unique_ptr<TEntryTreeNode> old = SetRoot(std::move(root));
     FModified = true;
     FFileState = state;
     emit TreeReplaced(TTreeChange::Edited);
     emit StateChanged();
+    FreeOffThread(std::move(old));
 }
 
 void TDocumentSession::SetPassword(std::string_view password) {
@@ -306,7 +319,8 @@ void TDocumentSession::Unseal(const TSecretString& password) {
     });
     FSealed.reset();
     FModel->SetPassword(password.View());
-    SetRoot(std::move(root));
+    // The sealed document's tree is an empty one.
+    (void)SetRoot(std::move(root));
     FBaseTree = std::move(base);
     emit Unsealed();
 }

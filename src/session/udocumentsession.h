@@ -172,7 +172,10 @@ private:
     template <typename TWork> auto OffThread(TWork&& work) -> decltype(work());
 
     void Adopt(std::unique_ptr<TDataModel> model, const QString& fileName);
-    void SetRoot(std::unique_ptr<TEntryTreeNode> root);
+    // Returns the old tree, to be freed by FreeOffThread.
+    [[nodiscard]] std::unique_ptr<TEntryTreeNode> SetRoot(std::unique_ptr<TEntryTreeNode> root);
+    // Freeing a tree wipes each of its texts: for a large notebook, work for the worker.
+    void FreeOffThread(std::unique_ptr<TEntryTreeNode> tree, std::unique_ptr<TEntryTreeNode> base = nullptr);
     TSaveResult WriteArmour(const QString& path, const std::string& armour);
     // After a write to path: the document is that file's, unmodified; announces the save.
     void BecameFile(const QString& path, bool closing);
