@@ -39,7 +39,7 @@ std::unique_ptr<TEntryTreeNode> TDataModel::SwapRoot(std::unique_ptr<TEntryTreeN
 
 void TDataModel::ReplaceRoot(std::unique_ptr<TEntryTreeNode> root) {
     // The old tree is freed once the view has let go of it.
-    (void)SwapRoot(root != nullptr ? std::move(root) : std::make_unique<TEntryTreeNode>(FTexts.RootTitle));
+    (void)ExchangeRoot(std::move(root));
 }
 
 std::unique_ptr<TEntryTreeNode> TDataModel::ExchangeRoot(std::unique_ptr<TEntryTreeNode> root) {
